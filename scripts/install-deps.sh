@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Idempotent: asks apt only when something is missing.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config make
+    libssl-dev libgtest-dev libgmock-dev
+    qt6-base-dev qt6-svg-dev qt6-tools-dev libgl1-mesa-dev
+    nlohmann-json3-dev libzip-dev libcurl4-openssl-dev
+    clang libclang-rt-14-dev
+    xvfb xauth dbus-x11 xdg-utils
+)
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(fdupes jdupes rmlint hyperfine time python3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+/// The comparison modes. The ordinals are stored and exchanged: keep the order.
+enum TDuplicateType : std::uint8_t {
+    dtFileName = 0, ///< same name (ASCII case folded) and same size
+    dtDataSize = 1, ///< same size; the program uses it for empty files
+    dtMd5 = 2,      ///< same MD5 of the whole content
+    dtMd5Part = 3,  ///< same size and same MD5 of the content sample
+};
+
+inline bool IsDigestMode(TDuplicateType dt) { return dt == dtMd5 || dt == dtMd5Part; }

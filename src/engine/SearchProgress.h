@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Window message number of the search progress; receivers that map the messages onto
+/// their own event system use it as the event type.
+inline constexpr unsigned WM_SEARCHPROGRESS = 0x0DA2;
+
+/// Phase codes carried by the progress messages. The values are fixed.
+enum TSearchPhase : int {
+    spBeginCountFiles = 1,
+    spEndCountFiles = 2,
+    spBeginHash = 3,
+    spHashFile = 4,
+    spEndHash = 5,
+    spBeginCountResult = 6,
+    spEndCountResult = 7,
+    spCountFiles = 8,
+    spStart = 9,
+    spFinish = 10,
+};
+
+/// One progress message: a phase and either a count or a text (spHashFile: the full path).
+struct TSearchMessage {
+    TSearchPhase Phase;
+    std::int64_t Value = 0;
+    std::string Text;
+};
+
+/// Receives the progress of a search. A complete run posts 9, 1, 8 once per folder, 2,
+/// then in the digest modes 3, 4 once per candidate, 5, and in every mode 6, 7, 10.
+///
+/// Threading: PostSearchProgress is called from the search's threads, one call at a time,
+/// in the order above. It must return at once: the search never waits for its receiver,
+/// so a receiver that shows progress coalesces on its own side. The message, and so its
+/// text, belongs to the receiver.
+class TSearchProgressReceiver {
+public:
+    virtual ~TSearchProgressReceiver() = default;
+    virtual void PostSearchProgress(TSearchMessage message) = 0;
+};

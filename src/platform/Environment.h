@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The value of an environment variable as the design's Windows names it. Set variables
+/// are taken as they are; unset ones get their Linux meaning where one exists (SystemRoot
+/// and windir = /usr, ProgramFiles = /opt, ...), else empty text.
+std::string EnvironmentValue(const std::string& name);
+
+/// The temporary folder: $TMPDIR or /tmp.
+std::string TempFolder();
+
+} // namespace platform

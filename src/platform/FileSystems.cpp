@@ -1,0 +1,161 @@
+#include "platform/FileSystems.h"
+
+#include "platform/SpecialFolders.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace platform {
+
+bool IsPseudoFileSystem(long fsType) {
+    // Magic numbers from linux/magic.h.
+    static const std::set<unsigned long> pseudo = {
+        0x9fa0,     // proc
+        0x62656572, // sysfs
+        0x1cd1,     // devpts
+        0x27e0eb,   // cgroup
+        0x63677270, // cgroup2
+        0x64626720, // debugfs
+        0x74726163, // tracefs
+        0x73636673, // securityfs
+        0x6165676c, // pstore
+        0xcafe4a11, // bpf
+        0x62656570, // configfs
+        0x65735543, // fusectl
+        0x958458f6, // hugetlbfs
+        0x19800202, // mqueue
+        0x42494e4d, // binfmt_misc
+        0x0187,     // autofs: entering it may mount a network share and hang
+        0xf97cff8c, // selinuxfs
+        0xde5e81e4, // efivarfs
+        0x6e736673, // nsfs
+        0x67596969, // rpc_pipefs
+        0x6e667364, // nfsd
+        0x53464846, // wslfs
+        0x50495045, // pipefs
+        0x534f434b, // sockfs
+    };
+    return pseudo.count(static_cast<unsigned long>(fsType)) != 0;
+}
+
+const std::vector<std::string>& FixedSystemFolders() {
+    static const std::vector<std::string> folders = {"/proc", "/sys", "/dev",
+                                                     "/run",  "/boot", "/etc"};
+    return folders;
+}
+
+std::vector<std::string> FixedExcludedFolders() {
+    return {"/usr/", "/opt/", "", "/var/lib"};
+}
+
+namespace {
+
+bool IsTrashComponent(std::string_view c) {
+    if (c == ".Trash")
+        return true;
+    if (c.size() <= 7 || c.substr(0, 7) != ".Trash-")
+        return false;
+    return std::all_of(c.begin() + 7, c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::string Unescape(const std::string& s) {
+    // mountinfo writes blanks and a few others as \ooo.
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            const std::string oct = s.substr(i + 1, 3);
+            if (std::all_of(oct.begin(), oct.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+                out += static_cast<char>(std::stoi(oct, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+bool IsDiskFileSystem(const std::string& type) {
+    static const std::set<std::string> disk = {"ext2", "ext3", "ext4",  "xfs",     "btrfs",
+                                               "f2fs", "zfs",  "vfat",  "exfat",   "ntfs",
+                                               "ntfs3", "jfs", "reiserfs", "bcachefs", "nilfs2"};
+    return disk.count(type) != 0;
+}
+
+bool DeviceIsRemovable(const std::string& device) {
+    // /dev/sdb1 -> /sys/class/block/sdb1/../removable is the disk's flag.
+    const auto slash = device.rfind('/');
+    if (device.compare(0, 5, "/dev/") != 0 || slash == std::string::npos)
+        return false;
+    const std::string name = device.substr(slash + 1);
+    for (const std::string& candidate :
+         {"/sys/class/block/" + name + "/removable", "/sys/class/block/" + name + "/../removable"}) {
+        std::ifstream f(candidate);
+        int flag = 0;
+        if (f >> flag)
+            return flag != 0;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsTrashFolder(std::string_view path, std::string_view homeTrash) {
+    if (path.find("$RECYCLE.BIN") != std::string_view::npos)
+        return true;
+    std::string_view trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.remove_suffix(1);
+    if (!homeTrash.empty() && trimmed == homeTrash)
+        return true;
+    std::size_t start = 0;
+    while (start <= trimmed.size()) {
+        const std::size_t end = std::min(trimmed.find('/', start), trimmed.size());
+        if (IsTrashComponent(trimmed.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<TMountPoint> ParseLocalDiskMounts(const std::string& mountinfo,
+                                              bool (*removable)(const std::string& device)) {
+    std::vector<TMountPoint> mounts;
+    std::set<std::string> seen;
+    std::istringstream in(mountinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        // id parent major:minor root mountpoint options [optional...] - type source superopts
+        std::istringstream fields(line);
+        std::string id, parent, devno, root, point, options, word;
+        if (!(fields >> id >> parent >> devno >> root >> point >> options))
+            continue;
+        while (fields >> word && word != "-") {
+        }
+        std::string type, source;
+        if (!(fields >> type >> source))
+            continue;
+        point = Unescape(point);
+        source = Unescape(source);
+        if (!IsDiskFileSystem(type) || source.compare(0, 5, "/dev/") != 0 || removable(source))
+            continue;
+        if (point.empty() || point.back() != '/')
+            point += '/';
+        if (seen.insert(point).second)
+            mounts.push_back({point, source, type});
+    }
+    std::sort(mounts.begin(), mounts.end(),
+              [](const TMountPoint& a, const TMountPoint& b) { return a.Path < b.Path; });
+    return mounts; // "/" sorts first
+}
+
+std::vector<TMountPoint> LocalDiskMountPoints() {
+    std::ifstream file("/proc/self/mountinfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    return ParseLocalDiskMounts(text.str(), &DeviceIsRemovable);
+}
+
+} // namespace platform
