@@ -10,4 +10,6 @@ enum TDuplicateType : std::uint8_t {
     dtMd5Part = 3,  ///< same size and same MD5 of the content sample
 };
 
-inline bool IsDigestMode(TDuplicateType dt) { return dt == dtMd5 || dt == dtMd5Part; }
+inline bool IsDigestMode(TDuplicateType dt) {
+    return dt == dtMd5 || dt == dtMd5Part;
+}

@@ -10,27 +10,87 @@ std::unique_ptr<const TEnvironmentStrings> EnvStrings;
 
 namespace {
 
-constexpr std::array<const char*, 61> kSpecialFolderNames = {
-    "DESKTOP", "INTERNET", "PROGRAMS", "CONTROLS", "PRINTERS", "PERSONAL", "FAVORITES",
-    "STARTUP", "RECENT", "SENDTO", "BITBUCKET", "STARTMENU", "MYDOCUMENTS", "MYMUSIC",
-    "MYVIDEO", "", "DESKTOPDIRECTORY", "DRIVES", "NETWORK", "NETHOOD", "FONTS", "TEMPLATES",
-    "COMMON_STARTMENU", "COMMON_PROGRAMS", "COMMON_STARTUP", "COMMON_DESKTOPDIRECTORY",
-    "APPDATA", "PRINTHOOD", "LOCAL_APPDATA", "ALTSTARTUP", "COMMON_ALTSTARTUP",
-    "COMMON_FAVORITES", "INTERNET_CACHE", "COOKIES", "HISTORY", "COMMON_APPDATA", "WINDOWS",
-    "SYSTEM", "PROGRAM_FILES", "MYPICTURES", "PROFILE", "SYSTEMX86", "PROGRAM_FILESX86",
-    "PROGRAM_FILES_COMMON", "PROGRAM_FILES_COMMONX86", "COMMON_TEMPLATES", "COMMON_DOCUMENTS",
-    "COMMON_ADMINTOOLS", "ADMINTOOLS", "CONNECTIONS", "", "", "", "COMMON_MUSIC",
-    "COMMON_PICTURES", "COMMON_VIDEO", "RESOURCES", "RESOURCES_LOCALIZED", "COMMON_OEM_LINKS",
-    "CDBURN_AREA", ""};
+constexpr std::array<const char*, 61> kSpecialFolderNames = {"DESKTOP",
+                                                             "INTERNET",
+                                                             "PROGRAMS",
+                                                             "CONTROLS",
+                                                             "PRINTERS",
+                                                             "PERSONAL",
+                                                             "FAVORITES",
+                                                             "STARTUP",
+                                                             "RECENT",
+                                                             "SENDTO",
+                                                             "BITBUCKET",
+                                                             "STARTMENU",
+                                                             "MYDOCUMENTS",
+                                                             "MYMUSIC",
+                                                             "MYVIDEO",
+                                                             "",
+                                                             "DESKTOPDIRECTORY",
+                                                             "DRIVES",
+                                                             "NETWORK",
+                                                             "NETHOOD",
+                                                             "FONTS",
+                                                             "TEMPLATES",
+                                                             "COMMON_STARTMENU",
+                                                             "COMMON_PROGRAMS",
+                                                             "COMMON_STARTUP",
+                                                             "COMMON_DESKTOPDIRECTORY",
+                                                             "APPDATA",
+                                                             "PRINTHOOD",
+                                                             "LOCAL_APPDATA",
+                                                             "ALTSTARTUP",
+                                                             "COMMON_ALTSTARTUP",
+                                                             "COMMON_FAVORITES",
+                                                             "INTERNET_CACHE",
+                                                             "COOKIES",
+                                                             "HISTORY",
+                                                             "COMMON_APPDATA",
+                                                             "WINDOWS",
+                                                             "SYSTEM",
+                                                             "PROGRAM_FILES",
+                                                             "MYPICTURES",
+                                                             "PROFILE",
+                                                             "SYSTEMX86",
+                                                             "PROGRAM_FILESX86",
+                                                             "PROGRAM_FILES_COMMON",
+                                                             "PROGRAM_FILES_COMMONX86",
+                                                             "COMMON_TEMPLATES",
+                                                             "COMMON_DOCUMENTS",
+                                                             "COMMON_ADMINTOOLS",
+                                                             "ADMINTOOLS",
+                                                             "CONNECTIONS",
+                                                             "",
+                                                             "",
+                                                             "",
+                                                             "COMMON_MUSIC",
+                                                             "COMMON_PICTURES",
+                                                             "COMMON_VIDEO",
+                                                             "RESOURCES",
+                                                             "RESOURCES_LOCALIZED",
+                                                             "COMMON_OEM_LINKS",
+                                                             "CDBURN_AREA",
+                                                             ""};
 
 constexpr int kCsidlPersonal = 5;
 constexpr int kCsidlProfile = 40;
 
-constexpr std::array<const char*, 16> kEnvironmentNames = {
-    "ALLUSERSPROFILE", "CommonProgramFiles", "HOMEDRIVE", "HOMEPATH",    "LOCALAPPDATA",
-    "ProgramData",     "ProgramFiles",       "PUBLIC",    "SystemDrive", "SystemRoot",
-    "TEMP",            "TMP",                "USERPROFILE", "windir",    "ProgramW6432",
-    "CommonProgramW6432"};
+constexpr std::array<const char*, 16> kEnvironmentNames = {"ALLUSERSPROFILE",
+                                                           "CommonProgramFiles",
+                                                           "HOMEDRIVE",
+                                                           "HOMEPATH",
+                                                           "LOCALAPPDATA",
+                                                           "ProgramData",
+                                                           "ProgramFiles",
+                                                           "PUBLIC",
+                                                           "SystemDrive",
+                                                           "SystemRoot",
+                                                           "TEMP",
+                                                           "TMP",
+                                                           "USERPROFILE",
+                                                           "windir",
+                                                           "ProgramW6432",
+                                                           "CommonProgramW6432"};
 
 TEnvironmentStrings::TSources PlatformSources() {
     return {&platform::SpecialFolderPath, &platform::EnvironmentValue};
@@ -112,4 +172,6 @@ void InitEnvStrings() {
         EnvStrings = std::make_unique<const TEnvironmentStrings>();
 }
 
-std::string ExpandEnvPath(const std::string& s) { return EnvStrings ? EnvStrings->ExpandPath(s) : s; }
+std::string ExpandEnvPath(const std::string& s) {
+    return EnvStrings ? EnvStrings->ExpandPath(s) : s;
+}

@@ -1,17 +1,98 @@
 #include "engine/SearchHolper.h"
 
-// Placeholder while the worker is written.
-TSearchHolper::TSearchHolper() = default;
-TSearchHolper::~TSearchHolper() = default;
-std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver*, TDuplicateType,
-                                                const TStringList&, const TStringList&,
-                                                const TStringList&, const TStringList&,
-                                                std::int64_t, std::int64_t) {
-    return 1;
+#include "engine/DuplicateFileThread.h"
+#include "engine/FileStore.h"
+#include "engine/PathList.h"
+#include "platform/FileSystems.h"
+
+#include <algorithm>
+
+namespace {
+
+unsigned HashThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
-void TSearchHolper::Stop() {}
-bool TSearchHolper::IsRunning() const { return false; }
-void TSearchHolper::WaitForSearch() {}
+
+} // namespace
+
+TSearchHolper::TSearchHolper() = default;
+
+TSearchHolper::~TSearchHolper() {
+    Stop();
+    WaitForSearch();
+}
+
+std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd, TDuplicateType dt,
+                                                const TStringList& inPaths,
+                                                const TStringList& includeNames,
+                                                const TStringList& excludePaths,
+                                                const TStringList& excludeNames,
+                                                std::int64_t beginSize, std::int64_t endSize) {
+    if (IsRunning())
+        return 1;
+    ReleaseFinishedWorker();
+
+    // The previous records go before the new search starts; callers dropped their pointers.
+    FDuplicateResult = std::make_unique<TDuplicateResult>();
+    FStore = std::make_unique<TFileStore>();
+
+    FWorker = std::make_unique<TDuplicateFileThread>(MsgWnd, *FStore, *FDuplicateResult);
+    TDuplicateFileThread& worker = *FWorker;
+    worker.FPaths = inPaths;
+    RemoveNestedPaths(worker.FPaths);
+    worker.FincludeNames = includeNames;
+    worker.FexcludeNames = excludeNames;
+    worker.FexcludePath = excludePaths;
+    for (const auto& fixed : platform::FixedExcludedFolders())
+        worker.FexcludePath.push_back(fixed);
+    worker.FbeginSize = beginSize;
+    worker.FendSize = endSize;
+    worker.FdtMode = dt;
+    worker.FThreads = HashThreads();
+
+    {
+        std::lock_guard lock(FLock);
+        FRunning = &worker;
+    }
+    FThread = std::thread([this, &worker] {
+        worker.Execute();
+        WorkerEnded();
+    });
+    return 0;
+}
+
+void TSearchHolper::WorkerEnded() {
+    std::lock_guard lock(FLock);
+    FRunning = nullptr;
+    FEnded.notify_all();
+}
+
+void TSearchHolper::Stop() {
+    // Under the lock, so that a stop never reaches a worker that has already ended.
+    std::lock_guard lock(FLock);
+    if (FRunning)
+        FRunning->RequestStop();
+}
+
+bool TSearchHolper::IsRunning() const {
+    std::lock_guard lock(FLock);
+    return FRunning != nullptr;
+}
+
+void TSearchHolper::WaitForSearch() {
+    {
+        std::unique_lock lock(FLock);
+        FEnded.wait(lock, [&] { return FRunning == nullptr; });
+    }
+    ReleaseFinishedWorker();
+}
+
+void TSearchHolper::ReleaseFinishedWorker() {
+    if (FThread.joinable())
+        FThread.join();
+    FWorker.reset();
+}
+
 TSearchHolper& SearchHolper() {
     static TSearchHolper holder;
     return holder;

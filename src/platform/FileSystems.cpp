@@ -41,7 +41,7 @@ bool IsPseudoFileSystem(long fsType) {
 }
 
 const std::vector<std::string>& FixedSystemFolders() {
-    static const std::vector<std::string> folders = {"/proc", "/sys", "/dev",
+    static const std::vector<std::string> folders = {"/proc", "/sys",  "/dev",
                                                      "/run",  "/boot", "/etc"};
     return folders;
 }
@@ -78,9 +78,9 @@ std::string Unescape(const std::string& s) {
 }
 
 bool IsDiskFileSystem(const std::string& type) {
-    static const std::set<std::string> disk = {"ext2", "ext3", "ext4",  "xfs",     "btrfs",
-                                               "f2fs", "zfs",  "vfat",  "exfat",   "ntfs",
-                                               "ntfs3", "jfs", "reiserfs", "bcachefs", "nilfs2"};
+    static const std::set<std::string> disk = {"ext2",  "ext3", "ext4",     "xfs",      "btrfs",
+                                               "f2fs",  "zfs",  "vfat",     "exfat",    "ntfs",
+                                               "ntfs3", "jfs",  "reiserfs", "bcachefs", "nilfs2"};
     return disk.count(type) != 0;
 }
 
@@ -90,8 +90,8 @@ bool DeviceIsRemovable(const std::string& device) {
     if (device.compare(0, 5, "/dev/") != 0 || slash == std::string::npos)
         return false;
     const std::string name = device.substr(slash + 1);
-    for (const std::string& candidate :
-         {"/sys/class/block/" + name + "/removable", "/sys/class/block/" + name + "/../removable"}) {
+    for (const std::string& candidate : {"/sys/class/block/" + name + "/removable",
+                                         "/sys/class/block/" + name + "/../removable"}) {
         std::ifstream f(candidate);
         int flag = 0;
         if (f >> flag)

@@ -40,8 +40,8 @@ double UnixToLocalDateTime(std::int64_t seconds, std::int64_t nanoseconds) {
             return NowLocalDateTime();
         slot = {bucket, offset};
     }
-    const double local = static_cast<double>(seconds + slot.offset) +
-                         static_cast<double>(nanoseconds) / 1e9;
+    const double local =
+        static_cast<double>(seconds + slot.offset) + static_cast<double>(nanoseconds) / 1e9;
     return local / 86400.0 + kUnixEpochDays;
 }
 

@@ -41,8 +41,9 @@ std::string DefaultUserDir(const std::string& kind) {
     static const struct {
         const char* kind;
         const char* folder;
-    } defaults[] = {{"DESKTOP", "Desktop"},     {"DOCUMENTS", "Documents"}, {"DOWNLOAD", "Downloads"},
-                    {"MUSIC", "Music"},         {"PICTURES", "Pictures"},   {"VIDEOS", "Videos"},
+    } defaults[] = {{"DESKTOP", "Desktop"},     {"DOCUMENTS", "Documents"},
+                    {"DOWNLOAD", "Downloads"},  {"MUSIC", "Music"},
+                    {"PICTURES", "Pictures"},   {"VIDEOS", "Videos"},
                     {"TEMPLATES", "Templates"}, {"PUBLICSHARE", "Public"}};
     for (const auto& d : defaults)
         if (kind == d.kind)
@@ -60,9 +61,15 @@ std::string HomeFolder() {
     return {};
 }
 
-std::string ConfigHome() { return EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config"); }
-std::string DataHome() { return EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share"); }
-std::string CacheHome() { return EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache"); }
+std::string ConfigHome() {
+    return EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config");
+}
+std::string DataHome() {
+    return EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+}
+std::string CacheHome() {
+    return EnvOr("XDG_CACHE_HOME", HomeFolder() + "/.cache");
+}
 
 std::string UserDir(const std::string& kind) {
     std::ifstream file(ConfigHome() + "/user-dirs.dirs");
@@ -82,21 +89,36 @@ std::string SpecialFolderPath(int csidl) {
     case 5:  // PERSONAL
     case 12: // MYDOCUMENTS
         return UserDir("DOCUMENTS");
-    case 13: return UserDir("MUSIC");
-    case 14: return UserDir("VIDEOS");
-    case 39: return UserDir("PICTURES");
-    case 21: return UserDir("TEMPLATES");
-    case 40: return HomeFolder();
-    case 26: return ConfigHome();
-    case 28: return DataHome();
-    case 32: return CacheHome();
-    case 20: return DataHome() + "/fonts";
-    case 7: return ConfigHome() + "/autostart";
-    case 35: return "/var/lib";
-    case 36: return "/usr";
-    case 37: return "/usr/lib";
-    case 38: return "/opt";
-    default: return {};
+    case 13:
+        return UserDir("MUSIC");
+    case 14:
+        return UserDir("VIDEOS");
+    case 39:
+        return UserDir("PICTURES");
+    case 21:
+        return UserDir("TEMPLATES");
+    case 40:
+        return HomeFolder();
+    case 26:
+        return ConfigHome();
+    case 28:
+        return DataHome();
+    case 32:
+        return CacheHome();
+    case 20:
+        return DataHome() + "/fonts";
+    case 7:
+        return ConfigHome() + "/autostart";
+    case 35:
+        return "/var/lib";
+    case 36:
+        return "/usr";
+    case 37:
+        return "/usr/lib";
+    case 38:
+        return "/opt";
+    default:
+        return {};
     }
 }
 

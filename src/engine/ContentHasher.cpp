@@ -1,0 +1,377 @@
+#include "engine/ContentHasher.h"
+
+#include "engine/Md5Context.h"
+#include "engine/ProgressPoster.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kSampleBlock = 1024;
+constexpr std::size_t kReadChunk = 1 << 20;
+// Files compared side by side share this much buffer per thread; more files, smaller chunks.
+constexpr std::size_t kSideBySideBudget = 4 << 20;
+constexpr std::size_t kMinChunk = 64 << 10;
+// Larger sets of same-size, same-sample files are hashed in batches of this many.
+constexpr std::size_t kMaxSideBySide = 64;
+
+std::atomic<bool> gNoAtime{true};
+
+int OpenForReading(const char* path) {
+    // Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    if (gNoAtime.load(std::memory_order_relaxed)) {
+        const int fd = open(path, flags | O_NOATIME);
+        if (fd >= 0 || errno != EPERM)
+            return fd;
+        gNoAtime.store(false, std::memory_order_relaxed); // only the owner may ask for it
+    }
+    return open(path, flags);
+}
+
+class TReadFile {
+public:
+    explicit TReadFile(const char* path) : FFd(OpenForReading(path)) {
+        struct stat st {};
+        if (FFd >= 0 && (fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(FFd);
+            FFd = -1;
+        }
+        FSize = FFd >= 0 ? st.st_size : -1;
+        if (FFd >= 0)
+            posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~TReadFile() { Close(); }
+    TReadFile(TReadFile&& other) noexcept : FFd(other.FFd), FSize(other.FSize) { other.FFd = -1; }
+    TReadFile(const TReadFile&) = delete;
+    TReadFile& operator=(const TReadFile&) = delete;
+
+    bool IsOpen() const { return FFd >= 0; }
+    std::int64_t Size() const { return FSize; }
+    void Close() {
+        if (FFd >= 0)
+            close(FFd);
+        FFd = -1;
+    }
+
+    bool ReadAt(void* buffer, std::size_t length, std::int64_t offset) const {
+        auto* out = static_cast<char*>(buffer);
+        while (length > 0) {
+            const ssize_t got = pread(FFd, out, length, offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            out += got;
+            length -= static_cast<std::size_t>(got);
+            offset += got;
+        }
+        return true;
+    }
+
+    bool CurrentSizeIs(std::int64_t size) const {
+        struct stat st {};
+        return FFd >= 0 && fstat(FFd, &st) == 0 && st.st_size == size;
+    }
+
+    TMd5Digest HashToEnd(TMd5Context& md5) const {
+        thread_local auto buffer = std::make_unique<char[]>(kReadChunk);
+        md5.Reset();
+        for (;;) {
+            const ssize_t got = read(FFd, buffer.get(), kReadChunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return {};
+            if (got == 0)
+                break;
+            md5.Update(buffer.get(), static_cast<std::size_t>(got));
+        }
+        return md5.Final();
+    }
+
+    TMd5Digest HashSample(TMd5Context& md5) const {
+        char sample[2 * kSampleBlock];
+        if (!ReadAt(sample, kSampleBlock, 0) ||
+            !ReadAt(sample + kSampleBlock, kSampleBlock,
+                    FSize - static_cast<std::int64_t>(kSampleBlock)))
+            return {};
+        md5.Reset();
+        md5.Update(sample, sizeof sample);
+        return md5.Final();
+    }
+
+    TMd5Digest Hash(bool whole, TMd5Context& md5) const {
+        if (!IsOpen())
+            return {};
+        return whole || FSize < kSampleThreshold ? HashToEnd(md5) : HashSample(md5);
+    }
+
+private:
+    int FFd;
+    std::int64_t FSize;
+};
+
+TMd5Context& ThreadMd5() {
+    thread_local TMd5Context md5;
+    return md5;
+}
+
+// Paths are composed into one buffer per thread instead of a new string per file.
+const char* PathOf(const TDuplicateFile& file) {
+    thread_local std::string path;
+    path.assign(file.Folder).append(file.Name);
+    return path.c_str();
+}
+
+} // namespace
+
+TMd5Digest GetFileMd5(const std::string& path, bool whole) {
+    return TReadFile(path.c_str()).Hash(whole, ThreadMd5());
+}
+
+struct TContentHasher::TBucket {
+    std::vector<TDuplicateFile*> Files;
+    std::uint64_t Bytes = 0;
+};
+
+TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
+                               TProgressPoster& poster, unsigned threads)
+    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)) {}
+
+template <typename Work>
+void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work) {
+    std::atomic<std::size_t> next{0};
+    auto loop = [&] {
+        for (;;) {
+            const std::size_t first = next.fetch_add(batch, std::memory_order_relaxed);
+            if (first >= count || Stopped())
+                return;
+            for (std::size_t i = first; i < std::min(count, first + batch); ++i) {
+                work(i);
+                if (Stopped())
+                    return;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < FThreads && i < count; ++i)
+        helpers.emplace_back(loop);
+    loop();
+    for (auto& t : helpers)
+        t.join();
+}
+
+bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
+    FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
+    std::vector<TMd5Digest> samples(FMode == dtMd5 ? files.size() : 0);
+    HashSamples(files, samples);
+    if (Stopped())
+        return false;
+    if (FMode == dtMd5) {
+        std::vector<TBucket> buckets = BuildBuckets(files, samples);
+        samples = {};
+        HashBuckets(buckets);
+        if (Stopped())
+            return false;
+    }
+    FPoster.Post(spEndHash);
+    return true;
+}
+
+void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
+                                 std::vector<TMd5Digest>& samples) {
+    RunParallel(files.size(), 16, [&](std::size_t i) {
+        TDuplicateFile& file = *files[i];
+        const bool final = FMode == dtMd5Part || file.FileSize < kSampleThreshold;
+        if (final) {
+            if (FPoster.Active())
+                FPoster.PostText(spHashFile, file.FileName());
+            file.Md5 = TReadFile(PathOf(file)).Hash(FMode == dtMd5, ThreadMd5());
+        } else {
+            // Only a first look: the whole content decides, and its message comes later.
+            samples[i] = TReadFile(PathOf(file)).Hash(false, ThreadMd5());
+        }
+    });
+}
+
+std::vector<TContentHasher::TBucket>
+TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
+                             const std::vector<TMd5Digest>& samples) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i]->FileSize >= kSampleThreshold)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (files[a]->FileSize != files[b]->FileSize)
+            return files[a]->FileSize < files[b]->FileSize;
+        return Compare(samples[a], samples[b]) < 0;
+    });
+
+    std::vector<TBucket> buckets;
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() &&
+               files[order[last]]->FileSize == files[order[first]]->FileSize &&
+               samples[order[last]] == samples[order[first]])
+            ++last;
+        if (last - first >= 2 && !samples[order[first]].Empty()) {
+            TBucket bucket;
+            for (std::size_t k = first; k < last; ++k)
+                bucket.Files.push_back(files[order[k]]);
+            bucket.Bytes =
+                static_cast<std::uint64_t>(files[order[first]]->FileSize) * (last - first);
+            buckets.push_back(std::move(bucket));
+        } else if (FPoster.Active()) {
+            // No other file can share this content: it is done without a whole read.
+            for (std::size_t k = first; k < last; ++k)
+                FPoster.PostText(spHashFile, files[order[k]]->FileName());
+        }
+        first = last;
+    }
+    // Largest work first, so that the cores finish together.
+    std::stable_sort(buckets.begin(), buckets.end(),
+                     [](const TBucket& a, const TBucket& b) { return a.Bytes > b.Bytes; });
+    return buckets;
+}
+
+namespace {
+
+struct TContentClass {
+    std::vector<std::size_t> Members;
+    std::unique_ptr<TMd5Context> Md5;
+};
+
+// Hashes files of equal size and sample side by side. Files are read chunk by chunk;
+// after each chunk the files of a class are split by content, each distinct content is
+// hashed once, and (when dropLoners) a file whose content no other file shares so far is
+// dropped, since it can form no group.
+class TSideBySide {
+public:
+    TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners,
+                const std::atomic<std::int32_t>& stop)
+        : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize) {
+        for (TDuplicateFile* file : files) {
+            TReadFile handle(PathOf(*file));
+            if (handle.IsOpen() && handle.Size() == file->FileSize) {
+                FFiles.push_back(file);
+                FHandles.push_back(std::move(handle));
+            }
+        }
+    }
+
+    void Run() {
+        if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
+            return;
+        const std::size_t chunk =
+            std::clamp(kSideBySideBudget / FFiles.size(), kMinChunk, kReadChunk);
+        PrepareBuffers(chunk);
+
+        std::vector<TContentClass> classes(1);
+        for (std::size_t i = 0; i < FFiles.size(); ++i)
+            classes[0].Members.push_back(i);
+        classes[0].Md5 = std::make_unique<TMd5Context>();
+
+        for (std::int64_t offset = 0; offset < FSize && !classes.empty();) {
+            const std::size_t length =
+                static_cast<std::size_t>(std::min<std::int64_t>(chunk, FSize - offset));
+            std::vector<TContentClass> next;
+            for (auto& contentClass : classes)
+                SplitClass(contentClass, offset, length, next);
+            if (FStop.load(std::memory_order_seq_cst) > 0)
+                return; // a stopped search leaves these files without digests
+            classes = std::move(next);
+            offset += static_cast<std::int64_t>(length);
+        }
+        for (auto& contentClass : classes) {
+            const TMd5Digest digest = contentClass.Md5->Final();
+            for (std::size_t i : contentClass.Members)
+                if (FHandles[i].CurrentSizeIs(FSize)) // changed while read: no digest
+                    FFiles[i]->Md5 = digest;
+        }
+    }
+
+private:
+    void PrepareBuffers(std::size_t chunk) {
+        thread_local std::vector<std::unique_ptr<char[]>> pool;
+        thread_local std::size_t poolChunk = 0;
+        if (poolChunk < chunk) {
+            pool.clear();
+            poolChunk = chunk;
+        }
+        while (pool.size() < FFiles.size())
+            pool.push_back(std::make_unique_for_overwrite<char[]>(poolChunk));
+        for (std::size_t i = 0; i < FFiles.size(); ++i)
+            FBuffers.push_back(pool[i].get());
+    }
+
+    void SplitClass(TContentClass& source, std::int64_t offset, std::size_t length,
+                    std::vector<TContentClass>& next) {
+        std::vector<std::vector<std::size_t>> parts;
+        for (std::size_t i : source.Members) {
+            if (!FHandles[i].ReadAt(FBuffers[i], length, offset)) {
+                FHandles[i].Close();
+                continue;
+            }
+            auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& part) {
+                return std::memcmp(FBuffers[part.front()], FBuffers[i], length) == 0;
+            });
+            if (same != parts.end())
+                same->push_back(i);
+            else
+                parts.push_back({i});
+        }
+        std::erase_if(parts, [&](const auto& part) {
+            if (!FDropLoners || part.size() > 1)
+                return false;
+            FHandles[part.front()].Close();
+            return true;
+        });
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            TContentClass split;
+            split.Members = std::move(parts[p]);
+            if (p + 1 == parts.size()) {
+                split.Md5 = std::move(source.Md5);
+            } else {
+                split.Md5 = std::make_unique<TMd5Context>();
+                split.Md5->CopyFrom(*source.Md5);
+            }
+            split.Md5->Update(FBuffers[split.Members.front()], length);
+            next.push_back(std::move(split));
+        }
+    }
+
+    bool FDropLoners;
+    const std::atomic<std::int32_t>& FStop;
+    std::int64_t FSize;
+    std::vector<TDuplicateFile*> FFiles;
+    std::vector<TReadFile> FHandles;
+    std::vector<char*> FBuffers;
+};
+
+} // namespace
+
+void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
+    RunParallel(buckets.size(), 1, [&](std::size_t b) {
+        const auto& files = buckets[b].Files;
+        if (FPoster.Active())
+            for (TDuplicateFile* file : files)
+                FPoster.PostText(spHashFile, file->FileName());
+        // A file may only be dropped as a loner when all its possible twins are in view.
+        const bool dropLoners = files.size() <= kMaxSideBySide;
+        for (std::size_t first = 0; first < files.size() && !Stopped(); first += kMaxSideBySide) {
+            const std::vector<TDuplicateFile*> batch(
+                files.begin() + static_cast<std::ptrdiff_t>(first),
+                files.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(files.size(), first + kMaxSideBySide)));
+            TSideBySide(batch, dropLoners, FStop).Run();
+        }
+    });
+}

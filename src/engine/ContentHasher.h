@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/DuplicateFile.h"
+#include "engine/DuplicateType.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TProgressPoster;
+
+/// Size from which the sample mode reads only the first and last KiB of a file.
+inline constexpr std::int64_t kSampleThreshold = 8192;
+
+/// MD5 of a file: of its whole content, or, when whole is false and the file has 8192 bytes
+/// or more, of its first 1024 bytes followed by its last 1024 bytes. No digest when the file
+/// cannot be opened or read, or is not a regular file.
+TMd5Digest GetFileMd5(const std::string& path, bool whole);
+
+/// The digest phase of a search, spread over all cores.
+///
+/// The sample mode computes each candidate's sample digest, as GetFileMd5 does. The
+/// whole-content mode delivers the same digests as hashing every candidate whole, but
+/// reads less: the sample first, then only files whose size and sample match another
+/// file; those are read side by side in chunks, compared, and hashed once per distinct
+/// content, a file dropping out as soon as no other file shares its content so far.
+/// Files that fail to read, or change size meanwhile, get no digest.
+class TContentHasher final {
+public:
+    TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
+                   TProgressPoster& poster, unsigned threads);
+
+    /// Fills Md5 of the candidates (sorted by size). Posts spHashFile once per candidate.
+    /// False when a stop ended the phase early.
+    bool Run(const std::vector<TDuplicateFile*>& files);
+
+private:
+    struct TBucket;
+
+    bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
+    void HashSamples(const std::vector<TDuplicateFile*>& files, std::vector<TMd5Digest>& samples);
+    std::vector<TBucket> BuildBuckets(const std::vector<TDuplicateFile*>& files,
+                                      const std::vector<TMd5Digest>& samples);
+    void HashBuckets(std::vector<TBucket>& buckets);
+    template <typename Work> void RunParallel(std::size_t count, std::size_t batch, Work work);
+
+    TDuplicateType FMode;
+    const std::atomic<std::int32_t>& FStop;
+    TProgressPoster& FPoster;
+    unsigned FThreads;
+};

@@ -1,0 +1,178 @@
+#include "engine/DuplicateFileThread.h"
+
+#include "engine/ContentHasher.h"
+#include "engine/EnvironmentStrings.h"
+#include "engine/FileStore.h"
+#include "engine/FolderWalker.h"
+#include "engine/TextCompare.h"
+#include "platform/FileSystems.h"
+#include "platform/SpecialFolders.h"
+
+#include <algorithm>
+
+namespace {
+
+int CompareNumbers(std::int64_t a, std::int64_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Compares the full paths without composing them: the folder texts first, then the rest.
+int CompareFileNames(const TDuplicateFile& a, const TDuplicateFile& b) {
+    if (a.Folder.data() == b.Folder.data())
+        return CompareText(a.Name, b.Name);
+    const std::string fa = a.FileName(), fb = b.FileName();
+    return CompareText(fa, fb);
+}
+
+// The last tie-break: the order of collection.
+int CompareOrder(const TDuplicateFile& a, const TDuplicateFile& b) {
+    return CompareNumbers(a.Order, b.Order);
+}
+
+using TKeyCompare = int (*)(const TDuplicateFile&, const TDuplicateFile&);
+
+int SizeKey(const TDuplicateFile& a, const TDuplicateFile& b) {
+    return CompareNumbers(a.FileSize, b.FileSize);
+}
+int SizeNameKey(const TDuplicateFile& a, const TDuplicateFile& b) {
+    const int c = SizeKey(a, b);
+    return c ? c : CompareText(a.Name, b.Name);
+}
+int SizeMd5Key(const TDuplicateFile& a, const TDuplicateFile& b) {
+    const int c = SizeKey(a, b);
+    return c ? c : Compare(a.Md5, b.Md5);
+}
+
+// Sorts by key and tie, then clears bDel on every record whose key equals a neighbour's:
+// those are the records that have a partner.
+void SortAndMark(std::vector<TDuplicateFile*>& files, TKeyCompare key, TKeyCompare tie) {
+    std::sort(files.begin(), files.end(), [&](const TDuplicateFile* a, const TDuplicateFile* b) {
+        const int c = key(*a, *b);
+        return (c ? c : tie(*a, *b)) < 0;
+    });
+    for (std::size_t i = 1; i < files.size(); ++i)
+        if (key(*files[i - 1], *files[i]) == 0)
+            files[i - 1]->bDel = files[i]->bDel = false;
+}
+
+bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicateFile& other) {
+    switch (mode) {
+    case dtFileName:
+        return first.FileSize == other.FileSize && SameText(first.Name, other.Name);
+    case dtDataSize:
+        return first.FileSize == other.FileSize;
+    case dtMd5:
+        return first.Md5 == other.Md5;
+    case dtMd5Part:
+        return first.FileSize == other.FileSize && first.Md5 == other.Md5;
+    }
+    return false;
+}
+
+} // namespace
+
+int CompareBySize(const TDuplicateFile& a, const TDuplicateFile& b) {
+    const int c = SizeKey(a, b);
+    return c ? c : CompareOrder(a, b);
+}
+
+int CompareBySizeName(const TDuplicateFile& a, const TDuplicateFile& b) {
+    const int c = SizeNameKey(a, b);
+    return c ? c : CompareOrder(a, b);
+}
+
+int CompareBySizeMd5(const TDuplicateFile& a, const TDuplicateFile& b) {
+    int c = SizeMd5Key(a, b);
+    if (!c)
+        c = CompareFileNames(a, b);
+    return c ? c : CompareOrder(a, b);
+}
+
+TDuplicateFileThread::TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileStore& store,
+                                           TDuplicateResult& result)
+    : FPoster(hMsg), FStore(store), FDuplicateResult(result) {}
+
+void TDuplicateFileThread::Execute() {
+    FPoster.Post(spStart);
+    CollectFiles();
+    if (IsDigestMode(FdtMode))
+        ComputeDigests();
+    GroupFiles();
+    FPoster.Post(spFinish);
+}
+
+void TDuplicateFileThread::CollectFiles() {
+    FPoster.Post(spBeginCountFiles);
+
+    TWalkOptions options;
+    options.Paths = FPaths;
+    options.ExcludePaths = FexcludePath;
+    for (const auto& mask : FincludeNames)
+        options.IncludeNames.emplace_back(mask);
+    for (const auto& mask : FexcludeNames)
+        options.ExcludeNames.emplace_back(mask);
+    options.BeginSize = FbeginSize;
+    options.EndSize = FendSize;
+    options.SkipFolders = platform::FixedSystemFolders();
+    options.SkipFolders.push_back(ExpandEnvPath("%windows%"));
+    options.HomeTrash = platform::DataHome() + "/Trash";
+    options.Threads = FThreads;
+    TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
+
+    // The size pre-filter: only files that share their size go on.
+    if (IsStopped())
+        return;
+    SortAndMark(FFileList, SizeKey, CompareOrder);
+    if (IsStopped())
+        return;
+    RemoveUnmarked(false);
+    FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(FFileList.size()));
+}
+
+void TDuplicateFileThread::ComputeDigests() {
+    TContentHasher(FdtMode, FStop, FPoster, FThreads).Run(FFileList);
+}
+
+void TDuplicateFileThread::GroupFiles() {
+    FPoster.Post(spBeginCountResult);
+    switch (FdtMode) {
+    case dtFileName:
+        SortAndMark(FFileList, SizeNameKey, CompareOrder);
+        break;
+    case dtDataSize:
+        SortAndMark(FFileList, SizeKey, CompareOrder);
+        break;
+    case dtMd5:
+    case dtMd5Part:
+        SortAndMark(FFileList, SizeMd5Key, [](const TDuplicateFile& a, const TDuplicateFile& b) {
+            const int c = CompareFileNames(a, b);
+            return c ? c : CompareOrder(a, b);
+        });
+        break;
+    }
+    RemoveUnmarked(IsDigestMode(FdtMode));
+
+    // Every member is tested against the first record of its group.
+    std::vector<TDuplicateFile*> left;
+    for (std::size_t i = 0; i < FFileList.size();) {
+        std::size_t j = i + 1;
+        while (j < FFileList.size() && SameGroup(FdtMode, *FFileList[i], *FFileList[j]))
+            ++j;
+        if (j - i >= 2)
+            FDuplicateResult.emplace_back(FFileList.begin() + static_cast<std::ptrdiff_t>(i),
+                                          FFileList.begin() + static_cast<std::ptrdiff_t>(j));
+        left.push_back(FFileList[i]);
+        i = j;
+    }
+    FFileList = std::move(left);
+    FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FFileList.size()));
+}
+
+void TDuplicateFileThread::RemoveUnmarked(bool needDigest) {
+    // Records live in the store; dropping them from the list is all that "freeing" takes.
+    std::erase_if(FFileList, [&](const TDuplicateFile* file) {
+        return file->bDel || (needDigest && file->Md5.Empty());
+    });
+    for (TDuplicateFile* file : FFileList)
+        file->bDel = true;
+}

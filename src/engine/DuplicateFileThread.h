@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/DuplicateFile.h"
+#include "engine/DuplicateType.h"
+#include "engine/ProgressPoster.h"
+#include "engine/SearchProgress.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TFileStore;
+
+/// One search, run on its own thread.
+///
+/// The phases, each a named step of Execute:
+///   CollectFiles   walk the locations (TFolderWalker), then drop every file whose size
+///                  no other file has: only those are ever opened;
+///   ComputeDigests the MD5 digests in the two digest modes (TContentHasher);
+///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
+///                  sorted list into groups of equal neighbours.
+/// A stop request does not end Execute early: each phase looks at FStop only at its own
+/// points and the rest runs quickly on what was gathered, so the receiver always gets
+/// spFinish and a consistent, possibly partial, result.
+class TDuplicateFileThread final {
+public:
+    TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileStore& store,
+                         TDuplicateResult& result);
+
+    void Execute();
+    bool IsStopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
+    void RequestStop() { FStop.fetch_add(1, std::memory_order_seq_cst); }
+
+    std::vector<std::string> FPaths;
+    std::vector<std::string> FincludeNames;
+    std::vector<std::string> FexcludeNames;
+    std::vector<std::string> FexcludePath;
+    std::int64_t FbeginSize = 0;
+    std::int64_t FendSize = -1;
+    TDuplicateType FdtMode = dtMd5;
+    unsigned FThreads = 1;
+
+private:
+    void CollectFiles();
+    void ComputeDigests();
+    void GroupFiles();
+    void RemoveUnmarked(bool needDigest);
+
+    TProgressPoster FPoster;
+    TFileStore& FStore;
+    std::vector<TDuplicateFile*> FFileList;
+    TDuplicateResult& FDuplicateResult;
+    std::atomic<std::int32_t> FStop{0};
+};
+
+/// Orderings of the grouping phase; negative, zero or positive like a comparison.
+int CompareBySize(const TDuplicateFile& a, const TDuplicateFile& b);
+int CompareBySizeName(const TDuplicateFile& a, const TDuplicateFile& b);
+int CompareBySizeMd5(const TDuplicateFile& a, const TDuplicateFile& b);

@@ -1,0 +1,364 @@
+#include "engine/FolderWalker.h"
+
+#include "engine/FileStore.h"
+#include "engine/ProgressPoster.h"
+#include "platform/FileSystems.h"
+#include "platform/LocalTime.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Entries of a folder are record pointers, or folder nodes tagged in the lowest bit.
+constexpr std::uintptr_t kFolderTag = 1;
+constexpr std::size_t kDentBufferSize = 64 * 1024;
+
+struct linux_dirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+struct TFileId {
+    std::uint64_t Dev;
+    std::uint64_t Ino;
+    bool operator==(const TFileId&) const = default;
+};
+
+struct TFileIdHash {
+    std::size_t operator()(const TFileId& id) const {
+        return std::hash<std::uint64_t>()(id.Ino * 0x9E3779B97F4A7C15ull ^ id.Dev);
+    }
+};
+
+class TScopedFd {
+public:
+    explicit TScopedFd(int fd) : FFd(fd) {}
+    ~TScopedFd() {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TScopedFd(const TScopedFd&) = delete;
+    TScopedFd& operator=(const TScopedFd&) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+std::string_view WithoutTrailingSlash(std::string_view path) {
+    if (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
+}
+
+double CreationTime(const struct statx& st) {
+    // Birth time 0 means the file system did not record it; fall back to the change time.
+    if ((st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0)
+        return platform::UnixToLocalDateTime(st.stx_btime.tv_sec, st.stx_btime.tv_nsec);
+    return platform::UnixToLocalDateTime(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec);
+}
+
+} // namespace
+
+struct TFolderWalker::TDirNode {
+    std::string_view Path; // ends with '/'
+    std::uintptr_t* Entries = nullptr;
+    std::uint32_t Count = 0;
+    std::uint64_t ParentDev = 0;
+    bool Root = false;
+};
+
+struct TFolderWalker::TThreadState {
+    TFileStore Store;
+    std::vector<std::uintptr_t> Scratch;
+    std::vector<TDirNode*> NewFolders;
+    // Files with more than one link, to collect each inode once when stitching.
+    std::vector<std::pair<const TDuplicateFile*, TFileId>> Links;
+    std::unique_ptr<char[]> Dents = std::make_unique<char[]>(kDentBufferSize);
+};
+
+// Folders waiting to be listed. LIFO, so the walk stays close to depth first and its
+// folders close together on disk.
+class TFolderWalker::TTaskQueue {
+public:
+    explicit TTaskQueue(std::vector<TDirNode*> roots) : FStack(std::move(roots)) {
+        std::reverse(FStack.begin(), FStack.end());
+        FPending = FStack.size();
+    }
+
+    TDirNode* Pop() {
+        std::unique_lock lock(FLock);
+        FReady.wait(lock, [&] { return !FStack.empty() || FPending == 0; });
+        if (FStack.empty())
+            return nullptr;
+        TDirNode* node = FStack.back();
+        FStack.pop_back();
+        return node;
+    }
+
+    // Called once per popped node with the folders found in it, in listing order.
+    void Done(std::vector<TDirNode*>& children) {
+        std::lock_guard lock(FLock);
+        FStack.insert(FStack.end(), children.rbegin(), children.rend());
+        FPending += children.size();
+        --FPending;
+        if (FPending == 0 || !children.empty())
+            FReady.notify_all();
+        children.clear();
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FReady;
+    std::vector<TDirNode*> FStack;
+    std::size_t FPending = 0;
+};
+
+// Folders already entered, by device and inode, so that a bind mount or a location
+// reached twice is walked once.
+class TFolderWalker::TClaimSet {
+public:
+    bool Claim(const TFileId& id) {
+        std::lock_guard lock(FLock);
+        return FClaimed.insert(id).second;
+    }
+
+private:
+    std::mutex FLock;
+    std::unordered_set<TFileId, TFileIdHash> FClaimed;
+};
+
+TFolderWalker::TFolderWalker(const TWalkOptions& options, const std::atomic<std::int32_t>& stop,
+                             TProgressPoster& poster)
+    : FOptions(options), FStop(stop), FPoster(poster) {}
+
+TFolderWalker::~TFolderWalker() = default;
+
+bool TFolderWalker::IsExcluded(const std::string& path) const {
+    const std::string_view bare = WithoutTrailingSlash(path);
+    for (const auto& excluded : FOptions.ExcludePaths) {
+        if (excluded.empty())
+            continue;
+        const std::string_view ex = excluded;
+        if (ex == path || ex == bare ||
+            (ex.size() == bare.size() + 1 && ex.back() == '/' && ex.substr(0, bare.size()) == bare))
+            return true;
+    }
+    for (const auto& skipped : FOptions.SkipFolders)
+        if (bare == skipped)
+            return true;
+    return platform::IsTrashFolder(bare, FOptions.HomeTrash);
+}
+
+bool TFolderWalker::IsFiltered(std::string_view name, std::int64_t size) const {
+    if (size < FOptions.BeginSize)
+        return true;
+    if (FOptions.EndSize >= 0 && size > FOptions.EndSize)
+        return true;
+    if (!FOptions.IncludeNames.empty() && !MatchesAnyMask(FOptions.IncludeNames, name))
+        return true;
+    return MatchesAnyMask(FOptions.ExcludeNames, name);
+}
+
+void TFolderWalker::Run(std::vector<TDuplicateFile*>& files, TFileStore& store) {
+    const unsigned threads = std::max(1u, FOptions.Threads);
+    for (unsigned i = 0; i < threads; ++i)
+        FStates.push_back(std::make_unique<TThreadState>());
+
+    std::vector<TDirNode*> roots;
+    for (const auto& location : FOptions.Paths) {
+        auto* node = FStates[0]->Store.NewArray<TDirNode>(1);
+        new (node) TDirNode{};
+        std::string path = location;
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        node->Path = FStates[0]->Store.CopyText(path);
+        node->Root = true;
+        roots.push_back(node);
+    }
+
+    FQueue = std::make_unique<TTaskQueue>(roots);
+    FClaims = std::make_unique<TClaimSet>();
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back([this, i] { WalkThread(*FStates[i]); });
+    WalkThread(*FStates[0]);
+    for (auto& t : helpers)
+        t.join();
+
+    Stitch(roots, files);
+    for (auto& state : FStates)
+        store.Adopt(state->Store);
+    FStates.clear();
+}
+
+void TFolderWalker::WalkThread(TThreadState& state) {
+    while (TDirNode* node = FQueue->Pop()) {
+        ScanFolder(*node, state);
+        FQueue->Done(state.NewFolders);
+    }
+}
+
+void TFolderWalker::ScanFolder(TDirNode& node, TThreadState& state) {
+    if (FStop.load(std::memory_order_seq_cst) > 0)
+        return;
+    const std::string path(WithoutTrailingSlash(node.Path));
+    if (IsExcluded(path))
+        return;
+
+    // Below the locations a folder that became a link is not followed; a location the
+    // user chose may itself be a link to the folder meant.
+    const int flags =
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (node.Root ? 0 : O_NOFOLLOW);
+    TScopedFd fd(open(path.c_str(), flags));
+    struct stat st {};
+    if (fd.Get() >= 0 && fstat(fd.Get(), &st) == 0) {
+        const auto dev = static_cast<std::uint64_t>(st.st_dev);
+        struct statfs fs {};
+        const bool crossesMount = node.Root || dev != node.ParentDev;
+        if (crossesMount && fstatfs(fd.Get(), &fs) == 0 && platform::IsPseudoFileSystem(fs.f_type))
+            return;
+        if (!FClaims->Claim({dev, static_cast<std::uint64_t>(st.st_ino)}))
+            return;
+        ListFolder(fd.Get(), dev, node, state);
+    }
+    FPoster.PostCount(spCountFiles, FCollected);
+}
+
+void TFolderWalker::ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThreadState& state) {
+    state.Scratch.clear();
+    for (;;) {
+        const long bytes = syscall(SYS_getdents64, fd, state.Dents.get(), kDentBufferSize);
+        if (bytes <= 0)
+            break;
+        for (long pos = 0; pos < bytes;) {
+            const auto* entry = reinterpret_cast<const linux_dirent64*>(state.Dents.get() + pos);
+            pos += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            switch (entry->d_type) {
+            case DT_DIR:
+                AddFolder(name, dev, node, state);
+                break;
+            case DT_REG:
+            case DT_UNKNOWN:
+                AddFile(fd, name, entry->d_type, dev, node, state);
+                break;
+            default: // links, devices, pipes and sockets are not files to compare
+                break;
+            }
+        }
+    }
+    node.Count = static_cast<std::uint32_t>(state.Scratch.size());
+    node.Entries = state.Store.NewArray<std::uintptr_t>(node.Count);
+    std::copy(state.Scratch.begin(), state.Scratch.end(), node.Entries);
+}
+
+void TFolderWalker::AddFolder(const char* name, std::uint64_t dev, TDirNode& parent,
+                              TThreadState& state) {
+    const std::size_t nameLength = std::strlen(name);
+    char* path = static_cast<char*>(state.Store.Allocate(parent.Path.size() + nameLength + 2, 1));
+    std::memcpy(path, parent.Path.data(), parent.Path.size());
+    std::memcpy(path + parent.Path.size(), name, nameLength);
+    path[parent.Path.size() + nameLength] = '/';
+    path[parent.Path.size() + nameLength + 1] = '\0';
+
+    auto* child = new (state.Store.NewArray<TDirNode>(1)) TDirNode{};
+    child->Path = std::string_view(path, parent.Path.size() + nameLength + 1);
+    child->ParentDev = dev;
+    state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(child) | kFolderTag);
+    state.NewFolders.push_back(child);
+}
+
+void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev,
+                            TDirNode& node, TThreadState& state) {
+    // The masks need no system call; test them before asking for the file's data.
+    const bool masked = !FOptions.IncludeNames.empty() || !FOptions.ExcludeNames.empty();
+    if (type == DT_REG && masked && IsFiltered(name, FOptions.BeginSize))
+        return;
+
+    struct statx st {};
+    constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE |
+                              STATX_MTIME | STATX_CTIME | STATX_BTIME;
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, mask, &st) !=
+        0)
+        return;
+    if (S_ISDIR(st.stx_mode) && type == DT_UNKNOWN) {
+        AddFolder(name, dev, node, state);
+        return;
+    }
+    if (!S_ISREG(st.stx_mode))
+        return;
+    const auto size = static_cast<std::int64_t>(st.stx_size);
+    if (IsFiltered(name, size))
+        return;
+
+    TDuplicateFile* record = state.Store.NewRecord();
+    record->Folder = node.Path;
+    record->Name = state.Store.CopyText(name);
+    record->CreateTime = CreationTime(st);
+    record->LastTime = platform::UnixToLocalDateTime(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    record->FileSize = size;
+    record->bDel = true;
+    if (st.stx_nlink > 1) {
+        const std::uint64_t fileDev = makedev(st.stx_dev_major, st.stx_dev_minor);
+        state.Links.push_back({record, {fileDev, st.stx_ino}});
+    }
+    state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(record));
+    FCollected.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files) {
+    std::unordered_map<const TDuplicateFile*, TFileId> links;
+    for (const auto& state : FStates)
+        for (const auto& [record, id] : state->Links)
+            links.emplace(record, id);
+    std::unordered_set<TFileId, TFileIdHash> seenLinks;
+
+    files.reserve(files.size() + static_cast<std::size_t>(FCollected.load()));
+    struct TFrame {
+        const TDirNode* Node;
+        std::uint32_t Next;
+    };
+    std::vector<TFrame> stack;
+    for (const TDirNode* root : roots) {
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            if (frame.Next == frame.Node->Count) {
+                stack.pop_back();
+                continue;
+            }
+            const std::uintptr_t entry = frame.Node->Entries[frame.Next++];
+            if (entry & kFolderTag) {
+                stack.push_back({reinterpret_cast<const TDirNode*>(entry & ~kFolderTag), 0});
+                continue;
+            }
+            auto* record = reinterpret_cast<TDuplicateFile*>(entry);
+            if (!links.empty()) {
+                const auto link = links.find(record);
+                if (link != links.end() && !seenLinks.insert(link->second).second)
+                    continue; // another name of a file already collected
+            }
+            record->Order = static_cast<std::uint32_t>(files.size());
+            files.push_back(record);
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/DuplicateFile.h"
+#include "engine/WildcardMask.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TFileStore;
+class TProgressPoster;
+
+/// What the walk collects and where it never goes.
+struct TWalkOptions {
+    std::vector<std::string> Paths;        ///< locations, already free of nested ones
+    std::vector<std::string> ExcludePaths; ///< with or without trailing '/'
+    std::vector<TWildcardMask> IncludeNames;
+    std::vector<TWildcardMask> ExcludeNames;
+    std::int64_t BeginSize = 0;
+    std::int64_t EndSize = -1;            ///< negative: no upper limit
+    std::vector<std::string> SkipFolders; ///< system folders, exact paths without trailing '/'
+    std::string HomeTrash;                ///< the user's trash folder
+    unsigned Threads = 1;
+};
+
+/// The collection phase: walks every location depth first and turns every regular file
+/// that passes the size range and the name masks into a record.
+///
+/// Folders are listed by several threads at once, yet the result is the order a single
+/// depth-first walk would give: each folder keeps its entries in listing order and the
+/// lists are stitched together at the end. Symbolic links are never followed below the
+/// locations; a folder or file reached twice (bind mounts, hard links) is collected once.
+class TFolderWalker final {
+public:
+    TFolderWalker(const TWalkOptions& options, const std::atomic<std::int32_t>& stop,
+                  TProgressPoster& poster);
+    ~TFolderWalker();
+
+    /// Appends the collected records to files in the order of collection; their memory
+    /// goes to store. Posts spCountFiles once for every folder it enters.
+    void Run(std::vector<TDuplicateFile*>& files, TFileStore& store);
+
+    /// True when the walk must not enter path (no trailing '/' except for "/").
+    bool IsExcluded(const std::string& path) const;
+    /// Passes the size range and the name masks.
+    bool IsFiltered(std::string_view name, std::int64_t size) const;
+
+private:
+    struct TDirNode;
+    struct TThreadState;
+    class TTaskQueue;
+    class TClaimSet;
+
+    void WalkThread(TThreadState& state);
+    void ScanFolder(TDirNode& node, TThreadState& state);
+    void ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThreadState& state);
+    void AddFolder(const char* name, std::uint64_t dev, TDirNode& parent, TThreadState& state);
+    void AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev, TDirNode& node,
+                 TThreadState& state);
+    void Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files);
+
+    const TWalkOptions& FOptions;
+    const std::atomic<std::int32_t>& FStop;
+    TProgressPoster& FPoster;
+    std::atomic<std::int64_t> FCollected{0};
+    std::unique_ptr<TTaskQueue> FQueue;
+    std::unique_ptr<TClaimSet> FClaims;
+    std::vector<std::unique_ptr<TThreadState>> FStates;
+};

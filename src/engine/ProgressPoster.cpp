@@ -1,0 +1,22 @@
+#include "engine/ProgressPoster.h"
+
+void TProgressPoster::Post(TSearchPhase phase, std::int64_t value) {
+    if (!FWnd)
+        return;
+    std::lock_guard lock(FLock);
+    FWnd->PostSearchProgress({phase, value, {}});
+}
+
+void TProgressPoster::PostText(TSearchPhase phase, std::string text) {
+    if (!FWnd)
+        return;
+    std::lock_guard lock(FLock);
+    FWnd->PostSearchProgress({phase, 0, std::move(text)});
+}
+
+void TProgressPoster::PostCount(TSearchPhase phase, const std::atomic<std::int64_t>& counter) {
+    if (!FWnd)
+        return;
+    std::lock_guard lock(FLock);
+    FWnd->PostSearchProgress({phase, counter.load(std::memory_order_relaxed), {}});
+}
