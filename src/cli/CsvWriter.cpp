@@ -1,0 +1,28 @@
+#include "cli/CsvWriter.h"
+
+#include "cli/IsoDateTime.h"
+
+void TCsvWriter::Write(std::ostream& out, const TResultReport& report) {
+    out << "group,path,size,modified,created,md5\r\n";
+    std::size_t number = 0;
+    for (const TDuplicateGroup& group : report.Groups) {
+        ++number;
+        for (const TDuplicateFile* file : group)
+            out << number << ',' << Field(file->FileName()) << ',' << file->FileSize << ','
+                << IsoDateTime(file->LastTime) << ',' << IsoDateTime(file->CreateTime) << ','
+                << Md5Text(*file, report.Mode) << "\r\n";
+    }
+}
+
+std::string TCsvWriter::Field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <csignal>
+
+/// Catches the first Ctrl+C (SIGINT) while it exists and records it; the main thread polls
+/// Raised() and stops the search itself, since a signal handler may not call into the
+/// engine. A second Ctrl+C ends the program at once. A SIGINT that the parent process set
+/// to be ignored stays ignored.
+class TInterruptFlag final {
+public:
+    TInterruptFlag();
+    ~TInterruptFlag();
+    TInterruptFlag(const TInterruptFlag&) = delete;
+    TInterruptFlag& operator=(const TInterruptFlag&) = delete;
+
+    bool Raised() const;
+
+private:
+    struct sigaction FPrevious {};
+    bool FInstalled = false;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "engine/DuplicateFile.h"
+
+#include <string>
+
+/// "YYYY-MM-DDTHH:MM:SS" for a local TDateTime (days since 1899-12-30); the time is cut to
+/// the second. Empty text for a value that is no date (NaN, infinite, years past 9999).
+std::string IsoDateTime(TDateTime value);

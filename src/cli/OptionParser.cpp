@@ -1,0 +1,298 @@
+#include "cli/OptionParser.h"
+
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+struct TOptionSpec {
+    std::string_view Long;
+    std::string_view Short; ///< empty when the option has no short form
+    bool TakesValue;
+};
+
+constexpr std::array<TOptionSpec, 11> kOptions = {{
+    {"--mode", "", true},
+    {"--min", "", true},
+    {"--max", "", true},
+    {"--include", "", true},
+    {"--exclude", "", true},
+    {"--exclude-dir", "", true},
+    {"--format", "", true},
+    {"--output", "-o", true},
+    {"--summary", "", false},
+    {"--help", "-h", false},
+    {"--version", "", false},
+}};
+
+const TOptionSpec* FindOption(std::string_view name) {
+    for (const auto& spec : kOptions)
+        if (name == spec.Long || (!spec.Short.empty() && name == spec.Short))
+            return &spec;
+    return nullptr;
+}
+
+constexpr std::array<std::string_view, 4> kModeNames = {"name", "partial", "hash", "empty"};
+constexpr std::array<std::string_view, 3> kFormatNames = {"text", "csv", "json"};
+
+template <std::size_t N>
+int IndexOf(const std::array<std::string_view, N>& names, std::string_view value) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (names[i] == value)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<std::uint64_t> UnitFactor(std::string_view unit) {
+    std::string lower(unit);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    static constexpr std::array<std::string_view, 5> letters = {"b", "k", "m", "g", "t"};
+    for (std::size_t i = 0; i < letters.size(); ++i)
+        if (lower == letters[i] || (i > 0 && lower == std::string(letters[i]) + "b"))
+            return std::uint64_t{1} << (10 * i);
+    if (lower.empty())
+        return 1;
+    return std::nullopt;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+TOptionParser::TOptionParser(std::vector<std::string> args) : FArgs(std::move(args)) {}
+
+TParseResult TOptionParser::Parse() {
+    while (FIndex < FArgs.size())
+        if (!ParseArgument())
+            return FResult;
+    if (FResult.Options.Locations.empty())
+        Fail("no location given");
+    else
+        CheckSizes();
+    return FResult;
+}
+
+bool TOptionParser::ParseArgument() {
+    const std::string& arg = FArgs[FIndex++];
+    if (FOptionsEnded || arg.size() < 2 || arg[0] != '-')
+        return AddLocation(arg);
+    if (arg == "--") {
+        FOptionsEnded = true;
+        return true;
+    }
+    return ParseOption(arg);
+}
+
+bool TOptionParser::ParseOption(const std::string& arg) {
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (arg.starts_with("--")) {
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+    } else if (arg.size() > 2) { // -oFILE
+        name = arg.substr(0, 2);
+        value = arg.substr(2);
+    }
+    const TOptionSpec* spec = FindOption(name);
+    if (!spec)
+        return Fail("unknown option '" + arg + "'");
+    if (!spec->TakesValue && value)
+        return Fail("option '" + std::string(spec->Long) + "' takes no value");
+    if (spec->TakesValue && !value) {
+        if (FIndex >= FArgs.size())
+            return Fail("option '" + std::string(spec->Long) + "' needs a value");
+        value = FArgs[FIndex++];
+    }
+    return ApplyOption(spec->Long, value.value_or(std::string()));
+}
+
+bool TOptionParser::ApplyOption(std::string_view name, const std::string& value) {
+    TCliOptions& options = FResult.Options;
+    if (name == "--help" || name == "--version") {
+        FResult.Action = name == "--help" ? paHelp : paVersion;
+        return false;
+    }
+    if (name == "--summary") {
+        options.Summary = true;
+        return true;
+    }
+    if (name == "--min" || name == "--max")
+        return ApplySize(name, value, name == "--min" ? options.MinSize : options.MaxSize);
+    if (name == "--mode" || name == "--format")
+        return ApplyEnum(name, value);
+    if (name == "--output") {
+        options.OutputFile = value;
+        return !value.empty() || Fail("option '--output' needs a file name");
+    }
+    return ApplyList(name, value);
+}
+
+bool TOptionParser::ApplyEnum(std::string_view name, const std::string& value) {
+    if (name == "--mode") {
+        const int mode = IndexOf(kModeNames, value);
+        if (mode < 0)
+            return Fail("unknown mode '" + value + "' (use name, partial, hash or empty)");
+        FResult.Options.Mode = static_cast<TCliMode>(mode);
+        return true;
+    }
+    const int format = IndexOf(kFormatNames, value);
+    if (format < 0)
+        return Fail("unknown format '" + value + "' (use text, csv or json)");
+    FResult.Options.Format = static_cast<TOutputFormat>(format);
+    return true;
+}
+
+bool TOptionParser::ApplySize(std::string_view name, const std::string& value, std::int64_t& size) {
+    const auto parsed = ParseSize(value);
+    if (!parsed)
+        return Fail("bad size '" + value + "' for " + std::string(name) +
+                    " (a whole or decimal number of bytes, optionally with K, M, G or T)");
+    size = *parsed;
+    return true;
+}
+
+bool TOptionParser::ApplyList(std::string_view name, const std::string& value) {
+    TCliOptions& options = FResult.Options;
+    if (value.empty())
+        return Fail("option '" + std::string(name) + "' needs a non-empty value");
+    if (name == "--include") {
+        options.IncludeMasks.push_back(value);
+    } else if (name == "--exclude") {
+        options.ExcludeMasks.push_back(value);
+    } else {
+        const std::string folder = AbsolutePath(value);
+        if (folder.empty())
+            return Fail("cannot resolve the folder '" + value + "' of --exclude-dir");
+        options.ExcludeDirs.push_back(folder);
+    }
+    return true;
+}
+
+bool TOptionParser::AddLocation(const std::string& arg) {
+    if (arg.empty())
+        return Fail("an empty location was given");
+    const std::string location = AbsolutePath(arg);
+    if (location.empty())
+        return Fail("cannot resolve the location '" + arg + "'");
+    std::error_code ec;
+    const auto status = std::filesystem::status(location, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return Fail("location '" + arg + "' does not exist");
+    if (ec)
+        return Fail("location '" + arg + "' cannot be examined: " + ec.message());
+    if (!std::filesystem::is_directory(status))
+        return Fail("location '" + arg + "' is not a folder");
+    FResult.Options.Locations.push_back(location);
+    return true;
+}
+
+bool TOptionParser::CheckSizes() {
+    const TCliOptions& options = FResult.Options;
+    if (options.MinSize >= 0 && options.MaxSize >= 0 && options.MinSize > options.MaxSize)
+        return Fail("--min (" + std::to_string(options.MinSize) + " bytes) is larger than --max (" +
+                    std::to_string(options.MaxSize) + " bytes)");
+    return true;
+}
+
+bool TOptionParser::Fail(std::string message) {
+    FResult.Action = paError;
+    FResult.Error = std::move(message);
+    return false;
+}
+
+std::optional<std::int64_t> TOptionParser::ParseSize(std::string_view text) {
+    constexpr auto kMax = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+    std::size_t pos = 0;
+    unsigned __int128 whole = 0;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        whole = whole * 10 + static_cast<unsigned>(text[pos] - '0');
+        if (whole > kMax)
+            return std::nullopt;
+    }
+    if (pos == 0)
+        return std::nullopt;
+    // Digits past the 18th change the result by less than a byte even in terabytes.
+    std::uint64_t fraction = 0;
+    std::uint64_t scale = 1;
+    if (pos < text.size() && text[pos] == '.') {
+        const std::size_t first = ++pos;
+        for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+            if (scale < 1'000'000'000'000'000'000ULL) {
+                fraction = fraction * 10 + static_cast<unsigned>(text[pos] - '0');
+                scale *= 10;
+            }
+        if (pos == first)
+            return std::nullopt;
+    }
+    const auto factor = UnitFactor(text.substr(pos));
+    if (!factor)
+        return std::nullopt;
+    const unsigned __int128 bytes =
+        whole * *factor + static_cast<unsigned __int128>(fraction) * *factor / scale;
+    if (bytes > kMax)
+        return std::nullopt;
+    return static_cast<std::int64_t>(bytes);
+}
+
+std::string TOptionParser::AbsolutePath(const std::string& path) {
+    if (path.empty())
+        return {};
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        return {};
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+std::string TOptionParser::HelpText() {
+    return R"(Usage: tarnwick-cli [OPTION]... FOLDER...
+Finds duplicate files in the given folders and prints them in groups.
+
+Comparison:
+  --mode MODE         name     same file name (ASCII letters without case) and size
+                      partial  same size and same MD5 of a sample (first and last KiB
+                               of files of 8 KiB or more, else the whole file)
+                      hash     same MD5 of the whole content (the default)
+                      empty    empty files (--min and --max are ignored)
+  --min SIZE          smallest file size, inclusive (the MD5 modes start at 1 byte)
+  --max SIZE          largest file size, inclusive
+                      SIZE is bytes or a number with K, M, G or T (also KB ... TB,
+                      any case, 1024-based); decimals such as 1.5G are allowed
+Filters (each may be given several times):
+  --include MASK      take only files whose name matches a mask (* and ?, no case)
+  --exclude MASK      leave out files whose name matches a mask
+  --exclude-dir DIR   do not enter this folder (relative to the current folder)
+Output:
+  --format FORMAT     text  the paths of each group, one per line, groups
+                            separated by a blank line (the default)
+                      csv   group,path,size,modified,created,md5 with CR LF
+                      json  {"mode": ..., "groups": [[{"path", "size", "modified",
+                            "created", "md5"}, ...], ...]}
+  --summary           print only the number of groups, of files in them, the bytes
+                      the extra copies take and the time taken
+  -o, --output FILE   write to FILE instead of standard output
+  -h, --help          show this help and exit
+  --version           show the version and exit
+
+Paths are printed as the file system gives them; in JSON, bytes of a name that are
+not valid UTF-8 are replaced by U+FFFD. Times are local, as YYYY-MM-DDTHH:MM:SS.
+Symbolic links are never followed and each file is reported at most once.
+While stderr is a terminal a progress line is shown there. Ctrl+C stops the search
+and prints what was found so far.
+
+Exit status: 0 when the search ran (with or without duplicates), 1 when the output
+cannot be written, 2 for bad arguments, 130 when stopped by Ctrl+C.
+)";
+}

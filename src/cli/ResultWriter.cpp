@@ -1,0 +1,24 @@
+#include "cli/ResultWriter.h"
+
+#include "cli/CsvWriter.h"
+#include "cli/JsonWriter.h"
+#include "cli/SummaryWriter.h"
+#include "cli/TextWriter.h"
+
+std::unique_ptr<TResultWriter> TResultWriter::Create(const TCliOptions& options) {
+    if (options.Summary)
+        return std::make_unique<TSummaryWriter>();
+    switch (options.Format) {
+    case ofCsv:
+        return std::make_unique<TCsvWriter>();
+    case ofJson:
+        return std::make_unique<TJsonWriter>();
+    case ofText:
+        break;
+    }
+    return std::make_unique<TTextWriter>();
+}
+
+std::string TResultWriter::Md5Text(const TDuplicateFile& file, TCliMode mode) {
+    return mode == cmHash || mode == cmPartial ? file.Md5.Text() : std::string();
+}

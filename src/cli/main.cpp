@@ -1,0 +1,51 @@
+// tarnwick-cli: the duplicate search for scripts, servers and benchmarks.
+#include "cli/OptionParser.h"
+#include "cli/OutputTarget.h"
+#include "cli/ResultWriter.h"
+#include "cli/SearchRun.h"
+#include "engine/EnvironmentStrings.h"
+#include "engine/SearchHolper.h"
+
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130; // as a shell reports a program ended by SIGINT
+
+int Fail(int status, const std::string& message) {
+    std::cerr << "tarnwick-cli: " << message << '\n';
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const TParseResult parsed = TOptionParser({argv + 1, argv + argc}).Parse();
+    if (parsed.Action == paHelp)
+        return std::cout << TOptionParser::HelpText(), 0;
+    if (parsed.Action == paVersion)
+        return std::cout << "tarnwick-cli " TARNWICK_VERSION "\n", 0;
+    if (parsed.Action == paError)
+        return Fail(kExitUsage, parsed.Error + "\nTry 'tarnwick-cli --help' for more information.");
+    const TCliOptions& options = parsed.Options;
+    TOutputTarget output(options.OutputFile);
+    if (!output.CanWrite())
+        return Fail(kExitFailure, output.Error());
+
+    InitEnvStrings();
+    const TSearchOutcome outcome = TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(options);
+    if (!outcome.Started || !SearchHolper().DuplicateResult())
+        return Fail(kExitFailure, "the search could not be started");
+    const TResultReport report{*SearchHolper().DuplicateResult(), options.Mode,
+                               outcome.FilesCollected, outcome.ElapsedSeconds, outcome.Stopped};
+    if (!output.Open())
+        return Fail(kExitFailure, output.Error());
+    TResultWriter::Create(options)->Write(output.Stream(), report);
+    if (!output.Close())
+        return Fail(kExitFailure, output.Error());
+    return outcome.Stopped ? kExitInterrupted : 0;
+}
