@@ -27,6 +27,8 @@ TWildcardMask::TWildcardMask(std::string_view mask) {
 }
 
 bool TWildcardMask::Matches(std::string_view name) const {
+    if (FMask == "*.*")
+        return true; // the shell's "every file", names without a dot included
     // Greedy matching with one backtrack point: linear for masks with a single '*' and
     // never exponential, whatever the mask.
     std::size_t m = 0, n = 0;
