@@ -23,12 +23,12 @@ test: build
 # The engine's tests under AddressSanitizer (with UBSan) and ThreadSanitizer.
 test-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_GUI=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS)
+	@cmake --build build-asan -j $(JOBS) --target engine_tests
 	@ctest --test-dir build-asan -L engine --output-on-failure -j $(JOBS)
 
 test-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=thread -DTARNWICK_GUI=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS)
+	@cmake --build build-tsan -j $(JOBS) --target engine_tests
 	@ctest --test-dir build-tsan -L engine --output-on-failure -j $(JOBS)
 
 test-sanitizers: test-asan test-tsan
