@@ -19,8 +19,8 @@ void TSummaryWriter::Write(std::ostream& out, const TResultReport& report) {
         << "Duplicate groups:      " << GroupDigits(static_cast<std::int64_t>(report.Groups.size()))
         << '\n'
         << "Files in groups:       " << GroupDigits(files) << '\n'
-        << "Taken by extra copies: " << ByteSizeText(extra) << " (" << GroupDigits(extra)
-        << " bytes)\n"
+        << "Taken by extra copies: " << ByteSizeText(extra)
+        << (extra >= 1024 ? " (" + GroupDigits(extra) + " bytes)" : "") << '\n'
         << "Elapsed:               " << elapsed << '\n';
 }
 
