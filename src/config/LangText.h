@@ -18,6 +18,11 @@
 std::string GetLangText(const std::string& Section, const std::string& Key,
                         const std::string& Default);
 QString GetLangText(const QString& Section, const QString& Key, const QString& Default = {});
+/// Literal names pick the UTF-8 form; without this QString's private const char* constructor
+/// would make such a call ambiguous.
+inline std::string GetLangText(const char* Section, const char* Key, const char* Default) {
+    return GetLangText(std::string(Section), std::string(Key), std::string(Default));
+}
 
 /// Makes the language file BaseName + ".ini" current; English.ini when that file is missing.
 void SetLanguage(const std::string& BaseName);

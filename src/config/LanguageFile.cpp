@@ -106,3 +106,14 @@ bool TLanguageFile::HasKey(QStringView Section, QStringView Key) const {
     const auto section = FSections.constFind(FoldName(Section));
     return section != FSections.cend() && section->contains(FoldName(Key));
 }
+
+std::vector<std::pair<QString, QString>> TLanguageFile::Names() const {
+    std::vector<std::pair<QString, QString>> names;
+    for (auto section = FSections.cbegin(); section != FSections.cend(); ++section) {
+        for (auto key = section->cbegin(); key != section->cend(); ++key) {
+            names.emplace_back(section.key(), key.key());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

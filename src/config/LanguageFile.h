@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 /// One language file parsed into memory: INI text in UTF-16 little-endian, sections and keys
 /// compared without regard to case. Anything that is not such text (UTF-8, a stray byte at the
@@ -25,6 +27,8 @@ public:
     QString Value(QStringView Section, QStringView Key) const;
     bool HasKey(QStringView Section, QStringView Key) const;
     int SectionCount() const { return static_cast<int>(FSections.size()); }
+    /// Every (section, key) pair, both in folded form, sorted.
+    std::vector<std::pair<QString, QString>> Names() const;
 
 private:
     void ParseLine(QStringView Line, QString& Section);
