@@ -18,6 +18,7 @@ Usage:
   gen_tree.py --small OUT         # 5,000 files and 200 MiB, for quick checks
   gen_tree.py --files N --bytes 2G --seed 7 OUT
   gen_tree.py --verify OUT        # re-reads the tree and checks its manifest
+  gen_tree.py --dry-run OUT       # prints what the tree would hold, writes nothing
 """
 
 import argparse
@@ -317,8 +318,14 @@ class Tree:
         rng = self.rng
         for top in TOP_DIRS:
             self.add(0, top.encode())
+        hubs = []  # folders that gather many subfolders, like node_modules or a photo archive
         while len(self.parent) < n_dirs:
-            parent = rng.randrange(1, len(self.parent))
+            if hubs and rng.random() < 0.15:
+                parent = rng.choice(hubs)
+            else:
+                parent = rng.randrange(1, len(self.parent))
+            if rng.random() < 0.004:
+                hubs.append(len(self.parent))
             word = rng.choice(HIDDEN_DIR_WORDS if rng.random() < 0.03 else DIR_WORDS)
             if rng.random() < 0.4:
                 word += f" {rng.randrange(100)}"
@@ -663,18 +670,7 @@ def generate(root, n_files, n_bytes, seed, quiet=False):
     args = argparse.Namespace(files=n_files, bytes=n_bytes, seed=seed)
     say = (lambda *a: None) if quiet else (lambda *a: print(*a, file=sys.stderr, flush=True))
     started = time.monotonic()
-    rng = random.Random(seed)
-    pool = Pool(random.Random(rng.random()))
-    planner = Planner(random.Random(rng.random()), n_files)
-    families = planner.plan()
-    scale = size_scale(families, n_bytes)
-    tree = Tree(random.Random(rng.random()))
-    tree.build(max(60, n_files // 10))
-    layout = Layout(random.Random(rng.random()), tree, pool, scale)
-    for family in families:
-        layout.place(family)
-    layout.add_hard_links(planner.n_links)
-    files = layout.files
+    rng, pool, tree, files = plan_tree(n_files, n_bytes, seed)
 
     marker = incomplete_marker(root)
     os.makedirs(os.path.dirname(os.path.abspath(root)), exist_ok=True)
@@ -710,6 +706,47 @@ def generate(root, n_files, n_bytes, seed, quiet=False):
     os.remove(marker)
     say(f"done in {time.monotonic() - started:.0f} s; manifest {manifest_path(root)}")
     return manifest
+
+
+def plan_tree(n_files, n_bytes, seed):
+    """Everything but the writing: names, folders, sizes and contents of every file."""
+    rng = random.Random(seed)
+    pool = Pool(random.Random(rng.random()))
+    planner = Planner(random.Random(rng.random()), n_files)
+    families = planner.plan()
+    scale = size_scale(families, n_bytes)
+    tree = Tree(random.Random(rng.random()))
+    tree.build(max(60, n_files // 10))
+    layout = Layout(random.Random(rng.random()), tree, pool, scale)
+    for family in families:
+        layout.place(family)
+    layout.add_hard_links(planner.n_links)
+    return rng, pool, tree, layout.files
+
+
+def describe_plan(n_files, n_bytes, seed):
+    """Prints what a tree would hold, without writing it."""
+    _rng, _pool, tree, files = plan_tree(n_files, n_bytes, seed)
+    sizes, per_dir, kinds = {}, {}, {}
+    for f in files:
+        sizes[f.content.size] = sizes.get(f.content.size, 0) + 1
+        per_dir[f.dir] = per_dir.get(f.dir, 0) + 1 + len(f.links)
+        k = kinds.setdefault(f.kind, [0, 0])
+        k[0] += 1
+        k[1] += f.content.size
+    total = sum(f.content.size for f in files)
+    shared = sum(f.content.size for f in files if f.content.size and sizes[f.content.size] > 1)
+    subdirs = [len(c) for c in tree.children]
+    depths = [tree.depth(d) for d in range(len(tree.parent))]
+    print(f"regular files {len(files) + sum(len(f.links) for f in files)} "
+          f"({len(files)} inodes), {total / 2**20:.0f} MiB, "
+          f"{sum(1 for f in files if f.content.large)} large files")
+    print(f"size-shared bytes {shared / 2**20:.0f} MiB ({100 * shared / max(total, 1):.0f}%)")
+    print(f"folders {len(tree.parent) - 1}: depth mean {sum(depths) / len(depths):.1f} "
+          f"max {max(depths)}; subfolders max {max(subdirs)}; files per folder max "
+          f"{max(per_dir.values())}, empty folders {len(tree.parent) - len(per_dir)}")
+    for kind, (n, b) in sorted(kinds.items(), key=lambda kv: -kv[1][0]):
+        print(f"  {kind:13} {n:8} files {b / 2**20:10.1f} MiB")
 
 
 def size_scale(families, n_bytes):
@@ -819,6 +856,8 @@ def main():
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
     parser.add_argument("--force", action="store_true",
                         help="remove an existing tree written by this script first")
+    parser.add_argument("--dry-run", action="store_true",
+                        help="print what the tree would hold without writing it")
     parser.add_argument("--verify", action="store_true",
                         help="re-read an existing tree and check it against its manifest")
     args = parser.parse_args()
@@ -827,6 +866,9 @@ def main():
     preset = SMALL_PRESET if args.small else FULL_PRESET
     n_files = args.files or preset[0]
     n_bytes = args.bytes or preset[1]
+    if args.dry_run:
+        describe_plan(n_files, n_bytes, args.seed)
+        return 0
     if os.path.lexists(args.out):
         if not args.force:
             parser.error(f"{args.out} exists (use --force to replace a generated tree)")

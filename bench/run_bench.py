@@ -225,6 +225,7 @@ def parse_plain(path):
         data = fh.read()
     groups, current = [], []
     for line in data.split(b"\n"):
+        line = line.removesuffix(b"\r")
         if line.strip():
             current.append(line)
         elif current:
@@ -390,6 +391,10 @@ def agreement(commands, manifest, tree):
         for p in getattr(c.groups, "problems", [])[:5]:
             ok = False
             lines.append(f"  {c.label}: {p}")
+    for c in commands:
+        if c.mode and c.key in sets and c.output and os.path.exists(c.output):
+            text = GroupSet(parse_plain(c.output), resolver)
+            ok &= compare(f"tarnwick {c.mode} json", sets[c.key], "text", text, resolver, lines)
     peers = [c for c in commands if c.key in PEERS and c.key in sets]
     hash_cmd = next((c for c in commands if c.mode == "hash" and c.key in sets), None)
     for i, a in enumerate(peers):
@@ -458,13 +463,19 @@ def report(commands, find_cmd, files, markdown):
     if fastest:
         print(f"fastest peer: {fastest.label}; leanest peer: {leanest.label}")
     print_table(head, rows, markdown)
+    print()
+    for c in commands:
+        if c.mode and c.key in stats and peers:
+            pairs = ", ".join(f"{stats[c.key]['median'] / stats[p.key]['median']:.2f}x {p.key}"
+                              for p in peers)
+            print(f"tarnwick {c.mode}: {pairs}")
     walk = stats.get("tarnwick-empty")
     base = stats.get("find")
     if walk and base:
         passed = walk["median"] < base["median"]
         verdicts.append(passed)
         rate = files / walk["median"] if files else 0
-        print(f"\ncollection alone: {find_cmd.label} {base['median']:.3f} s, tarnwick --mode "
+        print(f"collection alone: {find_cmd.label} {base['median']:.3f} s, tarnwick --mode "
               f"empty {walk['median']:.3f} s ({walk['median'] / base['median']:.2f}x find): "
               f"{'PASS' if passed else 'FAIL'} (target: faster than find); "
               f"{rate:,.0f} files/s (aim {WALK_AIM:,})")
@@ -498,7 +509,7 @@ def describe_machine(tree, tools):
           f"Linux {platform.release()}, file system {fs_type(tree)}")
     print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     for name in tools:
-        print(f"{name}: {tool_version(name)}")
+        print(f"{os.path.basename(name)}: {tool_version(name)}")
 
 
 def tool_version(name):
@@ -618,7 +629,8 @@ def main():
         progress(f"note: {args.cli} not found: timing the peers only")
     find_cmd = find_command(args.tree)
 
-    describe_machine(args.tree, [c.argv[0] for c in commands if c.key in PEERS])
+    describe_machine(args.tree, [c.argv[0] for c in commands if c.key in PEERS] +
+                     ([cli] if cli else []))
     if not args.no_warm:
         count, size, secs = warm_cache(args.tree)
         print(f"tree: {args.tree}: {count} regular files, {size / 2**20:.0f} MiB "
