@@ -24,30 +24,61 @@ constexpr std::size_t kMaxSideBySide = 64;
 
 std::atomic<bool> gNoAtime{true};
 
-int OpenForReading(const char* path) {
+int OpenForReading(int folderFd, const char* name) {
     // Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     if (gNoAtime.load(std::memory_order_relaxed)) {
-        const int fd = open(path, flags | O_NOATIME);
+        const int fd = openat(folderFd, name, flags | O_NOATIME);
         if (fd >= 0 || errno != EPERM)
             return fd;
         gNoAtime.store(false, std::memory_order_relaxed); // only the owner may ask for it
     }
-    return open(path, flags);
+    return openat(folderFd, name, flags);
 }
+
+// The folder of the last file opened on this thread. Candidates are taken folder by folder,
+// so most opens resolve only the name instead of the whole path again.
+class TFolderCache {
+public:
+    ~TFolderCache() { Release(); }
+    int FolderOf(const TDuplicateFile& file) {
+        if (file.Folder.data() != FFolder) {
+            Release();
+            FFd = open(std::string(file.Folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            FFolder = file.Folder.data();
+        }
+        return FFd;
+    }
+    void Release() {
+        if (FFd >= 0)
+            close(FFd);
+        FFd = -1;
+        FFolder = nullptr;
+    }
+
+private:
+    const char* FFolder = nullptr;
+    int FFd = -1;
+};
+
+thread_local TFolderCache tFolders;
+
+constexpr std::int64_t kAdviseSequentialFrom = 1 << 20;
 
 class TReadFile {
 public:
-    explicit TReadFile(const char* path) : FFd(OpenForReading(path)) {
+    TReadFile(int folderFd, const char* name) : FFd(OpenForReading(folderFd, name)) {
         struct stat st {};
         if (FFd >= 0 && (fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode))) {
             close(FFd);
             FFd = -1;
         }
         FSize = FFd >= 0 ? st.st_size : -1;
-        if (FFd >= 0)
+        if (FSize >= kAdviseSequentialFrom)
             posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
+    explicit TReadFile(const TDuplicateFile& file)
+        : TReadFile(tFolders.FolderOf(file), file.Name) {}
     ~TReadFile() { Close(); }
     TReadFile(TReadFile&& other) noexcept : FFd(other.FFd), FSize(other.FSize) { other.FFd = -1; }
     TReadFile(const TReadFile&) = delete;
@@ -84,6 +115,7 @@ public:
     TMd5Digest HashToEnd(TMd5Context& md5) const {
         thread_local auto buffer = std::make_unique<char[]>(kReadChunk);
         md5.Reset();
+        std::int64_t total = 0;
         for (;;) {
             const ssize_t got = read(FFd, buffer.get(), kReadChunk);
             if (got < 0 && errno == EINTR)
@@ -93,6 +125,10 @@ public:
             if (got == 0)
                 break;
             md5.Update(buffer.get(), static_cast<std::size_t>(got));
+            total += got;
+            // A short read of a regular file is its end: spare the read that returns 0.
+            if (static_cast<std::size_t>(got) < kReadChunk && total >= FSize)
+                break;
         }
         return md5.Final();
     }
@@ -124,17 +160,10 @@ TMd5Context& ThreadMd5() {
     return md5;
 }
 
-// Paths are composed into one buffer per thread instead of a new string per file.
-const char* PathOf(const TDuplicateFile& file) {
-    thread_local std::string path;
-    path.assign(file.Folder).append(file.Name);
-    return path.c_str();
-}
-
 } // namespace
 
 TMd5Digest GetFileMd5(const std::string& path, bool whole) {
-    return TReadFile(path.c_str()).Hash(whole, ThreadMd5());
+    return TReadFile(AT_FDCWD, path.c_str()).Hash(whole, ThreadMd5());
 }
 
 struct TContentHasher::TBucket {
@@ -163,8 +192,12 @@ void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work
     };
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < FThreads && i < count; ++i)
-        helpers.emplace_back(loop);
+        helpers.emplace_back([&] {
+            loop();
+            tFolders.Release();
+        });
     loop();
+    tFolders.Release();
     for (auto& t : helpers)
         t.join();
 }
@@ -188,16 +221,24 @@ bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
 
 void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
                                  std::vector<TMd5Digest>& samples) {
-    RunParallel(files.size(), 16, [&](std::size_t i) {
+    // Folder by folder: each folder's path is then resolved once per batch, not per file.
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return files[a]->Folder.data() < files[b]->Folder.data();
+    });
+    RunParallel(order.size(), 32, [&](std::size_t k) {
+        const std::size_t i = order[k];
         TDuplicateFile& file = *files[i];
         const bool final = FMode == dtMd5Part || file.FileSize < kSampleThreshold;
         if (final) {
             if (FPoster.Active())
                 FPoster.PostText(spHashFile, file.FileName());
-            file.Md5 = TReadFile(PathOf(file)).Hash(FMode == dtMd5, ThreadMd5());
+            file.Md5 = TReadFile(file).Hash(FMode == dtMd5, ThreadMd5());
         } else {
             // Only a first look: the whole content decides, and its message comes later.
-            samples[i] = TReadFile(PathOf(file)).Hash(false, ThreadMd5());
+            samples[i] = TReadFile(file).Hash(false, ThreadMd5());
         }
     });
 }
@@ -259,7 +300,7 @@ public:
                 const std::atomic<std::int32_t>& stop)
         : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize) {
         for (TDuplicateFile* file : files) {
-            TReadFile handle(PathOf(*file));
+            TReadFile handle(*file);
             if (handle.IsOpen() && handle.Size() == file->FileSize) {
                 FFiles.push_back(file);
                 FHandles.push_back(std::move(handle));
