@@ -25,10 +25,11 @@ int Fail(int status, const std::string& message) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const TParseResult parsed = TOptionParser({argv + 1, argv + argc}).Parse();
-    if (parsed.Action == paHelp)
-        return std::cout << TOptionParser::HelpText(), 0;
-    if (parsed.Action == paVersion)
-        return std::cout << "tarnwick-cli " TARNWICK_VERSION "\n", 0;
+    if (parsed.Action == paHelp || parsed.Action == paVersion) {
+        std::cout << (parsed.Action == paHelp ? TOptionParser::HelpText()
+                                              : "tarnwick-cli " TARNWICK_VERSION "\n");
+        return 0;
+    }
     if (parsed.Action == paError)
         return Fail(kExitUsage, parsed.Error + "\nTry 'tarnwick-cli --help' for more information.");
     const TCliOptions& options = parsed.Options;
