@@ -15,10 +15,10 @@
 namespace {
 
 constexpr std::size_t kSampleBlock = 1024;
-constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kReadChunk = 512 << 10;
 // Files compared side by side share this much buffer per thread; more files, smaller chunks.
-constexpr std::size_t kSideBySideBudget = 4 << 20;
-constexpr std::size_t kMinChunk = 64 << 10;
+constexpr std::size_t kSideBySideBudget = 2 << 20;
+constexpr std::size_t kMinChunk = 32 << 10;
 // Larger sets of same-size, same-sample files are hashed in batches of this many.
 constexpr std::size_t kMaxSideBySide = 64;
 
@@ -113,11 +113,20 @@ public:
     }
 
     TMd5Digest HashToEnd(TMd5Context& md5) const {
-        thread_local auto buffer = std::make_unique<char[]>(kReadChunk);
+        // Grows to the largest file read whole on this thread, at most one chunk; small
+        // files, the usual case, never cost a large buffer.
+        thread_local std::unique_ptr<char[]> buffer;
+        thread_local std::size_t capacity = 0;
+        const std::size_t chunk = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(FSize + 1, 16 * 1024, static_cast<std::int64_t>(kReadChunk)));
+        if (capacity < chunk) {
+            buffer = std::make_unique_for_overwrite<char[]>(chunk);
+            capacity = chunk;
+        }
         md5.Reset();
         std::int64_t total = 0;
         for (;;) {
-            const ssize_t got = read(FFd, buffer.get(), kReadChunk);
+            const ssize_t got = read(FFd, buffer.get(), chunk);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -127,7 +136,7 @@ public:
             md5.Update(buffer.get(), static_cast<std::size_t>(got));
             total += got;
             // A short read of a regular file is its end: spare the read that returns 0.
-            if (static_cast<std::size_t>(got) < kReadChunk && total >= FSize)
+            if (static_cast<std::size_t>(got) < chunk && total >= FSize)
                 break;
         }
         return md5.Final();

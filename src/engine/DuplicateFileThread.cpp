@@ -9,6 +9,7 @@
 #include "platform/SpecialFolders.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -166,6 +167,29 @@ void TDuplicateFileThread::GroupFiles() {
     }
     FFileList = std::move(left);
     FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FFileList.size()));
+    CompactResult();
+}
+
+void TDuplicateFileThread::CompactResult() {
+    // The store still holds every file the walk collected; the result usually needs a
+    // small part of it. Copy that part into a store of its own and let the rest go.
+    FFileList.clear();
+    TFileStore compact;
+    std::unordered_map<const char*, std::string_view> folders;
+    for (auto& group : FDuplicateResult) {
+        for (TDuplicateFile*& file : group) {
+            TDuplicateFile* copy = compact.NewRecord();
+            *copy = *file;
+            auto [folder, added] = folders.try_emplace(file->Folder.data());
+            if (added)
+                folder->second =
+                    std::string_view(compact.CopyText(file->Folder), file->Folder.size());
+            copy->Folder = folder->second;
+            copy->Name = compact.CopyText(file->Name);
+            file = copy;
+        }
+    }
+    FStore.Swap(compact);
 }
 
 void TDuplicateFileThread::RemoveUnmarked(bool needDigest) {

@@ -46,6 +46,7 @@ private:
     void ComputeDigests();
     void GroupFiles();
     void RemoveUnmarked(bool needDigest);
+    void CompactResult();
 
     TProgressPoster FPoster;
     TFileStore& FStore;

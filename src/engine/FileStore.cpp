@@ -36,3 +36,10 @@ void TFileStore::Adopt(TFileStore& other) {
     other.FLeft = 0;
     other.FReserved = 0;
 }
+
+void TFileStore::Swap(TFileStore& other) noexcept {
+    std::swap(FBlocks, other.FBlocks);
+    std::swap(FNext, other.FNext);
+    std::swap(FLeft, other.FLeft);
+    std::swap(FReserved, other.FReserved);
+}

@@ -29,6 +29,7 @@ public:
 
     /// Takes over every block of other, which is left empty.
     void Adopt(TFileStore& other);
+    void Swap(TFileStore& other) noexcept;
     std::size_t BytesReserved() const { return FReserved; }
 
 private:
