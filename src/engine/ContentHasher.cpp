@@ -19,6 +19,7 @@ constexpr std::size_t kReadChunk = 512 << 10;
 // Files compared side by side share this much buffer per thread; more files, smaller chunks.
 constexpr std::size_t kSideBySideBudget = 2 << 20;
 constexpr std::size_t kMinChunk = 32 << 10;
+constexpr std::size_t kFirstChunk = 4 << 10;
 // Larger sets of same-size, same-sample files are hashed in batches of this many.
 constexpr std::size_t kMaxSideBySide = 64;
 
@@ -169,6 +170,48 @@ TMd5Context& ThreadMd5() {
     return md5;
 }
 
+TMd5Digest DigestOf(const void* data, std::size_t size) {
+    TMd5Context& md5 = ThreadMd5();
+    md5.Reset();
+    md5.Update(data, size);
+    return md5.Final();
+}
+
+// A candidate's digest as GetFileMd5 gives it, trusting the size that the walk saw, which
+// spares a status call per file (this is on the critical path: one pass over every
+// candidate). Whenever what is read does not fit that size, the file changed since the
+// walk, and the careful path that asks for its status decides.
+TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole) {
+    const int folderFd = tFolders.FolderOf(file);
+    if (file.FileSize < kSampleThreshold) {
+        const int fd = OpenForReading(folderFd, file.Name);
+        if (fd < 0)
+            return {};
+        char content[kSampleThreshold];
+        ssize_t got;
+        do
+            got = read(fd, content, sizeof content);
+        while (got < 0 && errno == EINTR);
+        close(fd);
+        // Less than asked for is the end of a regular file; a pipe or device fails this.
+        if (got == file.FileSize)
+            return DigestOf(content, static_cast<std::size_t>(got));
+    } else if (!whole) {
+        const int fd = OpenForReading(folderFd, file.Name);
+        if (fd < 0)
+            return {};
+        char sample[2 * kSampleBlock];
+        const auto tail =
+            static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
+        const bool read = pread(fd, sample, kSampleBlock, 0) == kSampleBlock &&
+                          pread(fd, sample + kSampleBlock, kSampleBlock, tail) == kSampleBlock;
+        close(fd);
+        if (read)
+            return DigestOf(sample, sizeof sample);
+    }
+    return TReadFile(folderFd, file.Name).Hash(whole, ThreadMd5());
+}
+
 } // namespace
 
 TMd5Digest GetFileMd5(const std::string& path, bool whole) {
@@ -213,12 +256,14 @@ void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work
 
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
-    std::vector<TMd5Digest> samples(FMode == dtMd5 ? files.size() : 0);
-    HashSamples(files, samples);
+    std::vector<TBucket> buckets;
+    std::vector<TDuplicateFile*> firstPass = FMode == dtMd5 ? SplitBySize(files, buckets) : files;
+    std::vector<TMd5Digest> samples(FMode == dtMd5 ? firstPass.size() : 0);
+    HashSamples(firstPass, samples);
     if (Stopped())
         return false;
     if (FMode == dtMd5) {
-        std::vector<TBucket> buckets = BuildBuckets(files, samples);
+        BuildBuckets(firstPass, samples, buckets);
         samples = {};
         HashBuckets(buckets);
         if (Stopped())
@@ -226,6 +271,32 @@ bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     }
     FPoster.Post(spEndHash);
     return true;
+}
+
+std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDuplicateFile*>& files,
+                                                         std::vector<TBucket>& buckets) {
+    // Files below the sample size are hashed whole right away. Among larger files, a few of
+    // one size are compared side by side at once: their first chunk does what a sample
+    // would. Only sizes shared by many files take the sample first, to find the few that
+    // need a whole read.
+    std::vector<TDuplicateFile*> firstPass;
+    for (std::size_t first = 0; first < files.size();) {
+        std::size_t last = first + 1;
+        while (last < files.size() && files[last]->FileSize == files[first]->FileSize)
+            ++last;
+        const auto begin = files.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = files.begin() + static_cast<std::ptrdiff_t>(last);
+        if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide) {
+            firstPass.insert(firstPass.end(), begin, end);
+        } else {
+            TBucket bucket;
+            bucket.Files.assign(begin, end);
+            bucket.Bytes = static_cast<std::uint64_t>(files[first]->FileSize) * (last - first);
+            buckets.push_back(std::move(bucket));
+        }
+        first = last;
+    }
+    return firstPass;
 }
 
 void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
@@ -244,17 +315,17 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
         if (final) {
             if (FPoster.Active())
                 FPoster.PostText(spHashFile, file.FileName());
-            file.Md5 = TReadFile(file).Hash(FMode == dtMd5, ThreadMd5());
+            file.Md5 = CandidateDigest(file, FMode == dtMd5);
         } else {
             // Only a first look: the whole content decides, and its message comes later.
-            samples[i] = TReadFile(file).Hash(false, ThreadMd5());
+            samples[i] = CandidateDigest(file, false);
         }
     });
 }
 
-std::vector<TContentHasher::TBucket>
-TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
-                             const std::vector<TMd5Digest>& samples) {
+void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
+                                  const std::vector<TMd5Digest>& samples,
+                                  std::vector<TBucket>& buckets) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (files[i]->FileSize >= kSampleThreshold)
@@ -265,7 +336,6 @@ TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
         return Compare(samples[a], samples[b]) < 0;
     });
 
-    std::vector<TBucket> buckets;
     for (std::size_t first = 0; first < order.size();) {
         std::size_t last = first + 1;
         while (last < order.size() &&
@@ -289,7 +359,6 @@ TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
     // Largest work first, so that the cores finish together.
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const TBucket& a, const TBucket& b) { return a.Bytes > b.Bytes; });
-    return buckets;
 }
 
 namespace {
@@ -320,9 +389,11 @@ public:
     void Run() {
         if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
             return;
-        const std::size_t chunk =
+        const std::size_t maxChunk =
             std::clamp(kSideBySideBudget / FFiles.size(), kMinChunk, kReadChunk);
-        PrepareBuffers(chunk);
+        PrepareBuffers(maxChunk);
+        // Small at first: most files of equal size differ early, and then a few KiB decide.
+        std::size_t chunk = kFirstChunk;
 
         std::vector<TContentClass> classes(1);
         for (std::size_t i = 0; i < FFiles.size(); ++i)
@@ -339,6 +410,7 @@ public:
                 return; // a stopped search leaves these files without digests
             classes = std::move(next);
             offset += static_cast<std::int64_t>(length);
+            chunk = std::min(chunk * 16, maxChunk);
         }
         for (auto& contentClass : classes) {
             const TMd5Digest digest = contentClass.Md5->Final();

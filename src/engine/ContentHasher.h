@@ -40,8 +40,10 @@ private:
 
     bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
     void HashSamples(const std::vector<TDuplicateFile*>& files, std::vector<TMd5Digest>& samples);
-    std::vector<TBucket> BuildBuckets(const std::vector<TDuplicateFile*>& files,
-                                      const std::vector<TMd5Digest>& samples);
+    std::vector<TDuplicateFile*> SplitBySize(const std::vector<TDuplicateFile*>& files,
+                                             std::vector<TBucket>& buckets);
+    void BuildBuckets(const std::vector<TDuplicateFile*>& files,
+                      const std::vector<TMd5Digest>& samples, std::vector<TBucket>& buckets);
     void HashBuckets(std::vector<TBucket>& buckets);
     template <typename Work> void RunParallel(std::size_t count, std::size_t batch, Work work);
 
