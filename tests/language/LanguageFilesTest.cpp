@@ -1,10 +1,12 @@
 // Checks of the language files that ship with the program, in languages/ of the source tree.
 #include "config/LanguageFile.h"
+#include "config/LanguageFont.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -79,6 +81,30 @@ TEST(LanguageFiles, EveryFileHasEveryEnglishKeyWithTheSameFormatArguments) {
             }
         }
     }
+}
+
+// Each system language selects one file at the first start, and the font entries are ones the
+// program can read.
+TEST(LanguageFiles, LanguageCodesAreUniqueAndFontEntriesReadable) {
+    static const QRegularExpression code(QStringLiteral("^[0-9A-Fa-f]{4}$"));
+    std::map<QString, fs::path> claimed;
+    for (const fs::path& path : LanguageFiles()) {
+        const TLanguageFile file = TLanguageFile::Parse(ReadBytes(path));
+        for (const QString& id : file.Value(u"Translation", u"LangCode").split(u'|')) {
+            EXPECT_TRUE(code.match(id).hasMatch()) << path.filename() << ": " << id.toStdString();
+            const auto [it, added] = claimed.emplace(id.toUpper(), path.filename());
+            EXPECT_TRUE(added) << id.toStdString() << " in " << path.filename() << " and "
+                               << it->second;
+        }
+        const QString charset = file.Value(u"Translation", u"DefaultCharSet");
+        EXPECT_TRUE(charset.isEmpty() ||
+                    CharsetFromName(charset.toStdString()) != LangCharset::Default)
+            << path.filename() << ": " << charset.toStdString();
+        bool number = false;
+        const int size = file.Value(u"Translation", u"DefaultFontSize").toInt(&number);
+        EXPECT_TRUE(number && size >= 6 && size <= 20) << path.filename();
+    }
+    EXPECT_EQ(claimed[QStringLiteral("0409")], "English.ini");
 }
 
 // The filters page finds the unit of a stored "100KB" by searching the unit names in it, so
