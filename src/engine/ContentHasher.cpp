@@ -200,14 +200,15 @@ TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole) {
         const int fd = OpenForReading(folderFd, file.Name);
         if (fd < 0)
             return {};
-        char sample[2 * kSampleBlock];
+        // One byte more than the tail: getting it means the file has grown since the walk.
+        char sample[2 * kSampleBlock + 1];
         const auto tail =
             static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
         const bool read = pread(fd, sample, kSampleBlock, 0) == kSampleBlock &&
-                          pread(fd, sample + kSampleBlock, kSampleBlock, tail) == kSampleBlock;
+                          pread(fd, sample + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
         close(fd);
         if (read)
-            return DigestOf(sample, sizeof sample);
+            return DigestOf(sample, 2 * kSampleBlock);
     }
     return TReadFile(folderFd, file.Name).Hash(whole, ThreadMd5());
 }

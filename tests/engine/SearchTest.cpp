@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -299,4 +300,35 @@ TEST_F(SearchTest, FilesOfEqualSampleAreSplitByTheirWholeContent) {
         EXPECT_EQ(group.size(), 14u);
     for (const auto& group : *holder.DuplicateResult())
         EXPECT_EQ(group.front()->Md5, GetFileMd5(group.front()->FileName(), true));
+}
+
+TEST_F(SearchTest, FilesThatVanishOrChangeBeforeHashingAreLeftOut) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+        tree.Write(std::string("small/") + name, TSearchTree::Bytes(3000, 1));
+        tree.Write(std::string("large/") + name, TSearchTree::Bytes(100000, 2));
+    }
+    // Changes the tree once the walk is over and before the first file is read.
+    struct TSaboteur : TSearchProgressReceiver {
+        TSearchTree* Tree;
+        void PostSearchProgress(TSearchMessage m) override {
+            if (m.Phase != spBeginHash)
+                return;
+            for (const char* folder : {"small/", "large/"}) {
+                std::filesystem::remove(Tree->Path(std::string(folder) + "a"));
+                std::ofstream(Tree->Path(std::string(folder) + "b"), std::ios::app) << "more";
+            }
+        }
+    } saboteur;
+    saboteur.Tree = &tree;
+    for (TDuplicateType mode : {dtMd5, dtMd5Part}) {
+        TSearchRequest request;
+        request.Mode = mode;
+        request.Paths = {tree.Root().string()};
+        const Groups groups = RunSearch(holder, request, &saboteur);
+        EXPECT_EQ(groups, (Groups{{P("small/c"), P("small/d")}, {P("large/c"), P("large/d")}}));
+        tree.Write("small/a", TSearchTree::Bytes(3000, 1));
+        tree.Write("large/a", TSearchTree::Bytes(100000, 2));
+        tree.Write("small/b", TSearchTree::Bytes(3000, 1));
+        tree.Write("large/b", TSearchTree::Bytes(100000, 2));
+    }
 }
