@@ -1,0 +1,102 @@
+#include "config/TextFormat.h"
+
+#include "config/LangText.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace {
+
+struct TSizeUnit {
+    std::int64_t Limit; ///< sizes below this use the unit
+    long double Divisor;
+    const char* Word;
+};
+
+constexpr std::int64_t kKB = 1024;
+constexpr TSizeUnit kUnits[] = {
+    {kKB * kKB, 1024.0L, "KB"},
+    {kKB * kKB * kKB, 1048576.0L, "MB"},
+    {kKB * kKB * kKB * kKB, 1073741824.0L, "GB"},
+};
+
+// Digits with a separator between groups of three.
+std::string GroupThousands(std::uint64_t value, const std::string& separator) {
+    std::string digits = std::to_string(value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+// "#,##0.00": two decimals, rounded half away from zero.
+std::string TwoDecimals(long double value, const platform::TNumberSeparators& separators) {
+    const auto cents = static_cast<std::uint64_t>(std::llroundl(value * 100.0L));
+    const std::uint64_t fraction = cents % 100;
+    return GroupThousands(cents / 100, separators.Thousands) + separators.Decimal +
+           static_cast<char>('0' + fraction / 10) + static_cast<char>('0' + fraction % 10);
+}
+
+constexpr double kMaxDays = 2958466.0; // 9999-12-31 and the day after it
+
+} // namespace
+
+std::string FormatFileSize(std::int64_t Size, const platform::TNumberSeparators& Separators) {
+    if (Size < 1024) {
+        // The magnitude of the smallest 64-bit number does not fit a signed one.
+        const std::uint64_t magnitude =
+            Size < 0 ? 0 - static_cast<std::uint64_t>(Size) : static_cast<std::uint64_t>(Size);
+        return (Size < 0 ? "-" : "") + GroupThousands(magnitude, Separators.Thousands) + " Bytes";
+    }
+    for (const TSizeUnit& unit : kUnits)
+        if (Size < unit.Limit)
+            return TwoDecimals(static_cast<long double>(Size) / unit.Divisor, Separators) + " " +
+                   unit.Word;
+    return TwoDecimals(static_cast<long double>(Size) / 1099511627776.0L, Separators) + " TB";
+}
+
+std::string FormatFileSize(std::int64_t Size) {
+    return FormatFileSize(Size, platform::NumberSeparators());
+}
+
+std::string DateTimeText(double DateTime, const std::string& LocaleName) {
+    if (!std::isfinite(DateTime) || std::fabs(DateTime) >= kMaxDays)
+        return {};
+    // As the design's runtime reads a date-time: the whole part counts the days, the fraction's
+    // magnitude is the time of day, also before 1899-12-30.
+    const double days = std::trunc(DateTime);
+    auto ms = static_cast<std::int64_t>(std::llround(std::fabs(DateTime - days) * 86400000.0));
+    QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+    if (ms >= 86400000) {
+        date = date.addDays(1);
+        ms -= 86400000;
+    }
+    const int seconds = static_cast<int>(ms / 1000);
+    const std::string dateText =
+        platform::ShortDateText(date.year(), date.month(), date.day(), LocaleName);
+    if (seconds == 0)
+        return dateText;
+    return dateText + " " +
+           platform::LongTimeText(seconds / 3600, seconds / 60 % 60, seconds % 60, LocaleName);
+}
+
+std::string DateTimeText(double DateTime) {
+    return DateTimeText(DateTime, std::string());
+}
+
+std::vector<std::string> SizeUnitTexts() {
+    std::vector<std::string> texts;
+    for (const char* key : {"Byte", "KB", "MB", "GB"})
+        texts.push_back(GetLangText("Message", key, ""));
+    return texts;
+}
+
+std::vector<std::string> CompareModeTexts() {
+    std::vector<std::string> texts;
+    for (const char* key : {"mdFileName", "mdHashPart", "mdHash", "mdZeroSize"})
+        texts.push_back(GetLangText("Message", key, ""));
+    return texts;
+}
