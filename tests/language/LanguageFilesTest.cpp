@@ -3,6 +3,7 @@
 #include "config/LanguageFont.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -128,12 +129,18 @@ TEST(LanguageFiles, SizeUnitNamesDoNotContainEachOther) {
     }
 }
 
-// Keys the program looks up with literal section and key names must be in English.ini, so a
-// misspelt key shows up here rather than as an empty label.
+// Keys the program looks up with a literal key name must be in English.ini (in the literal
+// section, or in any section when the section is a named constant), so a misspelt key shows
+// up here rather than as an empty label.
 TEST(LanguageFiles, EnglishHasEveryLiteralKeyTheSourcesLookUp) {
     const TLanguageFile english = English();
+    QSet<QString> anySection;
+    for (const auto& [section, key] : english.Names()) {
+        anySection.insert(key);
+    }
     static const QRegularExpression call(QStringLiteral(
-        R"re(GetLangText\s*\(\s*(?:QStringLiteral\s*\(\s*|u)?"([^"]+)"\s*\)?\s*,\s*(?:QStringLiteral\s*\(\s*|u)?"([^"]+)")re"));
+        R"re(GetLangText\s*\(\s*(?:(?:QStringLiteral\s*\(\s*|u)?"([^"]+)"\s*\)?|\w+)\s*,)re"
+        R"re(\s*(?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u)?"([^"]+)")re"));
     int calls = 0;
     for (const auto& entry : fs::recursive_directory_iterator(SourceRoot / "src")) {
         const auto extension = entry.path().extension();
@@ -143,9 +150,11 @@ TEST(LanguageFiles, EnglishHasEveryLiteralKeyTheSourcesLookUp) {
         const QString source = QString::fromStdString(ReadBytes(entry.path()));
         for (const auto& match : call.globalMatch(source)) {
             ++calls;
-            EXPECT_TRUE(english.HasKey(match.captured(1), match.captured(2)))
-                << entry.path() << ": [" << match.captured(1).toStdString() << "] "
-                << match.captured(2).toStdString();
+            const QString section = match.captured(1);
+            const QString key = match.captured(2);
+            EXPECT_TRUE(section.isEmpty() ? anySection.contains(key.toCaseFolded())
+                                          : english.HasKey(section, key))
+                << entry.path() << ": [" << section.toStdString() << "] " << key.toStdString();
         }
     }
     RecordProperty("literal_lookups", calls);
