@@ -1,0 +1,50 @@
+#include "gui/toolkit/ImageAnimation.h"
+
+#include "gui/toolkit/ImgData.h"
+
+#include <QPainter>
+
+TImageAnimation::TImageAnimation(QWidget* Parent) : QWidget(Parent) {
+    const int Side = TImgData::Instance().Metrics().AnimationSize;
+    setFixedSize(Side, Side);
+    FTimer.setInterval(50);
+    connect(&FTimer, &QTimer::timeout, this, &TImageAnimation::NextFrame);
+}
+
+void TImageAnimation::ShowIdle() {
+    FTimer.stop();
+    FState = TAnimState::asIdle;
+    FFrame = 0;
+    update();
+}
+
+void TImageAnimation::Start() {
+    FState = TAnimState::asRunning;
+    FFrame = 0;
+    FTimer.start();
+    update();
+}
+
+void TImageAnimation::Stop() {
+    FTimer.stop();
+    FState = TAnimState::asFinished;
+    FFrame = 0;
+    update();
+}
+
+void TImageAnimation::NextFrame() {
+    FFrame = (FFrame + 1) % TImgData::Instance().FramesRunning();
+    update();
+}
+
+QSize TImageAnimation::sizeHint() const {
+    const int Side = TImgData::Instance().Metrics().AnimationSize;
+    return {Side, Side};
+}
+
+void TImageAnimation::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    const QSize Side = size();
+    Painter.drawPixmap(rect(),
+                       TImgData::Instance().ScanFrame(FState, FFrame, Side, devicePixelRatioF()));
+}

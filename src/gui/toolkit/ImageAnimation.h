@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gui/toolkit/SkinGlyph.h"
+
+#include <QTimer>
+#include <QWidget>
+
+/// The scan animation: an idle picture, a running animation and a finished picture.
+class TImageAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImageAnimation(QWidget* Parent = nullptr);
+
+    /// Shows the idle picture (first frame) and stops any running animation.
+    void ShowIdle();
+    /// Runs the animation.
+    void Start();
+    /// Stops the animation and shows the finished picture.
+    void Stop();
+    TAnimState State() const { return FState; }
+    int Frame() const { return FFrame; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    void NextFrame();
+
+    TAnimState FState = TAnimState::asIdle;
+    int FFrame = 0;
+    QTimer FTimer;
+};

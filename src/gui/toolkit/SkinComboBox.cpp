@@ -1,0 +1,56 @@
+#include "gui/toolkit/SkinComboBox.h"
+
+#include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinPainter.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+TSkinComboBox::TSkinComboBox(QWidget* Parent) : QComboBox(Parent) {
+    // The styled delegate lets the style sheet give the drop-down rows their height and
+    // colours.
+    setItemDelegate(new QStyledItemDelegate(this));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize TSkinComboBox::sizeHint() const {
+    const TSkinMetrics& M = TImgData::Instance().Metrics();
+    QSize Hint = QComboBox::sizeHint();
+    Hint.setHeight(M.FieldHeight);
+    Hint.setWidth(qMax(Hint.width() + M.Grid, 120));
+    return Hint;
+}
+
+bool TSkinComboBox::event(QEvent* Event) {
+    if (Event->type() == QEvent::Enter || Event->type() == QEvent::Leave) {
+        FHover = Event->type() == QEvent::Enter;
+        update();
+    }
+    return QComboBox::event(Event);
+}
+
+void TSkinComboBox::paintEvent(QPaintEvent*) {
+    const TImgData& Skin = TImgData::Instance();
+    const TSkinPalette& P = Skin.Palette();
+    const TSkinMetrics& M = Skin.Metrics();
+    QPainter Painter(this);
+    const QColor Line = !isEnabled() ? P.Border
+                        : hasFocus() ? P.FocusRing
+                        : FHover     ? P.PrimaryHover
+                                     : P.FieldBorder;
+    SkinPainter::PaintField(Painter, rect(), isEnabled() ? P.Field : P.FieldReadOnly, Line,
+                            M.Radius);
+    if (hasFocus()) {
+        SkinPainter::PaintFocusRing(Painter, rect(), M.Radius);
+    }
+    const int Chevron = M.GlyphSize;
+    const QRect ArrowRect(width() - Chevron - M.Grid, (height() - Chevron) / 2, Chevron, Chevron);
+    Painter.drawPixmap(ArrowRect, Skin.Pixmap(TSkinGlyph::sgChevronDown, QSize(Chevron, Chevron),
+                                              devicePixelRatioF(),
+                                              isEnabled() ? P.TextSecondary : P.DisabledText));
+    const QRect TextRect(M.Grid + 2, 0, ArrowRect.left() - M.Grid - 4, height());
+    Painter.setPen(isEnabled() ? P.Text : P.DisabledText);
+    Painter.drawText(TextRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(currentText(), Qt::ElideRight, TextRect.width()));
+}

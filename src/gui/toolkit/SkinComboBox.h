@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QComboBox>
+
+/// A skinned drop-down list: flat field with a chevron; the list pops up in the skin's colours.
+class TSkinComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TSkinComboBox(QWidget* Parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    bool event(QEvent* Event) override;
+
+private:
+    bool FHover = false;
+};

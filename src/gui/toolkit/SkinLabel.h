@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLabel>
+
+/// Text roles of a skinned label.
+enum class TLabelRole {
+    lrNormal,
+    lrStatus,    ///< the bold status line
+    lrSecondary, ///< quieter text: the outcome line, field captions
+    lrTitle,     ///< large heading
+};
+
+/// A skinned label. With an elide mode it keeps to one line and shortens the text where the
+/// mode says (a long path elided in the middle), showing the full text as its hint.
+class TSkinLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TSkinLabel(QWidget* Parent = nullptr);
+    TSkinLabel(const QString& Caption, TLabelRole Role = TLabelRole::lrNormal,
+               QWidget* Parent = nullptr);
+
+    void SetRole(TLabelRole Role);
+    TLabelRole Role() const { return FRole; }
+    void SetElideMode(Qt::TextElideMode Mode);
+    Qt::TextElideMode ElideMode() const { return FElide; }
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TLabelRole FRole = TLabelRole::lrNormal;
+    Qt::TextElideMode FElide = Qt::ElideNone;
+};

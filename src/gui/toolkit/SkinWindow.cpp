@@ -1,0 +1,20 @@
+#include "gui/toolkit/SkinWindow.h"
+
+#include "gui/toolkit/SkinFrame.h"
+
+TSkinWindow::TSkinWindow(QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::FramelessWindowHint), FFrame(new TSkinFrame(this)) {}
+
+TSkinWindow::~TSkinWindow() = default;
+
+TCaptionBar* TSkinWindow::CaptionBar() const {
+    return FFrame->CaptionBar();
+}
+
+QWidget* TSkinWindow::ClientArea() const {
+    return FFrame->ClientArea();
+}
+
+void TSkinWindow::SetResizable(bool Resizable) {
+    FFrame->SetResizable(Resizable);
+}
