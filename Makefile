@@ -42,3 +42,25 @@ format:
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+
+# Every libFuzzer target (tests/fuzz) for FUZZ_SECONDS on a scratch copy of its seeds in
+# tests/fuzz/corpus/<name>/; a crash, a failed check or a time-out fails the target and
+# leaves the input in build-fuzz/artifacts/.
+FUZZ_SECONDS ?= 30
+fuzz-smoke: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTARNWICK_FUZZ=ON -DTARNWICK_TESTS=OFF -DTARNWICK_GUI=OFF >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@mkdir -p build-fuzz/artifacts
+	@set -e; for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do \
+		[ -f "$$fuzzer" ] && [ -x "$$fuzzer" ] || continue; \
+		name=$${fuzzer##*/fuzz_}; work=build-fuzz/corpus/$$name; seeds=tests/fuzz/corpus/$$name; \
+		mkdir -p "$$work"; [ -d "$$seeds" ] || seeds=; \
+		echo "fuzz $$name: $(FUZZ_SECONDS) s"; \
+		if ! "$$fuzzer" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-artifact_prefix=build-fuzz/artifacts/$$name- "$$work" $$seeds \
+			>build-fuzz/$$name.log 2>&1; then \
+			tail -40 build-fuzz/$$name.log; echo "fuzz $$name: FAILED"; exit 1; \
+		fi; \
+		grep -h '^Done' build-fuzz/$$name.log; \
+	done

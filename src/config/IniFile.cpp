@@ -116,26 +116,26 @@ void TIniFile::Parse(std::string_view Bytes) {
     } else {
         text.assign(Bytes);
     }
-    const std::size_t firstBreak = text.find('\n');
+    const std::size_t firstBreak = text.find_first_of("\r\n");
     if (firstBreak == std::string::npos)
         FLineEnd = FEncoding == TIniEncoding::ieUtf16Le ? "\r\n" : "\n";
+    else if (text.compare(firstBreak, 2, "\r\n") == 0)
+        FLineEnd = "\r\n";
     else
-        FLineEnd = firstBreak > 0 && text[firstBreak - 1] == '\r' ? "\r\n" : "\n";
+        FLineEnd = text.substr(firstBreak, 1);
 
     // Each line keeps its own line end, so that an unchanged file is written back unchanged
-    // even when its line ends are mixed.
+    // even when its line ends are mixed. A lone CR ends a line too, as a value can never
+    // hold one.
     FSections.assign(1, TSection{}); // the lines before the first header
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last)
-            end = text.size();
-        std::size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r')
-            --stop;
-        AddLine(text.substr(start, stop - start), text.substr(stop, end + (last ? 0 : 1) - stop));
-        start = end + 1;
+        const std::size_t stop = std::min(text.find_first_of("\r\n", start), text.size());
+        std::size_t end = stop;
+        if (end < text.size())
+            end += text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        AddLine(text.substr(start, stop - start), text.substr(stop, end - stop));
+        start = end;
     }
 }
 
@@ -335,8 +335,8 @@ std::string TIniFile::ToBytes() const {
     std::string text;
     const std::string* pendingEnd = nullptr; // the previous line's end, once a line follows
     auto put = [&](const std::string& line, const std::string& end) {
-        if (pendingEnd) // the old last line, when something now follows it
-            text += pendingEnd->empty() || pendingEnd->back() != '\n' ? FLineEnd : *pendingEnd;
+        if (pendingEnd) // empty for the old last line, when something now follows it
+            text += pendingEnd->empty() ? FLineEnd : *pendingEnd;
         text += line;
         pendingEnd = &end;
     };

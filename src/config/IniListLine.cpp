@@ -90,8 +90,9 @@ void ParseListLine(std::string_view Line, std::string& Key, std::string& Value) 
             return;
         }
     }
-    // A plain line, or one that only looks quoted ("a"b=1): read as the INI services do.
-    const std::size_t eq = line.find('=');
+    // A plain line, or one that only looks quoted ("a"b=1). It splits at its last "=": IDs
+    // never hold one, while texts written by older versions may ("a=b=7" is "a=b" with 7).
+    const std::size_t eq = line.rfind('=');
     Key = std::string(Trim(line.substr(0, eq)));
     Value = eq == line.npos ? std::string() : TIniFile::DecodeValue(Trim(line.substr(eq + 1)));
 }

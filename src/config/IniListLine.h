@@ -16,6 +16,6 @@
 /// The line for Key and Value ("Key=Value", or the quoted form).
 std::string FormatListLine(std::string_view Key, std::string_view Value);
 
-/// Splits a line of a list section into its key and value. A line without "=" is a key with
-/// an empty value.
+/// Splits a line of a list section into its key and value. A plain line splits at its last
+/// "=", since values are IDs; a line without "=" is a key with an empty value.
 void ParseListLine(std::string_view Line, std::string& Key, std::string& Value);

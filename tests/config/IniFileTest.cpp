@@ -179,10 +179,11 @@ TEST(IniFileTest, DamagedInputReadsWhatItCan) {
     for (int i = 0; i < 4096; ++i)
         garbage += static_cast<char>((i * 131 + 7) % 256);
     EXPECT_EQ(TIniFile::FromBytes(garbage + "\n[S]\nK=v\n").ReadString("S", "K", ""), "v");
-    TIniFile lastLine = TIniFile::FromBytes("[S]\nK=5\r"); // no line feed at the end
-    EXPECT_EQ(lastLine.ReadInteger("S", "K", 0), 5);
-    lastLine.WriteString("S", "L", "1");
-    EXPECT_EQ(lastLine.ToBytes(), "[S]\nK=5\nL=1\n");
+    TIniFile loneCr = TIniFile::FromBytes("[S]\nK=5\rJ=6\r"); // a lone CR ends a line too
+    EXPECT_EQ(loneCr.ReadInteger("S", "K", 0), 5);
+    EXPECT_EQ(loneCr.ReadInteger("S", "J", 0), 6);
+    loneCr.WriteString("S", "L", "1");
+    EXPECT_EQ(loneCr.ToBytes(), "[S]\nK=5\rJ=6\rL=1\n");
     const TIniFile huge = TIniFile::FromBytes("[S]\nK=" + std::string(5'000'000, 'x') + "\nL=1\n");
     EXPECT_EQ(huge.ReadString("S", "K", "").size(), TIniFile::MaxValueChars);
     EXPECT_EQ(huge.ReadInteger("S", "L", 0), 1);
@@ -244,12 +245,14 @@ TEST(IniListLineTest, EveryTextSurvivesAsAKey) {
     }
 }
 
-TEST(IniListLineTest, PlainLinesReadAsTheSystemServicesDid) {
+TEST(IniListLineTest, PlainLinesSplitAtTheirLastEqualsSign) {
     const std::pair<std::string, std::pair<std::string, std::string>> cases[] = {
         {"C:\\Windows=7", {"C:\\Windows", "7"}},
         {"*.tmp=", {"*.tmp", ""}},
         {"/data", {"/data", ""}},
         {"a = 9 ", {"a", "9"}},
+        {"a=b=7", {"a=b", "7"}}, // a text with "=" from an older file
+        {"x==", {"x=", ""}},
         {"\"open=1", {"\"open", "1"}}, // no closing quote: plain
         {"\"a\"b=1", {"\"a\"b", "1"}}, // text after the quotes: plain
         {"\"x\" = 3", {"x", "3"}}};
