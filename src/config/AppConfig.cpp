@@ -59,7 +59,7 @@ std::string DateTimeNumberText(double value, const std::string& separator) {
     return out;
 }
 
-// Only the user's current decimal separator is understood, as the design's runtime does: a
+// Only the user's current decimal separator is understood, as Windows programs did: a
 // number written under another locale does not parse and the caller falls back.
 bool ParseDateTimeNumber(const std::string& text, const std::string& separator, double& value) {
     if (separator.empty() || (separator != "." && text.find('.') != std::string::npos))

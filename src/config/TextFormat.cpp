@@ -65,7 +65,7 @@ std::string FormatFileSize(std::int64_t Size) {
 std::string DateTimeText(double DateTime, const std::string& LocaleName) {
     if (!std::isfinite(DateTime) || std::fabs(DateTime) >= kMaxDays)
         return {};
-    // As the design's runtime reads a date-time: the whole part counts the days, the fraction's
+    // As Windows programs read a date-time: the whole part counts the days, the fraction's
     // magnitude is the time of day, also before 1899-12-30.
     const double days = std::trunc(DateTime);
     auto ms = static_cast<std::int64_t>(std::llround(std::fabs(DateTime - days) * 86400000.0));

@@ -41,7 +41,7 @@ QString WidenYear(const QString& pattern) {
     });
 }
 
-// CLDR's long time carries the zone ("HH:mm:ss t", "H:mm:ss (t)", "t HH:mm:ss"); the design's
+// CLDR's long time carries the zone ("HH:mm:ss t", "H:mm:ss (t)", "t HH:mm:ss"); our
 // long time is hours, minutes and seconds only.
 QString DropTimeZone(const QString& pattern) {
     QString out = MapPatternTokens(

@@ -23,7 +23,7 @@ bool IsExistingFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The extension as the design's runtime sees it: from the last '.' of the last component.
+// The extension as Windows programs see it: from the last '.' of the last component.
 bool HasExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
@@ -118,6 +118,6 @@ void RegisterBrowserEmulation() {
         platform::EnvironmentValue("ProgramFiles") + "/internet explorer/IEXPLORE.EXE";
     if (!FileExistsAnyView(browser))
         return;
-    // A Windows browser's version resource cannot be read here, and no version means the
-    // design's "any other number": nothing is written.
+    // A Windows browser's version resource cannot be read here, and an unknown version
+    // writes nothing.
 }

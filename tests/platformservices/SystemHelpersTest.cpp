@@ -55,7 +55,7 @@ TEST(SystemHelpersTest, FileExistsAnyViewTriesExecutableSuffixes) {
 TEST(SystemHelpersTest, OpenUrlHandsTheTextToTheDesktopHandler) {
     EXPECT_FALSE(OpenUrl(""));
     EXPECT_FALSE(OpenUrl(" \t "));
-    // xdg-open honours $BROWSER outside a desktop session: a stub records what it got.
+    // xdg-open honours $BROWSER without a desktop environment: a stub records what it got.
     TTempFolder folder;
     const std::string log = folder / "opened";
     folder.Write("browser", "#!/bin/sh\nprintf '%s' \"$1\" > '" + log + "'\n");
