@@ -40,7 +40,7 @@ std::string TwoDecimals(long double value, const platform::TNumberSeparators& se
            static_cast<char>('0' + fraction / 10) + static_cast<char>('0' + fraction % 10);
 }
 
-constexpr double kMaxDays = 2958466.0; // 9999-12-31 and the day after it
+constexpr double kMaxDays = 2958466.0; // beyond 9999-12-31 on either side
 
 } // namespace
 
@@ -74,6 +74,8 @@ std::string DateTimeText(double DateTime, const std::string& LocaleName) {
         date = date.addDays(1);
         ms -= 86400000;
     }
+    if (date.year() < 1 || date.year() > 9999)
+        return {};
     const int seconds = static_cast<int>(ms / 1000);
     const std::string dateText =
         platform::ShortDateText(date.year(), date.month(), date.day(), LocaleName);

@@ -67,8 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TDateCase{45000.0 + 0.4 / 86400, "de_DE", "15.03.2023"}, // 0.4 s
                       TDateCase{45000.0 + 1.0 / 86400, "de_DE", "15.03.2023 00:00:01"},
                       TDateCase{45000.999999999, "de_DE", "16.03.2023"}, // rounds up
-                      TDateCase{-1.25, "de_DE", "29.12.1899 06:00:00"}, TDateCase{NAN, "de_DE", ""},
-                      TDateCase{1e300, "de_DE", ""}));
+                      TDateCase{-1.25, "de_DE", "29.12.1899 06:00:00"},
+                      TDateCase{2958465.5, "de_DE", "31.12.9999 12:00:00"},
+                      TDateCase{-693593.0, "de_DE", "01.01.0001"},
+                      TDateCase{-693594.0, "de_DE", ""}, // before the year 1
+                      TDateCase{NAN, "de_DE", ""}, TDateCase{1e300, "de_DE", ""}));
 
 TEST(DateTimeTextTest, EmptyLocaleMeansTheUsersLocale) {
     EXPECT_FALSE(DateTimeText(45000.5).empty());
