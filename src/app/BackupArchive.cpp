@@ -1,0 +1,209 @@
+#include "app/BackupArchive.h"
+
+#include "app/ArchiveFileSource.h"
+#include "app/UniqueFd.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+// zlib's own default: about twice the speed of level 9 for nearly the same size.
+constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr std::string_view kTempSuffix = ".part";
+
+constexpr std::array<std::string_view, 52> kCompressedTypes = {
+    "jpg", "jpeg", "jpe", "png", "gif",  "webp", "heic", "heif", "avif", "jxl", "jp2",
+    "mp4", "m4v",  "m4a", "mkv", "webm", "mov",  "avi",  "wmv",  "flv",  "mpg", "mpeg",
+    "3gp", "mp3",  "aac", "ogg", "oga",  "ogv",  "opus", "flac", "wma",  "zip", "gz",
+    "tgz", "bz2",  "xz",  "txz", "zst",  "lz",   "lzma", "lz4",  "7z",   "rar", "cab",
+    "jar", "apk",  "deb", "rpm", "docx", "xlsx", "pptx", "odt"};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+}
+
+std::string LowerExtension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+std::string ZipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+bool SyncPath(const std::string& path, int flags) {
+    TUniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    return fd.Valid() && ::fsync(fd.Get()) == 0 && fd.Reset();
+}
+
+// Never replaces an archive of the same name (two backups in the same millisecond).
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+} // namespace
+
+TBackupArchive::TBackupArchive(std::string FileName, const std::atomic<bool>* Stop)
+    : FFileName(std::move(FileName)), FTempName(FFileName + std::string(kTempSuffix)), FStop(Stop) {
+}
+
+TBackupArchive::~TBackupArchive() {
+    Discard();
+}
+
+void TBackupArchive::Discard() {
+    if (!FZip)
+        return;
+    zip_discard(FZip);
+    FZip = nullptr;
+    ::unlink(FTempName.c_str());
+}
+
+bool TBackupArchive::Fail(std::string Text) {
+    FErrorText = std::move(Text);
+    Discard();
+    return false;
+}
+
+TBackupArchive::TAddResult TBackupArchive::FailToAdd(std::string Text) {
+    Fail(std::move(Text));
+    return arFailed;
+}
+
+std::string TBackupArchive::BackupFileName(const std::string& Folder, double Now,
+                                           const std::string& DecimalSeparator) {
+    char number[64];
+    const auto result =
+        std::to_chars(number, number + sizeof number, Now, std::chars_format::fixed, 8);
+    std::string days(number, result.ptr);
+    const std::size_t point = days.find('.');
+    if (point != std::string::npos)
+        days.replace(point, 1, DecimalSeparator);
+    std::string folder = Folder;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + "TRK" + days + ".bak";
+}
+
+bool TBackupArchive::IsCompressedType(const std::string& Path) {
+    const std::string ext = LowerExtension(Path);
+    return std::find(kCompressedTypes.begin(), kCompressedTypes.end(), ext) !=
+           kCompressedTypes.end();
+}
+
+bool TBackupArchive::Open() {
+    const std::string folder = FolderOf(FFileName);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return Fail(folder + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return Fail(folder + ": " + std::strerror(ENOTDIR));
+    int error = 0;
+    FZip = zip_open(FTempName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!FZip)
+        return Fail(FTempName + ": " + ZipErrorText(error));
+    return true;
+}
+
+TBackupArchive::TAddResult TBackupArchive::AddFile(const std::string& Path,
+                                                   std::function<void()> Written) {
+    if (!FZip) {
+        FErrorText = FErrorText.empty() ? std::string("the archive is not open") : FErrorText;
+        return arFailed;
+    }
+    struct stat st {};
+    if (::lstat(Path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return arLeftOut;
+        return FailToAdd(Path + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        return FailToAdd(Path + ": not a regular file");
+    auto source = std::make_unique<TArchiveFileSource>(Path, st.st_size, st.st_mtime, FStop,
+                                                       std::move(Written));
+    zip_source_t* zipSource =
+        zip_source_function(FZip, &TArchiveFileSource::Callback, source.get());
+    if (!zipSource)
+        return FailToAdd(Path + ": " + zip_strerror(FZip));
+    FSources.push_back(std::move(source));
+    const zip_int64_t index = zip_file_add(FZip, Path.c_str(), zipSource, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        zip_source_free(zipSource);
+        return FailToAdd(Path + ": " + zip_strerror(FZip));
+    }
+    const auto entry = static_cast<zip_uint64_t>(index);
+    const bool stored = IsCompressedType(Path);
+    if (zip_set_file_compression(FZip, entry, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 stored ? 0 : kDeflateLevel) != 0 ||
+        zip_file_set_external_attributes(FZip, entry, 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(st.st_mode & 0xFFFF) << 16))
+        return FailToAdd(Path + ": " + zip_strerror(FZip));
+    return arAdded;
+}
+
+std::string TBackupArchive::FailureOfSave() {
+    for (const auto& source : FSources)
+        if (source->Failed())
+            return source->Path() + ": " + source->ErrorText();
+    return FFileName + ": " + zip_strerror(FZip);
+}
+
+bool TBackupArchive::Save() {
+    if (!FZip)
+        return false;
+    if (FSources.empty()) {
+        Discard();
+        return true;
+    }
+    if (zip_close(FZip) != 0)
+        return Fail(FailureOfSave());
+    FZip = nullptr;
+    return Publish();
+}
+
+// The archive's data reaches the disk before its final name does, and the name before the
+// caller deletes anything: after a power cut the files are either still there or archived.
+bool TBackupArchive::Publish() {
+    if (!SyncPath(FTempName, O_RDONLY) || !RenameNoReplace(FTempName, FFileName)) {
+        FErrorText = FFileName + ": " + std::strerror(errno);
+        ::unlink(FTempName.c_str());
+        return false;
+    }
+    if (!SyncPath(FolderOf(FFileName), O_RDONLY | O_DIRECTORY)) {
+        FErrorText = FolderOf(FFileName) + ": " + std::strerror(errno);
+        return false;
+    }
+    FWritten = true;
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "app/BackupList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+// Only the user's decimal separator is understood, as when the name was written: an archive
+// named under another locale is not listed.
+bool ParseNumber(const std::string& text, const std::string& separator, double& value) {
+    if (text.empty() || separator.empty() ||
+        (separator != "." && text.find('.') != std::string::npos))
+        return false;
+    std::string plain;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, separator.size(), separator) == 0) {
+            plain += '.';
+            i += separator.size();
+        } else {
+            plain += text[i++];
+        }
+    }
+    const char* end = plain.data() + plain.size();
+    const auto [ptr, ec] = std::from_chars(plain.data(), end, value, std::chars_format::general);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+std::int64_t CountEntries(const std::string& path) {
+    int error = 0;
+    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive)
+        return -1;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_discard(archive);
+    return count;
+}
+
+} // namespace
+
+bool ParseBackupName(const std::string& Name, const std::string& DecimalSeparator,
+                     double& DateTime) {
+    constexpr std::size_t kPrefix = 3, kSuffix = 4;
+    if (Name.size() <= kPrefix + kSuffix || Name[0] == '.' || !Name.starts_with("TRK") ||
+        !Name.ends_with(".bak"))
+        return false;
+    const std::string middle = Name.substr(kPrefix, Name.size() - kPrefix - kSuffix);
+    return ParseNumber(middle, DecimalSeparator, DateTime);
+}
+
+std::vector<TBackupInfo> ListBackups(const std::string& Folder,
+                                     const std::string& DecimalSeparator) {
+    std::vector<TBackupInfo> list;
+    std::string folder = Folder;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
+        return list;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        TBackupInfo info;
+        info.Name = entry->d_name;
+        info.Path = folder + info.Name;
+        struct stat st {};
+        if (!ParseBackupName(info.Name, DecimalSeparator, info.DateTime) ||
+            ::stat(info.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        info.Size = st.st_size;
+        info.Entries = CountEntries(info.Path);
+        list.push_back(std::move(info));
+    }
+    // Linux lists a folder in no useful order; by date, as the names sort on Windows.
+    std::sort(list.begin(), list.end(), [](const TBackupInfo& a, const TBackupInfo& b) {
+        return a.DateTime != b.DateTime ? a.DateTime < b.DateTime : a.Name < b.Name;
+    });
+    return list;
+}
+
+bool DeleteFileNative(const std::string& Path) {
+    struct stat st {};
+    if (::lstat(Path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return !S_ISDIR(st.st_mode) && ::unlink(Path.c_str()) == 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/DuplicateType.h"
+
+#include <functional>
+#include <string>
+
+/// What a deletion run takes from the configuration and the scan, copied when it starts: the
+/// configuration belongs to the window thread, and a run keeps one mode from start to end.
+struct TDeleteOptions {
+    bool RecycleDelete = true; ///< to the trash; else for good
+    bool AutoBackup = true;    ///< an archive before deleting for good
+    /// The content checks before each deletion in the digest modes (Config.ini [General]
+    /// "VerifyBeforeDelete").
+    bool VerifyBeforeDelete = true;
+    TDuplicateType Mode = dtFileName;   ///< the mode of the scan that found the files
+    std::string BackupFolder;           ///< backPath
+    std::string DecimalSeparator = "."; ///< the user's, for the archive's name
+    std::function<double()> Now;        ///< the local date-time; the system clock when empty
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/DuplicateFile.h"
+
+#include <cstdint>
+
+/// What the selection commands, the deletion and the export need of one row of the results
+/// list. The list hands its rows over in list order, the files of a group one after another.
+struct TItemRow {
+    const TDuplicateFile* DupFile = nullptr; ///< the engine's record; owned by the search
+    /// Number of the row's group within the scan. Groups are told apart by it alone: two
+    /// neighbouring groups may share a band colour.
+    std::uint32_t Group = 0;
+    bool Checked = false;
+    bool Deleted = false; ///< outcome of the row's last deletion attempt
+};
