@@ -141,7 +141,7 @@ void TCaptionBar::mousePressEvent(QMouseEvent* Event) {
         QWidget::mousePressEvent(Event);
         return;
     }
-    const QPoint WindowPos = Frame->mapFrom(this, Event->position().toPoint());
+    const QPoint WindowPos = mapTo(Frame, Event->position().toPoint());
     if (Frame->BeginResize(Frame->EdgesAt(WindowPos), Event->globalPosition().toPoint())) {
         FDragging = true;
         return;
@@ -161,7 +161,7 @@ void TCaptionBar::mouseMoveEvent(QMouseEvent* Event) {
         Frame->ContinueDrag(Event->globalPosition().toPoint());
         return;
     }
-    const Qt::Edges Edges = Frame->EdgesAt(Frame->mapFrom(this, Event->position().toPoint()));
+    const Qt::Edges Edges = Frame->EdgesAt(mapTo(Frame, Event->position().toPoint()));
     if (Edges == (Qt::TopEdge | Qt::LeftEdge) || Edges == (Qt::TopEdge | Qt::RightEdge)) {
         setCursor(Edges.testFlag(Qt::LeftEdge) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
     } else if (Edges.testFlag(Qt::TopEdge)) {

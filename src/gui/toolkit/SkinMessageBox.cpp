@@ -164,7 +164,7 @@ TMessageAnswer TSkinMessageBox::Execute() {
         Default->setFocus(Qt::OtherFocusReason);
     }
     const int Result = exec();
-    return {Result, FCheck->isVisible() && FCheck->isChecked()};
+    return {Result, !FCheck->text().isEmpty() && FCheck->isChecked()};
 }
 
 void TSkinMessageBox::keyPressEvent(QKeyEvent* Event) {
