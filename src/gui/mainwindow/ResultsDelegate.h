@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+/// Paints the rows of the results list: the group's band colour (the selection colour on the
+/// selected row, a light tint under the mouse), the skinned check box, the texts, and in the
+/// margin left of the check box the bracket that joins the rows of one group. Also toggles
+/// the check box on a click or the space key.
+class TResultsDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TResultsDelegate(QObject* Parent = nullptr);
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                     const QModelIndex& Index) override;
+
+    /// The check box of a row whose first cell is Cell.
+    static QRect CheckRect(const QRect& Cell);
+    /// The bracket's lines for a row (see TFileListModel::TGroupPosition) in Cell, which is
+    /// the row's first cell; each line is drawn one pixel wide, both ends included.
+    static QList<QLine> BracketLines(const QRect& Cell, int GroupPosition);
+
+private:
+    void PaintBackground(QPainter& Painter, const QStyleOptionViewItem& Option,
+                         const QModelIndex& Index) const;
+    void PaintCheckBox(QPainter& Painter, const QRect& Box, bool Checked, bool Hot) const;
+    void PaintText(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
+                   const QRect& TextRect) const;
+    static bool ToggleCheck(QAbstractItemModel* Model, const QModelIndex& Index);
+};

@@ -1,0 +1,250 @@
+#include "gui/mainwindow/frmTRKMain.h"
+
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "engine/SearchHolper.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/MainPanel.h"
+#include "gui/mainwindow/RegionalEdition.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/mainwindow/SearchProgressRelay.h"
+#include "gui/toolkit/CaptionBar.h"
+#include "gui/toolkit/CaptionButton.h"
+#include "gui/toolkit/ImageAnimation.h"
+#include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinComboBox.h"
+#include "gui/toolkit/SkinEdit.h"
+#include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinProgressBar.h"
+
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
+#include <QShowEvent>
+
+namespace {
+
+template <class TControl> TControl* Named(TControl* Control, const char* Name) {
+    Control->setObjectName(QLatin1String(Name));
+    return Control;
+}
+
+} // namespace
+
+TfrmTRKMain::TfrmTRKMain(TSearchHolper* Holder, TSearchProgressRelay* Relay, QWidget* Parent)
+    : TSkinWindow(Parent), FHolder(Holder), FRelay(Relay ? Relay : &SearchProgressRelay()) {
+    setObjectName(QStringLiteral("frmTRKMain"));
+    FormCreate();
+}
+
+TfrmTRKMain::~TfrmTRKMain() {
+    // No wake-up event may reach a window that is going away; a running search goes on.
+    FRelay->Detach();
+    RemoveLanguageChangedHandler(FLanguageHandler);
+    SaveConfig();
+}
+
+void TfrmTRKMain::FormCreate() {
+    LoadConfig();
+    BuildControls();
+    ShowIdleState();
+    ReadRegionalEdition();
+    if (!FHolder)
+        FHolder = &SearchHolper();
+    FRelay->Attach(this);
+    ConnectControls();
+    FLanguageHandler = AddLanguageChangedHandler([this] { localize(); });
+}
+
+void TfrmTRKMain::BuildControls() {
+    const TSkinMetrics& metrics = TImgData::Instance().Metrics();
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowIcon(TImgData::Instance().AppIcon());
+    CaptionBar()->SetTitle(windowTitle());
+    // The main menu arrives with its own issue; until then the menu button has nothing to show.
+    CaptionBar()->SetButtons(TCaptionBar::cbMinimize | TCaptionBar::cbMaximize |
+                             TCaptionBar::cbClose);
+    btnmsg = Named(CaptionBar()->AddButton(TSkinGlyph::sgMessage, {}), "btnmsg");
+    btnfeedback = Named(CaptionBar()->AddButton(TSkinGlyph::sgFeedback, {}), "btnfeedback");
+    // Shown by the news and support services once they exist (never in the regional edition).
+    btnmsg->hide();
+    btnfeedback->hide();
+
+    FModel = new TFileListModel(this);
+    vtfile = new TResultsView;
+    vtfile->SetFileModel(FModel);
+
+    auto* layout = new QVBoxLayout(ClientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(BuildTopPanel());
+    layout->addWidget(vtfile, 1);
+    layout->addWidget(BuildBottomBar());
+
+    resize(metrics.MainWindowSize);
+    setMinimumSize(metrics.MainWindowMinimum);
+    tmrInfo.setInterval(100);
+}
+
+QWidget* TfrmTRKMain::BuildTopPanel() {
+    const TSkinMetrics& metrics = TImgData::Instance().Metrics();
+    pnlTop = new TMainPanel(QStringLiteral("pnlTop"), Qt::BottomEdge);
+    FAnimation = Named(new TImageAnimation, "aniScan");
+    lblinfo = Named(new TSkinLabel({}, TLabelRole::lrStatus), "lblinfo");
+    lblinfo->SetElideMode(Qt::ElideMiddle); // the file being hashed keeps its name in view
+    lblc = Named(new TSkinLabel({}, TLabelRole::lrSecondary), "lblc");
+    lblc->SetElideMode(Qt::ElideRight);
+    lblLocation =
+        Named(new TSkinLabel(QStringLiteral("Location"), TLabelRole::lrSecondary), "lblLocation");
+    edPath = Named(new TSkinEdit, "edPath");
+    // The locations come from the settings; typing here would change nothing.
+    edPath->setReadOnly(true);
+    btnFolder = Named(new TSkinButton({}, TButtonKind::bkTool), "btnFolder");
+    btnFolder->SetGlyph(TSkinGlyph::sgFolder);
+    cbbMode = Named(new TSkinComboBox, "cbbMode");
+    cbbMode->setMinimumWidth(200);
+    g1 = Named(new TSkinProgressBar, "g1");
+    btnScan = Named(new TSkinButton(QStringLiteral("Scan"), TButtonKind::bkPrimary), "btnScan");
+    btnScan->SetLarge(true);
+    btnCancel =
+        Named(new TSkinButton(QStringLiteral("Cancel"), TButtonKind::bkSecondary), "btnCancel");
+    btnCancel->SetLarge(true);
+    for (TSkinButton* big : {btnScan, btnCancel})
+        big->setMinimumWidth(136);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(metrics.Grid);
+    controls->addWidget(lblLocation);
+    controls->addWidget(edPath, 1);
+    controls->addWidget(btnFolder);
+    controls->addSpacing(metrics.Grid);
+    controls->addWidget(cbbMode);
+
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(metrics.Grid + 4);
+    middle->addStretch(1);
+    middle->addWidget(lblinfo);
+    middle->addLayout(controls);
+    middle->addWidget(g1);
+    middle->addWidget(lblc);
+    middle->addStretch(1);
+
+    auto* row = new QHBoxLayout(pnlTop);
+    row->setContentsMargins(3 * metrics.Grid, 2 * metrics.Grid, 3 * metrics.Grid, 2 * metrics.Grid);
+    row->setSpacing(3 * metrics.Grid);
+    row->addWidget(FAnimation, 0, Qt::AlignVCenter);
+    row->addLayout(middle, 1);
+    row->addWidget(btnScan, 0, Qt::AlignVCenter);
+    row->addWidget(btnCancel, 0, Qt::AlignVCenter);
+    pnlTop->setMinimumHeight(FAnimation->sizeHint().height() + 4 * metrics.Grid);
+    return pnlTop;
+}
+
+QWidget* TfrmTRKMain::BuildBottomBar() {
+    const TSkinMetrics& metrics = TImgData::Instance().Metrics();
+    pnlBottom = new TMainPanel(QStringLiteral("pnlBottom"), Qt::TopEdge);
+    btnAdvSetting = Named(new TSkinButton(QStringLiteral("Advanced settings"), TButtonKind::bkLink),
+                          "btnAdvSetting");
+    btnAdvSetting->SetGlyph(TSkinGlyph::sgSettings);
+    btnBack = Named(new TSkinButton(QStringLiteral("Back"), TButtonKind::bkSecondary), "btnBack");
+    btnBack->SetGlyph(TSkinGlyph::sgBack);
+    lblVer = Named(new TSkinLabel({}, TLabelRole::lrSecondary), "lblVer");
+    pnlOp = Named(new QWidget, "pnlOp");
+    btnKeepOne =
+        Named(new TSkinButton(QStringLiteral("Keep one"), TButtonKind::bkSecondary), "btnKeepOne");
+    btnInvertSelection =
+        Named(new TSkinButton(QStringLiteral("Invert selection"), TButtonKind::bkSecondary),
+              "btnInvertSelection");
+    btnDel = Named(new TSkinButton(QStringLiteral("Delete"), TButtonKind::bkDestructive), "btnDel");
+    btnDel->setMinimumWidth(104);
+
+    auto* operations = new QHBoxLayout(pnlOp);
+    operations->setContentsMargins(0, 0, 0, 0);
+    operations->setSpacing(metrics.Grid);
+    operations->addWidget(btnKeepOne);
+    operations->addWidget(btnInvertSelection);
+
+    auto* row = new QHBoxLayout(pnlBottom);
+    row->setContentsMargins(2 * metrics.Grid, 10, 2 * metrics.Grid, 10);
+    row->setSpacing(metrics.Grid);
+    row->addWidget(btnBack);
+    row->addWidget(btnAdvSetting);
+    row->addStretch(1);
+    row->addWidget(lblVer);
+    row->addSpacing(metrics.Grid);
+    row->addWidget(pnlOp);
+    row->addWidget(btnDel);
+    pnlBottom->setMinimumHeight(metrics.ButtonHeight + 20);
+    return pnlBottom;
+}
+
+void TfrmTRKMain::ConnectControls() {
+    connect(btnScan, &QPushButton::clicked, this, &TfrmTRKMain::btnScanClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmTRKMain::btnCancelClick);
+    connect(btnBack, &QPushButton::clicked, this, &TfrmTRKMain::btnCanceDelClick);
+    connect(btnFolder, &QPushButton::clicked, this, &TfrmTRKMain::btnPathClick);
+    connect(btnAdvSetting, &QPushButton::clicked, this, &TfrmTRKMain::btnSettingClick);
+    connect(cbbMode, &QComboBox::activated, this, &TfrmTRKMain::cbbModeChange);
+    connect(edPath, &QLineEdit::textChanged, this, &TfrmTRKMain::edPathChange);
+    connect(FModel, &TFileListModel::CheckedCountChanged, this, &TfrmTRKMain::vtfileItemCheck);
+    connect(&tmrInfo, &QTimer::timeout, this, &TfrmTRKMain::tmrInfoTimer);
+}
+
+void TfrmTRKMain::showEvent(QShowEvent* Event) {
+    TSkinWindow::showEvent(Event);
+    // Restoring from the task bar is spontaneous and keeps the texts as they are.
+    if (!Event->spontaneous())
+        FormShow();
+}
+
+void TfrmTRKMain::FormShow() {
+    localize();
+    FillPathBox();
+    cbbMode->setCurrentIndex(AppConfig.CompareMode);
+    pnlTop->setFocus();
+}
+
+void TfrmTRKMain::FillPathBox() {
+    edPath->setText(QString::fromStdString(JoinList(AppConfig.includePath)));
+}
+
+void TfrmTRKMain::BringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TfrmTRKMain::event(QEvent* Event) {
+    if (Event->type() != TSearchProgressRelay::EventType())
+        return TSkinWindow::event(Event);
+    for (const TSearchProgressItem& item : FRelay->TakePending())
+        HandleSearchProgress(item);
+    return true;
+}
+
+void TfrmTRKMain::cbbModeChange(int Index) {
+    AppConfig.CompareMode = Index;
+    cbbMode->setToolTip(cbbMode->itemText(Index));
+}
+
+void TfrmTRKMain::edPathChange(const QString& Text) {
+    edPath->setToolTip(Text);
+}
+
+void TfrmTRKMain::btnPathClick() {
+    // Until the settings window exists, a plain folder picker chooses the one location.
+    const QString caption =
+        GetLangText(QStringLiteral("Translation"), QStringLiteral("frmTRKMain.btnFolder.Hint"));
+    const QString folder = QFileDialog::getExistingDirectory(this, caption);
+    if (folder.isEmpty())
+        return;
+    AppConfig.includePath = {QDir::cleanPath(folder).toStdString()};
+    FillPathBox();
+}
+
+void TfrmTRKMain::btnSettingClick() {
+    // Opens the settings window on its advanced page once that window exists.
+}

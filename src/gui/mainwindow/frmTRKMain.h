@@ -1,0 +1,144 @@
+#pragma once
+
+#include "engine/DuplicateFile.h"
+#include "gui/toolkit/SkinWindow.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+class QEvent;
+class TCaptionButton;
+class TFileListModel;
+class TImageAnimation;
+class TMainPanel;
+class TResultsView;
+class TSearchHolper;
+class TSearchProgressRelay;
+class TSkinButton;
+class TSkinComboBox;
+class TSkinEdit;
+class TSkinLabel;
+class TSkinProgressBar;
+struct TSearchProgressItem;
+
+/// The main window: the start screen, where the user sees the locations, picks the mode and
+/// presses Scan; the scanning screen with the worker's progress; the result screen with the
+/// banded, checkable list of duplicate groups. One window, three faces.
+///
+/// The search runs on the engine's worker; its messages reach the window through the
+/// progress relay as one wake-up event at a time (see TSearchProgressRelay). GUI thread only.
+class TfrmTRKMain final : public TSkinWindow {
+    Q_OBJECT
+public:
+    enum class TFace { fcIdle, fcScanning, fcResult };
+
+    /// Holder and Relay default to the program's single instances; tests pass their own.
+    explicit TfrmTRKMain(TSearchHolper* Holder = nullptr, TSearchProgressRelay* Relay = nullptr,
+                         QWidget* Parent = nullptr);
+    ~TfrmTRKMain() override;
+
+    TFace Face() const { return FFace; }
+    void ShowIdleState();
+    void ShowScanningState();
+    void ShowResultState();
+
+    /// Maps the configuration onto a request and starts the engine (nothing without
+    /// locations; the list is emptied first).
+    void StartSearch();
+    void ClearFileList();
+    /// Fills the list from the engine's result; the number of rows added.
+    int LoadResults(const TDuplicateResult* Result);
+    int GetCheckedCount() const;
+
+    /// The window texts of the current language (also on every language switch).
+    void localize();
+    /// A second start of the program asks for the running window: restore, raise, activate.
+    void BringToFront();
+
+    TFileListModel* FileModel() const { return FModel; }
+    TResultsView* FileView() const { return vtfile; }
+    const QString& InfoMsg() const { return FInfoMsg; }
+    /// Files hashed in the current scan.
+    std::int64_t HashedCount() const { return gPos; }
+    bool Canceled() const { return FCanceled; }
+
+public slots:
+    void btnScanClick();
+    void btnCancelClick();
+    /// The Back button: the start screen with an empty list.
+    void btnCanceDelClick();
+    /// The folder button: the settings window on its scan-locations page.
+    void btnPathClick();
+    /// The advanced-settings link: the settings window on its advanced page.
+    void btnSettingClick();
+
+protected:
+    bool event(QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void BuildControls();
+    QWidget* BuildTopPanel();
+    QWidget* BuildBottomBar();
+    void ConnectControls();
+    void ApplyFace(TFace Face);
+    void FillPathBox();
+
+    void HandleSearchProgress(const TSearchProgressItem& Item);
+    void SearchStarted();
+    void SearchFinished();
+    void tmrInfoTimer();
+    void cbbModeChange(int Index);
+    void edPathChange(const QString& Text);
+    void vtfileItemCheck(int CheckedCount);
+
+    void RefreshStatusTexts();
+    QString StatusText() const;
+    void LocalizeFonts();
+    void LocalizeControls();
+    void LocalizeColumns();
+    QString VersionText() const;
+
+    TSearchHolper* FHolder = nullptr;
+    TSearchProgressRelay* FRelay;
+    int FLanguageHandler = 0;
+
+    TFace FFace = TFace::fcIdle;
+    bool FCanceled = false;
+    QString FInfoMsg;
+    std::int64_t gPos = 0;
+    QElapsedTimer FTickt;
+    /// The outcome line's numbers, kept to re-word it after a language switch.
+    std::int64_t FFoundGroups = 0;
+    std::int64_t FFoundFiles = 0;
+    std::int64_t FSeconds = 0;
+
+    TMainPanel* pnlTop = nullptr;
+    TMainPanel* pnlBottom = nullptr;
+    TImageAnimation* FAnimation = nullptr;
+    TSkinLabel* lblinfo = nullptr;
+    TSkinLabel* lblc = nullptr;
+    TSkinLabel* lblLocation = nullptr;
+    TSkinEdit* edPath = nullptr;
+    TSkinButton* btnFolder = nullptr;
+    TSkinComboBox* cbbMode = nullptr;
+    TSkinButton* btnScan = nullptr;
+    TSkinButton* btnCancel = nullptr;
+    TSkinProgressBar* g1 = nullptr;
+    TSkinButton* btnAdvSetting = nullptr;
+    TSkinButton* btnBack = nullptr;
+    TSkinButton* btnDel = nullptr;
+    QWidget* pnlOp = nullptr;
+    TSkinButton* btnKeepOne = nullptr;
+    TSkinButton* btnInvertSelection = nullptr;
+    TSkinLabel* lblVer = nullptr;
+    TCaptionButton* btnmsg = nullptr;
+    TCaptionButton* btnfeedback = nullptr;
+    TResultsView* vtfile = nullptr;
+    TFileListModel* FModel = nullptr;
+    QTimer tmrInfo;
+};

@@ -1,0 +1,122 @@
+// The window texts of the main window: fonts, shared texts, captions and hints by control
+// name, the version label and the column headers.
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "config/TextFormat.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/CaptionBar.h"
+#include "gui/toolkit/CaptionButton.h"
+#include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinComboBox.h"
+#include "gui/toolkit/SkinEdit.h"
+#include "gui/toolkit/SkinLabel.h"
+
+#include <QHeaderView>
+
+namespace {
+
+const QString kTranslation = QStringLiteral("Translation");
+
+QString ControlKey(const QWidget* Form, const QWidget* Control, const char* Suffix) {
+    return Form->objectName() + u'.' + Control->objectName() + QLatin1String(Suffix);
+}
+
+void LocalizeButton(const QWidget* Form, TSkinButton* Button) {
+    const QString caption =
+        GetLangText(kTranslation, ControlKey(Form, Button, ".caption"), Button->text());
+    Button->setText(caption);
+    Button->setToolTip(GetLangText(kTranslation, ControlKey(Form, Button, ".Hint"), caption));
+}
+
+void LocalizeLabel(const QWidget* Form, TSkinLabel* Label) {
+    Label->setText(GetLangText(kTranslation, ControlKey(Form, Label, ".Caption"), Label->text()));
+}
+
+QFont LanguageFont() {
+    QFont font(QString::fromStdString(GetLangFontName()));
+    font.setPointSize(GetLangFontSize());
+    return font;
+}
+
+template <class TWidget> void CopyFaceTo(TWidget* Widget, const QFont& Source) {
+    QFont font = Widget->font();
+    CopyFontFace(font, Source);
+    Widget->setFont(font);
+}
+
+} // namespace
+
+void TfrmTRKMain::localize() {
+    const int mode = cbbMode->currentIndex();
+    FillCompareModes(*cbbMode);
+    cbbMode->setCurrentIndex(mode);
+    LocalizeFonts();
+    TImgData::Instance().LoadTexts();
+    CaptionBar()->RefreshTexts();
+    LocalizeControls();
+    lblVer->setText(GetLangText(kTranslation, QStringLiteral("frmTRKMain.lblVer.Caption")) +
+                    VersionText());
+    LocalizeColumns();
+    btnfeedback->setToolTip(GetLangText(kTranslation, QStringLiteral("btnsuggest.hint"),
+                                        QStringLiteral("Suggestion and Feedback")));
+    btnmsg->setToolTip(
+        GetLangText(kTranslation, QStringLiteral("btnmessage.hint"), QStringLiteral("Message")));
+}
+
+void TfrmTRKMain::LocalizeFonts() {
+    const QFont base = LanguageFont();
+    setFont(base);
+    CopyFaceTo(CaptionBar(), base);
+
+    QFont listFont = base;
+    vtfile->setFont(listFont);
+    QPalette colours = vtfile->palette();
+    colours.setColor(QPalette::Text, QColor(56, 56, 56));
+    vtfile->setPalette(colours);
+    CopyFaceTo(vtfile->header(), base);
+    CopyFaceTo(cbbMode, base);
+    CopyFaceTo(edPath, base);
+    // The message box, the wait notice and the popup menus take the face from the skin.
+    QFont shared = TImgData::Instance().UiFont();
+    CopyFontFace(shared, base);
+    TImgData::Instance().SetUiFont(shared);
+}
+
+void TfrmTRKMain::LocalizeControls() {
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (auto* button = qobject_cast<TSkinButton*>(control))
+            LocalizeButton(this, button);
+        // The status lines belong to the faces, the version label comes next.
+        else if (auto* label = qobject_cast<TSkinLabel*>(control);
+                 label && label != lblinfo && label != lblc && label != lblVer)
+            LocalizeLabel(this, label);
+    }
+    RefreshStatusTexts();
+}
+
+void TfrmTRKMain::LocalizeColumns() {
+    QStringList headers;
+    const std::pair<const char*, const char*> columns[] = {
+        {"FileName", "File Name"},   {"FolderName", "Path"},        {"FileSize", "File Size"},
+        {"LastDate", "Modify time"}, {"CreateDate", "Create time"},
+    };
+    for (const auto& [key, fallback] : columns)
+        headers << GetLangText(QStringLiteral("Message"), QLatin1String(key),
+                               QLatin1String(fallback));
+    FModel->SetHeaderTexts(headers);
+}
+
+QString TfrmTRKMain::VersionText() const {
+    if (!AppConfig.SetupVer.empty())
+        return QString::fromStdString(AppConfig.SetupVer);
+    // Until the installation check records a version, show the program's own.
+    const TAppInfo& info = AppConfig.AppInfo;
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(info.Major)
+        .arg(info.Minor)
+        .arg(info.Release)
+        .arg(info.Build);
+}

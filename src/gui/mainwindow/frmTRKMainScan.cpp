@@ -1,0 +1,230 @@
+// The scan workflow of the main window: the three faces, the request, the worker's messages,
+// cancelling and the outcome line.
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "engine/SearchHolper.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/LangFormat.h"
+#include "gui/mainwindow/MainPanel.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/mainwindow/SearchProgressRelay.h"
+#include "gui/mainwindow/SearchRequest.h"
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/ImageAnimation.h"
+#include "gui/toolkit/MessageDlg.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinComboBox.h"
+#include "gui/toolkit/SkinEdit.h"
+#include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinProgressBar.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace {
+
+QString MessageText(const char* Key, const char* Default = "") {
+    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
+}
+
+QString TranslationText(const char* Key) {
+    return GetLangText(QStringLiteral("Translation"), QLatin1String(Key));
+}
+
+TStringList Copy(const std::vector<std::string>& List) {
+    return List;
+}
+
+} // namespace
+
+void TfrmTRKMain::ApplyFace(TFace Face) {
+    FFace = Face;
+    const bool idle = Face == TFace::fcIdle;
+    const bool scanning = Face == TFace::fcScanning;
+    const bool result = Face == TFace::fcResult;
+    // Hide before show, so that the widgets sharing a place never stand side by side.
+    const std::array<std::pair<QWidget*, bool>, 14> table{{
+        {lblLocation, idle},
+        {edPath, idle},
+        {btnFolder, idle},
+        {cbbMode, idle},
+        {btnScan, idle},
+        {btnAdvSetting, idle},
+        {g1, scanning},
+        {btnCancel, scanning},
+        {lblc, result},
+        {btnBack, result},
+        {btnDel, result},
+        {pnlOp, result},
+        {btnKeepOne, result},
+        {btnInvertSelection, result},
+    }};
+    for (const auto& [control, shown] : table)
+        if (!shown)
+            control->setVisible(false);
+    for (const auto& [control, shown] : table)
+        if (shown)
+            control->setVisible(true);
+    g1->SetWaiting(scanning);
+}
+
+QString TfrmTRKMain::StatusText() const {
+    switch (FFace) {
+    case TFace::fcIdle:
+        return TranslationText("frmTRKMain.lblcaption.Caption");
+    case TFace::fcScanning:
+        return TranslationText("frmTRKMain.lblinfo.caption");
+    default:
+        return FCanceled ? MessageText("scancancel", "Scan canceled")
+                         : MessageText("scancompleted", "Scan completed");
+    }
+}
+
+void TfrmTRKMain::RefreshStatusTexts() {
+    // While scanning the timer writes the status line; the other faces say where they are.
+    if (FFace != TFace::fcScanning)
+        lblinfo->setText(StatusText());
+    lblc->setText(
+        FormatLangText(MessageText("searchduplicateover"), {FFoundGroups, FFoundFiles, FSeconds}));
+}
+
+void TfrmTRKMain::ShowIdleState() {
+    ApplyFace(TFace::fcIdle);
+    lblinfo->setText(StatusText());
+    FAnimation->ShowIdle();
+}
+
+void TfrmTRKMain::ShowScanningState() {
+    ApplyFace(TFace::fcScanning);
+    lblinfo->setText(StatusText());
+}
+
+void TfrmTRKMain::ShowResultState() {
+    FSeconds = FTickt.isValid() ? FTickt.elapsed() / 1000 : 0;
+    const TDuplicateResult* result = FHolder->DuplicateResult();
+    FFoundFiles = LoadResults(result);
+    FFoundGroups = static_cast<std::int64_t>(result ? result->size() : 0);
+    ApplyFace(TFace::fcResult);
+    RefreshStatusTexts();
+}
+
+void TfrmTRKMain::btnScanClick() {
+    if (edPath->text().isEmpty()) {
+        ShowMessageDlg(mtError, MessageText("NoFolder"), mbOK, this);
+        return;
+    }
+    StartSearch();
+}
+
+void TfrmTRKMain::StartSearch() {
+    if (AppConfig.includePath.empty())
+        return;
+    ClearFileList();
+    const std::optional<TSearchRequest> request = BuildSearchRequest(AppConfig);
+    if (!request)
+        return;
+    // The engine copies the lists; the window does not look at the answer (a search that is
+    // still running simply goes on).
+    FHolder->FindDuplicateFiles(FRelay, request->Mode, Copy(AppConfig.includePath),
+                                Copy(AppConfig.includeKeywords), Copy(AppConfig.excludePath),
+                                Copy(AppConfig.excludeKeywords), request->BeginSize,
+                                request->EndSize);
+}
+
+void TfrmTRKMain::btnCancelClick() {
+    FCanceled = true;
+    FHolder->Stop();
+}
+
+void TfrmTRKMain::btnCanceDelClick() {
+    ShowIdleState();
+    ClearFileList();
+}
+
+void TfrmTRKMain::ClearFileList() {
+    FModel->ClearFileList();
+}
+
+int TfrmTRKMain::LoadResults(const TDuplicateResult* Result) {
+    if (!Result)
+        return 0;
+    FModel->SetGroupColors(AppConfig.GroupColor1, AppConfig.GroupColor2);
+    return FModel->LoadResults(*Result);
+}
+
+int TfrmTRKMain::GetCheckedCount() const {
+    return FModel->GetCheckedCount();
+}
+
+void TfrmTRKMain::vtfileItemCheck(int CheckedCount) {
+    btnDel->setEnabled(CheckedCount > 0);
+}
+
+void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {
+    const TSearchMessage& message = Item.Message;
+    switch (message.Phase) {
+    case spStart:
+        FTickt.start();
+        SearchStarted();
+        break;
+    case spBeginCountFiles:
+        FInfoMsg = MessageText("BeginCountFiles");
+        break;
+    case spCountFiles:
+        FInfoMsg = FormatLangText(MessageText("CountFiles"), {message.Value});
+        break;
+    case spEndCountFiles:
+        g1->setValue(0);
+        g1->setMaximum(static_cast<int>(std::min<std::int64_t>(message.Value, INT_MAX)));
+        FInfoMsg = FormatLangText(MessageText("EndCountFiles"), {message.Value});
+        break;
+    case spHashFile:
+        // A folded run of file names counts every file it stands for.
+        gPos += Item.Count;
+        // Language texts cannot end in a blank, so the window puts one before the path.
+        FInfoMsg = MessageText("HashFiles") + u' ' + QString::fromStdString(message.Text);
+        break;
+    case spBeginCountResult:
+        FInfoMsg = MessageText("CountResult");
+        break;
+    case spFinish:
+        SearchFinished();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmTRKMain::SearchStarted() {
+    FCanceled = false;
+    ClearFileList();
+    lblinfo->clear();
+    FInfoMsg.clear();
+    gPos = 0;
+    FAnimation->Start();
+    tmrInfo.start();
+    ShowScanningState();
+    repaint();
+}
+
+void TfrmTRKMain::SearchFinished() {
+    g1->setValue(0);
+    FAnimation->Stop();
+    tmrInfo.stop();
+    ShowResultState();
+    pnlOp->setVisible(FModel->rowCount() > 0);
+    btnDel->setEnabled(false);
+    pnlTop->update();
+}
+
+void TfrmTRKMain::tmrInfoTimer() {
+    // Until the first progress text the status line keeps "getting ready".
+    if (!FInfoMsg.isEmpty())
+        lblinfo->setText(FInfoMsg);
+    // The bar waits while the files are walked and fills while they are hashed.
+    const bool hashing = gPos > 0 && g1->maximum() > 0;
+    g1->SetWaiting(!hashing);
+    if (hashing)
+        g1->setValue(static_cast<int>(std::min<std::int64_t>(gPos, g1->maximum())));
+}

@@ -1,0 +1,36 @@
+// The program entry: start-up state, the single-instance guard, the shared skin, the main
+// window and the message loop, in that order.
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/shell/ProcessState.h"
+#include "gui/shell/SingleInstance.h"
+#include "gui/shell/StartupTasks.h"
+#include "gui/toolkit/ImgData.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    InitProcessState();
+
+    // A second start only brings the running window forward; it creates no window.
+    TSingleInstance guard;
+    if (!guard.Acquire()) {
+        guard.RequestActivation();
+        return 0;
+    }
+    // No elevation step: a Linux desktop program runs with the user's rights.
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    guard.Listen();
+
+    TImgData imgData;
+    imgData.ApplyTo(app);
+    TfrmTRKMain window;
+    QObject::connect(&guard, &TSingleInstance::activationRequested, &window,
+                     &TfrmTRKMain::BringToFront);
+    window.show();
+    new TStartupTasks(&window);
+    // The window's destructor saves the configuration; a running search is not waited for.
+    return app.exec();
+}

@@ -1,0 +1,331 @@
+// The results list's model and the small pieces beside it: bands, group positions, checks,
+// row removal, the item-model contract; the progress relay; the request and text helpers.
+#include "FakeResult.h"
+#include "GuiTestSupport.h"
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "config/TextFormat.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/LangFormat.h"
+#include "gui/mainwindow/SearchProgressRelay.h"
+#include "gui/mainwindow/SearchRequest.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t kColor1 = 0x00EBEBEB;
+constexpr std::uint32_t kColor2 = 0x00FEFEFE;
+
+QColor Band(const TFileListModel& Model, int Row) {
+    return Model.data(Model.index(Row, 0), TFileListModel::BandColorRole).value<QColor>();
+}
+
+int Position(const TFileListModel& Model, int Row) {
+    return Model.data(Model.index(Row, 0), TFileListModel::GroupPositionRole).toInt();
+}
+
+QString Text(const TFileListModel& Model, int Row, int Column) {
+    return Model.data(Model.index(Row, Column), Qt::DisplayRole).toString();
+}
+
+/// Counts the relay's wake-up events that reach it.
+class TEventCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool event(QEvent* Event) override {
+        if (Event->type() != TSearchProgressRelay::EventType())
+            return QObject::event(Event);
+        ++Count;
+        return true;
+    }
+};
+
+} // namespace
+
+class TFileListModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        FResult = std::make_unique<TFakeResult>();
+        FModel = std::make_unique<TFileListModel>();
+        FModel->SetGroupColors(kColor1, kColor2);
+        FTester = std::make_unique<QAbstractItemModelTester>(
+            FModel.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void bandsFollowTheGroupNumber() {
+        FResult->AddGroup({"/a/x", "/b/x", "/c/x"});
+        FResult->AddGroup({"/a/y", "/b/y"});
+        FResult->AddGroup({"/a/z", "/b/z"});
+        QCOMPARE(FModel->LoadResults(FResult->Result()), 7);
+        QCOMPARE(FModel->rowCount(), 7);
+        QCOMPARE(FModel->GroupsAdded(), 3u);
+        const std::uint32_t groups[] = {0, 0, 0, 1, 1, 2, 2};
+        for (int row = 0; row < 7; ++row) {
+            QCOMPARE(FModel->ItemData(row).Group, groups[row]);
+            QCOMPARE(Band(*FModel, row), ColorFromRef(groups[row] % 2 ? kColor2 : kColor1));
+            QCOMPARE(FModel->data(FModel->index(row, 0), Qt::CheckStateRole).toInt(),
+                     int(Qt::Unchecked));
+            QVERIFY(!FModel->ItemData(row).Deleted);
+        }
+        QCOMPARE(ColorFromRef(kColor1), QColor(235, 235, 235));
+    }
+
+    void groupPositionsMakeTheBrackets() {
+        // Equal band colours must not merge neighbouring groups.
+        FModel->SetGroupColors(kColor1, kColor1);
+        FResult->AddGroup({"/a/x", "/b/x", "/c/x"});
+        FResult->AddGroup({"/a/y", "/b/y"});
+        FModel->LoadResults(FResult->Result());
+        const int expected[] = {TFileListModel::GroupFirst, TFileListModel::GroupInside,
+                                TFileListModel::GroupLast, TFileListModel::GroupFirst,
+                                TFileListModel::GroupLast};
+        for (int row = 0; row < 5; ++row)
+            QCOMPARE(Position(*FModel, row), expected[row]);
+    }
+
+    void removingAGroupKeepsItsNeighboursApart() {
+        FResult->AddGroup({"/a/x", "/b/x"});
+        FResult->AddGroup({"/a/y", "/b/y"});
+        FResult->AddGroup({"/a/z", "/b/z"});
+        FModel->LoadResults(FResult->Result());
+        FModel->SetChecked(2, true);
+        QSignalSpy changed(FModel.get(), &TFileListModel::CheckedCountChanged);
+        QVERIFY(FModel->removeRows(2, 2));
+        QCOMPARE(FModel->rowCount(), 4);
+        // Groups 0 and 2 carry the same colour and now stand side by side.
+        QCOMPARE(Band(*FModel, 1), Band(*FModel, 2));
+        QCOMPARE(Position(*FModel, 1), int(TFileListModel::GroupLast));
+        QCOMPARE(Position(*FModel, 2), int(TFileListModel::GroupFirst));
+        QCOMPARE(FModel->GetCheckedCount(), 0);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!FModel->removeRows(3, 2));
+    }
+
+    void checksAreCounted() {
+        FResult->AddGroup({"/a/x", "/b/x", "/c/x"});
+        FModel->LoadResults(FResult->Result());
+        QSignalSpy changed(FModel.get(), &TFileListModel::CheckedCountChanged);
+        QVERIFY(FModel->setData(FModel->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(FModel->setData(FModel->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+        FModel->SetChecked(2, true); // no change, no signal
+        QVERIFY(!FModel->setData(FModel->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(FModel->GetCheckedCount(), 2);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(FModel->flags(FModel->index(0, 0)) & Qt::ItemIsUserCheckable);
+        QVERIFY(!(FModel->flags(FModel->index(0, 1)) & Qt::ItemIsUserCheckable));
+        FModel->ClearFileList();
+        QCOMPARE(FModel->rowCount(), 0);
+        QCOMPARE(FModel->GetCheckedCount(), 0);
+        QCOMPARE(FModel->GroupsAdded(), 0u);
+        QCOMPARE(changed.last().at(0).toInt(), 0);
+    }
+
+    void rowTexts() {
+        FResult->AddGroup({"/README", "/home/ada/README"}, 1536);
+        FModel->LoadResults(FResult->Result());
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colFileName), QStringLiteral("README"));
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colFolderName), QStringLiteral("/"));
+        QCOMPARE(Text(*FModel, 1, TFileListModel::colFolderName), QStringLiteral("/home/ada/"));
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colFileSize),
+                 QString::fromStdString(FormatFileSize(1536)));
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colLastDate),
+                 QString::fromStdString(DateTimeText(45001.0)));
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colCreateDate),
+                 QString::fromStdString(DateTimeText(45000.5)));
+        QCOMPARE(FModel->data(FModel->index(1, 0), Qt::ToolTipRole).toString(),
+                 QStringLiteral("/home/ada/README"));
+    }
+
+    void headersAndGroupAppends() {
+        QCOMPARE(FModel->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Path"));
+        QSignalSpy headers(FModel.get(), &QAbstractItemModel::headerDataChanged);
+        FModel->SetHeaderTexts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                QStringLiteral("D"), QStringLiteral("E")});
+        QCOMPARE(headers.count(), 1);
+        QCOMPARE(FModel->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("E"));
+        FResult->AddGroup({"/a/x", "/b/x"});
+        FResult->AddGroup({"/a/y", "/b/y"});
+        FModel->AddGroupItems(FResult->Result()[0]);
+        FModel->AddGroupItems(FResult->Result()[1]);
+        QCOMPARE(FModel->GroupsAdded(), 2u);
+        QCOMPARE(Band(*FModel, 2), ColorFromRef(kColor2));
+    }
+
+private:
+    std::unique_ptr<TFakeResult> FResult;
+    std::unique_ptr<TFileListModel> FModel;
+    std::unique_ptr<QAbstractItemModelTester> FTester;
+};
+
+class TSearchProgressRelayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void foldsRunsAndKeepsOrder() {
+        TEventCounter target;
+        TSearchProgressRelay relay;
+        relay.Attach(&target);
+        relay.PostSearchProgress({spStart, 0, {}});
+        relay.PostSearchProgress({spBeginCountFiles, 0, {}});
+        for (int n = 1; n <= 1000; ++n)
+            relay.PostSearchProgress({spCountFiles, n, {}});
+        relay.PostSearchProgress({spEndCountFiles, 40, {}});
+        relay.PostSearchProgress({spBeginHash, 40, {}});
+        for (int n = 1; n <= 40; ++n)
+            relay.PostSearchProgress({spHashFile, 0, "/f" + std::to_string(n)});
+        for (TSearchPhase phase : {spEndHash, spBeginCountResult, spEndCountResult, spFinish})
+            relay.PostSearchProgress({phase, 0, {}});
+        QCoreApplication::sendPostedEvents(&target);
+        QCOMPARE(target.Count, 1);
+
+        const std::vector<TSearchProgressItem> items = relay.TakePending();
+        const TSearchPhase phases[] = {
+            spStart,    spBeginCountFiles, spCountFiles,       spEndCountFiles,  spBeginHash,
+            spHashFile, spEndHash,         spBeginCountResult, spEndCountResult, spFinish};
+        QCOMPARE(items.size(), std::size(phases));
+        for (std::size_t n = 0; n < items.size(); ++n)
+            QCOMPARE(items[n].Message.Phase, phases[n]);
+        QCOMPARE(items[2].Message.Value, 1000);
+        QCOMPARE(items[2].Count, 1000);
+        QCOMPARE(items[5].Message.Text, std::string("/f40"));
+        QCOMPARE(items[5].Count, 40);
+        QVERIFY(relay.TakePending().empty());
+    }
+
+    void wakesAgainAfterTaking() {
+        TEventCounter target;
+        TSearchProgressRelay relay;
+        relay.Attach(&target);
+        relay.PostSearchProgress({spStart, 0, {}});
+        relay.PostSearchProgress({spBeginCountFiles, 0, {}});
+        QCoreApplication::sendPostedEvents(&target);
+        QCOMPARE(relay.TakePending().size(), 2u);
+        relay.PostSearchProgress({spFinish, 0, {}});
+        QCoreApplication::sendPostedEvents(&target);
+        QCOMPARE(target.Count, 2);
+    }
+
+    void detachedRelayDropsEverything() {
+        TEventCounter target;
+        TSearchProgressRelay relay;
+        relay.Attach(&target);
+        relay.PostSearchProgress({spStart, 0, {}});
+        relay.Detach();
+        relay.PostSearchProgress({spFinish, 0, {}});
+        QCoreApplication::sendPostedEvents(&target);
+        QVERIFY(relay.TakePending().empty());
+        // The event posted before Detach may still arrive; none after it.
+        QVERIFY(target.Count <= 1);
+    }
+
+    void aMillionMessagesFromAnotherThread() {
+        TEventCounter target;
+        TSearchProgressRelay relay;
+        relay.Attach(&target);
+        constexpr int kFiles = 1000000;
+        std::thread worker([&] {
+            relay.PostSearchProgress({spStart, 0, {}});
+            for (int n = 1; n <= kFiles; ++n)
+                relay.PostSearchProgress({spCountFiles, n, {}});
+            relay.PostSearchProgress({spEndCountFiles, kFiles, {}});
+            for (int n = 1; n <= kFiles; ++n)
+                relay.PostSearchProgress({spHashFile, 0, "/f"});
+            relay.PostSearchProgress({spFinish, 0, {}});
+        });
+        std::int64_t hashed = 0;
+        std::vector<TSearchPhase> order;
+        bool finished = false;
+        while (!finished) {
+            QCoreApplication::sendPostedEvents(&target);
+            for (const TSearchProgressItem& item : relay.TakePending()) {
+                if (item.Message.Phase == spHashFile)
+                    hashed += item.Count;
+                if (order.empty() || order.back() != item.Message.Phase)
+                    order.push_back(item.Message.Phase);
+                finished = item.Message.Phase == spFinish;
+            }
+        }
+        worker.join();
+        QCOMPARE(hashed, kFiles);
+        const std::vector<TSearchPhase> expected = {spStart, spCountFiles, spEndCountFiles,
+                                                    spHashFile, spFinish};
+        QCOMPARE(order, expected);
+        QVERIFY(target.Count < 2 * kFiles / 100);
+    }
+};
+
+class TSearchRequestTest : public QObject {
+    Q_OBJECT
+private slots:
+    void modeTable_data() {
+        QTest::addColumn<int>("compareMode");
+        QTest::addColumn<qint64>("minSize");
+        QTest::addColumn<qint64>("maxSize");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint64>("beginSize");
+        QTest::addColumn<qint64>("endSize");
+        QTest::newRow("name, no limits")
+            << 0 << -1LL << -1LL << true << int(dtFileName) << -1LL << -1LL;
+        QTest::newRow("name, limits") << 0 << 5LL << 99LL << true << int(dtFileName) << 5LL << 99LL;
+        QTest::newRow("sample, no minimum")
+            << 1 << -1LL << -1LL << true << int(dtMd5Part) << 1LL << -1LL;
+        QTest::newRow("sample, zero minimum")
+            << 1 << 0LL << 7LL << true << int(dtMd5Part) << 1LL << 7LL;
+        QTest::newRow("whole, minimum")
+            << 2 << 4096LL << -1LL << true << int(dtMd5) << 4096LL << -1LL;
+        QTest::newRow("empty files")
+            << 3 << 100LL << 200LL << true << int(dtDataSize) << 0LL << 0LL;
+        QTest::newRow("negative mode") << -1 << -1LL << -1LL << false << 0 << 0LL << 0LL;
+        QTest::newRow("mode 4") << 4 << -1LL << -1LL << false << 0 << 0LL << 0LL;
+    }
+    void modeTable() {
+        QFETCH(int, compareMode);
+        QFETCH(qint64, minSize);
+        QFETCH(qint64, maxSize);
+        QFETCH(bool, starts);
+        TAppConfig config;
+        config.CompareMode = compareMode;
+        config.MinSize = minSize;
+        config.MaxSize = maxSize;
+        const auto request = BuildSearchRequest(config);
+        QCOMPARE(request.has_value(), starts);
+        if (!starts)
+            return;
+        QTEST(int(request->Mode), "mode");
+        QTEST(qint64(request->BeginSize), "beginSize");
+        QTEST(qint64(request->EndSize), "endSize");
+    }
+
+    void languageTextsAreFilledSafely_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("three numbers")
+            << QStringLiteral("Found %d groups with %d files in %d seconds.")
+            << QStringLiteral("Found 3 groups with 12 files in 45 seconds.");
+        QTest::newRow("percent sign")
+            << QStringLiteral("100%% done: %d") << QStringLiteral("100% done: 3");
+        QTest::newRow("too few values")
+            << QStringLiteral("%d %d %d %d") << QStringLiteral("3 12 45 %d");
+        QTest::newRow("other specifiers stay text")
+            << QStringLiteral("%s %n %x %d") << QStringLiteral("%s %n %x 3");
+        QTest::newRow("trailing percent") << QStringLiteral("%d%") << QStringLiteral("3%");
+        QTest::newRow("no placeholder")
+            << QStringLiteral("Scan completed") << QStringLiteral("Scan completed");
+    }
+    void languageTextsAreFilledSafely() {
+        QFETCH(QString, pattern);
+        QTEST(FormatLangText(pattern, {3, 12, 45}), "expected");
+    }
+};
+
+TARNWICK_GUI_TEST_MAIN(TFileListModelTest, TSearchProgressRelayTest, TSearchRequestTest)
+
+#include "ModelTest.moc"
