@@ -85,7 +85,8 @@ void ParseListLine(std::string_view Line, std::string& Key, std::string& Value) 
             Value.clear();
             return;
         }
-        if (rest.front() == '=') {
+        // IDs never hold "=": a line whose value would is not one of ours.
+        if (rest.front() == '=' && rest.find('=', 1) == rest.npos) {
             Value = TIniFile::DecodeValue(Trim(rest.substr(1)));
             return;
         }

@@ -253,8 +253,9 @@ TEST(IniListLineTest, PlainLinesSplitAtTheirLastEqualsSign) {
         {"a = 9 ", {"a", "9"}},
         {"a=b=7", {"a=b", "7"}}, // a text with "=" from an older file
         {"x==", {"x=", ""}},
-        {"\"open=1", {"\"open", "1"}}, // no closing quote: plain
-        {"\"a\"b=1", {"\"a\"b", "1"}}, // text after the quotes: plain
+        {"\"a=b\"=8x=", {"\"a=b\"=8x", ""}}, // a value holding "=": not quoted after all
+        {"\"open=1", {"\"open", "1"}},       // no closing quote: plain
+        {"\"a\"b=1", {"\"a\"b", "1"}},       // text after the quotes: plain
         {"\"x\" = 3", {"x", "3"}}};
     for (const auto& [line, expected] : cases) {
         std::string key, value;
