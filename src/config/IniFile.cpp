@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -184,6 +185,10 @@ const TIniFile::TLine* TIniFile::FindEntry(std::string_view Section, std::string
     return nullptr;
 }
 
+TIniFile::TLine* TIniFile::FindEntry(std::string_view Section, std::string_view Ident) {
+    return const_cast<TLine*>(std::as_const(*this).FindEntry(Section, Ident));
+}
+
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                  const std::string& Default) const {
     const TLine* line = FindEntry(Section, Ident);
@@ -278,8 +283,7 @@ bool TIniFile::WriteString(std::string_view Section, std::string_view Ident,
     if (!ValidSectionName(Section) || !ValidKeyName(Ident))
         return false;
     const std::string encoded = EncodeValue(Value);
-    if (const TLine* found = FindEntry(Section, Ident)) {
-        auto* line = const_cast<TLine*>(found);
+    if (TLine* line = FindEntry(Section, Ident)) {
         if (line->Value != encoded) {
             line->Value = encoded;
             line->Text = line->Key + "=" + encoded;

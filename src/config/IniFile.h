@@ -108,6 +108,7 @@ private:
     void AddLine(std::string Text, std::string End);
     std::vector<std::size_t> Occurrences(std::string_view Section) const;
     const TLine* FindEntry(std::string_view Section, std::string_view Ident) const;
+    TLine* FindEntry(std::string_view Section, std::string_view Ident);
     TSection& SectionForAdding(std::string_view Section);
     void InsertEntry(TSection& Section, TLine Line);
     static void IndexKeys(TSection& Section);
