@@ -58,6 +58,7 @@ private slots:
     void beforePopupHookCanRefuse();
     void captionBarTogglesMaximized();
     void captionDragMovesWindowWithoutSystemMove();
+    void captionHintsFollowSharedTexts();
     void buttonColoursFollowState_data();
     void buttonColoursFollowState();
     void everyGlyphRendersSharp();
@@ -249,6 +250,26 @@ void TToolkitTest::captionDragMovesWindowWithoutSystemMove() {
     QTest::mouseMove(Bar, QPoint(190, 48));
     QTest::mouseRelease(Bar, Qt::LeftButton, {}, QPoint(190, 48));
     QTRY_COMPARE(Window.pos(), Start + QPoint(40, 30));
+}
+
+void TToolkitTest::captionHintsFollowSharedTexts() {
+    // A language switch hands new shared texts to the skin; open windows follow at once.
+    TSkinWindow Window;
+    Window.show();
+    const TSkinTexts English = FSkin->Texts();
+    TSkinTexts German = English;
+    German.Minimize = QStringLiteral("Minimieren");
+    German.Maximize = QStringLiteral("Maximieren");
+    German.Close = QStringLiteral("Schliessen");
+    German.Menu = QStringLiteral("Menue");
+    FSkin->SetTexts(German);
+    TCaptionBar* Bar = Window.CaptionBar();
+    QCOMPARE(Bar->MinimizeButton()->toolTip(), German.Minimize);
+    QCOMPARE(Bar->MaximizeButton()->toolTip(), German.Maximize);
+    QCOMPARE(Bar->CloseButton()->toolTip(), German.Close);
+    QCOMPARE(Bar->MenuButton()->toolTip(), German.Menu);
+    FSkin->SetTexts(English);
+    QCOMPARE(Bar->CloseButton()->toolTip(), English.Close);
 }
 
 void TToolkitTest::buttonColoursFollowState_data() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 
 namespace {
 
@@ -30,7 +31,6 @@ TCaptionBar::TCaptionBar(QWidget* Parent) : QWidget(Parent) {
     FIcon = new QLabel(this);
     const int IconSide = Skin.Metrics().CaptionIcon;
     FIcon->setFixedSize(IconSide, IconSide);
-    FIcon->setPixmap(Skin.AppIcon().pixmap(QSize(IconSide, IconSide), devicePixelRatioF()));
     FTitle = new QLabel(this);
     FTitle->setObjectName(QStringLiteral("CaptionTitle"));
     FTitle->setTextFormat(Qt::PlainText);
@@ -58,6 +58,13 @@ TCaptionBar::TCaptionBar(QWidget* Parent) : QWidget(Parent) {
     connect(FMaximizeButton, &QAbstractButton::clicked, this, &TCaptionBar::ToggleMaximized);
     connect(FCloseButton, &QAbstractButton::clicked, this, [this] { window()->close(); });
     connect(&TImgData::Instance(), &TImgData::textsChanged, this, &TCaptionBar::RefreshTexts);
+    auto* MenuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    MenuKey->setContext(Qt::WindowShortcut);
+    connect(MenuKey, &QShortcut::activated, this, [this] {
+        if (FMenuButton->isVisible()) {
+            ShowMenu();
+        }
+    });
     RefreshTexts();
 }
 
@@ -126,6 +133,15 @@ void TCaptionBar::RefreshTexts() {
     FMinimizeButton->setToolTip(Texts.Minimize);
     FCloseButton->setToolTip(Texts.Close);
     SyncWindowState();
+}
+
+void TCaptionBar::showEvent(QShowEvent* Event) {
+    // Rendered here rather than at creation, for the pixel ratio of the screen shown on.
+    const int Side = TImgData::Instance().Metrics().CaptionIcon;
+    const QIcon Icon =
+        window()->windowIcon().isNull() ? TImgData::Instance().AppIcon() : window()->windowIcon();
+    FIcon->setPixmap(Icon.pixmap(QSize(Side, Side), devicePixelRatioF()));
+    QWidget::showEvent(Event);
 }
 
 void TCaptionBar::paintEvent(QPaintEvent*) {

@@ -13,7 +13,8 @@ class TSkinPopupMenu;
 
 /// The caption bar of a skinned window: icon, title, extra buttons, menu button, minimise,
 /// maximise/restore and close, with the shared hints of TImgData. Dragging it moves the
-/// window, a double click maximises or restores, its outer edge resizes the window.
+/// window, a double click maximises or restores, its outer edge resizes the window. F10 opens
+/// the menu from the keyboard.
 class TCaptionBar final : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;

@@ -7,7 +7,9 @@
 
 TCaptionButton::TCaptionButton(TSkinGlyph Glyph, QWidget* Parent)
     : QAbstractButton(Parent), FGlyph(Glyph) {
-    setFocusPolicy(Qt::TabFocus);
+    // As on other desktops the caption buttons are not in the tab order; the keyboard has
+    // Alt+F4 and F10 (the menu) instead.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -66,8 +68,11 @@ void TCaptionButton::paintEvent(QPaintEvent*) {
     const QPixmap Picture = Skin.Pixmap(FGlyph, GlyphSize, devicePixelRatioF(), Ink);
     const QRect Target(QPoint((width() - Side) / 2, (height() - Side) / 2), GlyphSize);
     Painter.drawPixmap(Target, Picture);
-    // The dot sits 10 px in from the right and 6 px down, as the news badge always has.
-    SkinPainter::PaintBadge(Painter, QRectF(rect()).adjusted(0, 6, -10, 0), FBadgeCount);
+    // The dot sits 10 px in from the right and 6 px down, as the news badge always has; a
+    // count needs more room and moves to the corner.
+    const QRectF Corner = FBadgeCount > 0 ? QRectF(rect()).adjusted(0, 3, -3, 0)
+                                          : QRectF(rect()).adjusted(0, 6, -10, 0);
+    SkinPainter::PaintBadge(Painter, Corner, FBadgeCount);
     if (hasFocus()) {
         SkinPainter::PaintFocusRing(Painter, QRectF(rect()).adjusted(2, 2, -2, -2), 4);
     }

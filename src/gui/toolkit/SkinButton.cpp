@@ -122,23 +122,81 @@ TGlyphState TSkinButton::GlyphState() const {
     return IsHovered() ? TGlyphState::gsHover : TGlyphState::gsNormal;
 }
 
+QFont TSkinButton::CaptionFont() const {
+    QFont Font = font();
+    if (FKind == TButtonKind::bkPrimary || FKind == TButtonKind::bkDestructive) {
+        Font.setWeight(QFont::DemiBold);
+    }
+    Font.setUnderline(FKind == TButtonKind::bkLink && IsHovered());
+    return Font;
+}
+
+int TSkinButton::ChipWidth() const {
+    if (FBadgeCount <= 0) {
+        return 0;
+    }
+    const QFontMetrics Metrics(ChipFont());
+    return qMax(ChipHeight, Metrics.horizontalAdvance(ChipText()) + 10);
+}
+
+QFont TSkinButton::ChipFont() const {
+    QFont Font = font();
+    Font.setPixelSize(11);
+    Font.setBold(true);
+    return Font;
+}
+
+QString TSkinButton::ChipText() const {
+    return FBadgeCount > 99 ? QStringLiteral("99+") : QString::number(FBadgeCount);
+}
+
+int TSkinButton::Padding() const {
+    const TSkinMetrics& M = TImgData::Instance().Metrics();
+    if (FKind == TButtonKind::bkLink) {
+        return M.Grid / 2;
+    }
+    return FLarge ? 2 * M.ButtonPadding : M.ButtonPadding;
+}
+
+int TSkinButton::ContentWidth(int TextWidth) const {
+    const TSkinMetrics& M = TImgData::Instance().Metrics();
+    int Width = TextWidth;
+    for (const int Part : {FGlyph ? M.GlyphSize : 0, ChipWidth()}) {
+        if (Part > 0) {
+            Width += Part + (Width > 0 ? M.Grid : 0);
+        }
+    }
+    return Width;
+}
+
 QSize TSkinButton::sizeHint() const {
     const TSkinMetrics& M = TImgData::Instance().Metrics();
     const int Height = FLarge ? M.LargeButtonHeight : M.ButtonHeight;
     if (FKind == TButtonKind::bkTool && text().isEmpty()) {
         return {Height, Height};
     }
-    const int Glyph = FGlyph ? M.GlyphSize + M.Grid : 0;
-    const int Padding = FKind == TButtonKind::bkLink
-                            ? M.Grid / 2
-                            : (FLarge ? 2 * M.ButtonPadding : M.ButtonPadding);
-    const int Text = fontMetrics().horizontalAdvance(text());
+    const int Text = QFontMetrics(CaptionFont()).horizontalAdvance(text());
     const int Least = FKind == TButtonKind::bkLink ? 0 : (FLarge ? 128 : 80);
-    return {qMax(Least, Text + Glyph + 2 * Padding), Height};
+    return {qMax(Least, ContentWidth(Text) + 2 * Padding()), Height};
 }
 
 QSize TSkinButton::minimumSizeHint() const {
     return sizeHint();
+}
+
+void TSkinButton::PaintChip(QPainter& Painter, const QRectF& Chip) const {
+    const TSkinPalette& P = TImgData::Instance().Palette();
+    // On a coloured button the chip turns white with the button's colour as its text.
+    const bool OnColour =
+        isEnabled() && (FKind == TButtonKind::bkPrimary || FKind == TButtonKind::bkDestructive);
+    Painter.save();
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(OnColour ? P.OnAccent : (isEnabled() ? P.Badge : P.DisabledText));
+    Painter.drawRoundedRect(Chip, Chip.height() / 2, Chip.height() / 2);
+    Painter.setFont(ChipFont());
+    Painter.setPen(OnColour ? FillColor() : P.OnAccent);
+    Painter.drawText(Chip, Qt::AlignCenter, ChipText());
+    Painter.restore();
 }
 
 bool TSkinButton::event(QEvent* Event) {
@@ -168,18 +226,13 @@ void TSkinButton::paintEvent(QPaintEvent*) {
         SkinPainter::PaintField(Painter, Box, Fill, Qt::transparent, M.Radius);
     }
 
-    QFont Font = font();
-    if (IsFilled(FKind) && FKind != TButtonKind::bkSecondary) {
-        Font.setWeight(QFont::DemiBold);
-    }
-    Font.setUnderline(FKind == TButtonKind::bkLink && IsHovered());
+    const QFont Font = CaptionFont();
     Painter.setFont(Font);
     const QFontMetrics Metrics(Font);
-    const int TextWidth = text().isEmpty() ? 0 : Metrics.horizontalAdvance(text());
-    const int GlyphWidth = FGlyph ? M.GlyphSize : 0;
-    const int Gap = FGlyph && TextWidth > 0 ? M.Grid : 0;
-    const int Content = qMin(TextWidth + GlyphWidth + Gap, width() - 2 * M.Grid);
-    int X = (width() - Content) / 2;
+    const int Room = width() - 2 * qMin(Padding(), M.Grid);
+    const int FullText = text().isEmpty() ? 0 : Metrics.horizontalAdvance(text());
+    const int TextWidth = qMax(0, FullText - qMax(0, ContentWidth(FullText) - Room));
+    int X = (width() - ContentWidth(TextWidth)) / 2;
     if (FGlyph) {
         const QSize GlyphSize(M.GlyphSize, M.GlyphSize);
         const QPixmap Picture =
@@ -187,15 +240,23 @@ void TSkinButton::paintEvent(QPaintEvent*) {
                 ? Skin.StatePixmap(*FGlyph, GlyphState(), GlyphSize, devicePixelRatioF())
                 : Skin.Pixmap(*FGlyph, GlyphSize, devicePixelRatioF(), TextColor());
         Painter.drawPixmap(QRect(QPoint(X, (height() - M.GlyphSize) / 2), GlyphSize), Picture);
-        X += GlyphWidth + Gap;
+        X += M.GlyphSize + M.Grid;
     }
     if (TextWidth > 0) {
         Painter.setPen(TextColor());
-        const QRect TextRect(X, 0, width() - X - M.Grid / 2, height());
-        Painter.drawText(TextRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         Metrics.elidedText(text(), Qt::ElideRight, TextRect.width()));
+        const QRect TextRect(X, 0, TextWidth, height());
+        // Rounded advances can fall a fraction short of the text: elide only what is cut.
+        const QString Shown =
+            TextWidth >= FullText ? text() : Metrics.elidedText(text(), Qt::ElideRight, TextWidth);
+        Painter.drawText(TextRect.adjusted(0, 0, 2, 0), Qt::AlignVCenter | Qt::AlignLeft, Shown);
+        X += TextWidth + M.Grid;
     }
-    SkinPainter::PaintBadge(Painter, Box.adjusted(0, 3, -3, 0), FBadgeCount);
+    if (FBadgeCount > 0) {
+        PaintChip(Painter, QRectF(X, (height() - ChipHeight) / 2.0, ChipWidth(), ChipHeight));
+    } else {
+        // The dot sits in the top-right corner, inside the rounded edge.
+        SkinPainter::PaintBadge(Painter, Box.adjusted(0, 5, -5, 0), FBadgeCount);
+    }
     if (hasFocus()) {
         SkinPainter::PaintFocusRing(Painter, Box, M.Radius);
     }

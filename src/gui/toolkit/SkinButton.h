@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QPushButton>
+#include <QRectF>
 #include <optional>
+
+class QPainter;
 
 /// The look of a skinned button.
 enum class TButtonKind {
@@ -30,7 +33,7 @@ public:
     std::optional<TSkinGlyph> Glyph() const { return FGlyph; }
     /// Taller button with larger text (the Scan and Cancel buttons of the main window).
     void SetLarge(bool Large);
-    /// 0: no badge; -1: a dot; above 0: the count.
+    /// 0: no badge; -1: a red dot in the corner; above 0: a count chip after the caption.
     void SetBadgeCount(int Count);
     int BadgeCount() const { return FBadgeCount; }
 
@@ -46,7 +49,17 @@ protected:
     bool event(QEvent* Event) override;
 
 private:
+    static constexpr int ChipHeight = 18;
+
     bool IsHovered() const;
+    QFont CaptionFont() const;
+    QFont ChipFont() const;
+    QString ChipText() const;
+    int ChipWidth() const;
+    int Padding() const;
+    /// Glyph, caption and count chip side by side with their gaps.
+    int ContentWidth(int TextWidth) const;
+    void PaintChip(QPainter& Painter, const QRectF& Chip) const;
     TGlyphState GlyphState() const;
 
     TButtonKind FKind = TButtonKind::bkSecondary;

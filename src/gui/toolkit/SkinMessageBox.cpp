@@ -76,7 +76,6 @@ TSkinMessageBox::TSkinMessageBox(QWidget* Parent)
     FText->setTextFormat(Qt::PlainText);
     FText->setWordWrap(true);
     FText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    FText->setMinimumWidth(260);
     FText->setMaximumWidth(460);
     FText->setMinimumHeight(M.MessageIconSize);
     FText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -113,6 +112,12 @@ void TSkinMessageBox::SetTitle(const QString& Title) {
 
 void TSkinMessageBox::SetText(const QString& Text) {
     FText->setText(Text);
+    // Short texts stay on one line; long ones wrap at a comfortable reading width.
+    int Longest = 0;
+    for (const QString& Line : Text.split(QLatin1Char('\n'))) {
+        Longest = qMax(Longest, FText->fontMetrics().horizontalAdvance(Line));
+    }
+    FText->setMinimumWidth(qBound(240, Longest + 4, 420));
 }
 
 QString TSkinMessageBox::Text() const {
@@ -157,12 +162,18 @@ void TSkinMessageBox::reject() {
     Finish(EscapeResult());
 }
 
+void TSkinMessageBox::showEvent(QShowEvent* Event) {
+    TSkinDialog::showEvent(Event);
+    SetType(FType); // the icon at the pixel ratio of the screen the box opens on
+    // The default button holds the focus, with its ring, so Enter and Space answer with it.
+    if (QWidget* Default = focusProxy()) {
+        Default->setFocus(Qt::TabFocusReason);
+    }
+}
+
 TMessageAnswer TSkinMessageBox::Execute() {
     adjustSize();
     setFixedSize(sizeHint());
-    if (QWidget* Default = focusProxy()) {
-        Default->setFocus(Qt::OtherFocusReason);
-    }
     const int Result = exec();
     return {Result, !FCheck->text().isEmpty() && FCheck->isChecked()};
 }

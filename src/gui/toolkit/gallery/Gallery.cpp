@@ -10,12 +10,20 @@
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/SkinProgressBar.h"
+#include "gui/toolkit/WaitNotice.h"
 
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,8 +54,8 @@ TGallery::TGallery(QWidget* Parent) : TSkinWindow(Parent) {
     Layout->addWidget(BuildButtons());
     Layout->addWidget(BuildFields());
     Layout->addWidget(BuildProgress());
-    Layout->addStretch(1);
-    resize(Skin.Metrics().MainWindowSize);
+    Layout->addWidget(BuildList(), 1);
+    resize(Skin.Metrics().MainWindowSize.width(), 760);
 }
 
 void TGallery::BuildMenus() {
@@ -131,7 +139,7 @@ QWidget* TGallery::BuildButtons() {
     Grid->addWidget(Disabled, 1, 4);
     auto* Focused = new TSkinButton(QStringLiteral("Focused"), TButtonKind::bkPrimary, Box);
     Grid->addWidget(Focused, 1, 5);
-    Focused->setFocus(Qt::TabFocusReason);
+    FFocused = Focused;
 
     auto* Link = new TSkinButton(QStringLiteral("Advanced settings"), TButtonKind::bkLink, Box);
     Link->SetGlyph(TSkinGlyph::sgSettings);
@@ -221,4 +229,108 @@ QWidget* TGallery::BuildProgress() {
     Half->setValue(62);
     Column->addWidget(Half);
     return Box;
+}
+
+namespace {
+
+/// Lets the event loop run for a moment, so that a shown window is painted.
+void Settle(int Milliseconds) {
+    QEventLoop Loop;
+    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
+    Loop.exec();
+}
+
+QImage Grab(QWidget& Widget) {
+    Widget.show();
+    Settle(60);
+    const QImage Picture = Widget.grab().toImage();
+    Widget.hide();
+    return Picture;
+}
+
+} // namespace
+
+QImage TGallery::Composite() {
+    const QImage Window = grab().toImage();
+
+    FMainMenu->PopupAt(mapToGlobal(QPoint(600, 40)));
+    Settle(60);
+    const QImage Menu = FMainMenu->grab().toImage();
+    FMainMenu->close();
+
+    TSkinMessageBox Box(this);
+    Box.SetType(mtError);
+    Box.SetTitle(MessageTitle(mtConfirmation));
+    Box.SetText(QStringLiteral("The file \"/home/anna/Pictures/IMG_2041.jpg\" could not be "
+                               "deleted: permission denied.\nDelete the remaining files?"));
+    Box.SetButtons(mbYes | mbNo);
+    Box.SetCheckBoxCaption(DontShowAgainCaption());
+    Box.adjustSize();
+    const QImage Message = Grab(Box);
+
+    TWaitNotice Notice(this);
+    Notice.ShowNotice(QStringLiteral("Backing up files..."));
+    Settle(120);
+    const QImage Wait = Notice.grab().toImage();
+    Notice.CloseNotice();
+
+    // Sizes in device-independent pixels; the sheet keeps the screen's pixel ratio, so a
+    // run with QT_SCALE_FACTOR=2 gives a sharp double-size picture.
+    const auto SizeOf = [](const QImage& Image) { return Image.deviceIndependentSize().toSize(); };
+    const int Gap = 24;
+    const int ColumnWidth =
+        qMax(SizeOf(Message).width(), qMax(SizeOf(Menu).width(), SizeOf(Wait).width()));
+    const int ColumnHeight =
+        SizeOf(Menu).height() + SizeOf(Message).height() + SizeOf(Wait).height() + 2 * Gap;
+    const QSize Logical(SizeOf(Window).width() + ColumnWidth + 3 * Gap,
+                        qMax(SizeOf(Window).height(), ColumnHeight) + 2 * Gap);
+    const qreal Dpr = Window.devicePixelRatio();
+    QImage Sheet(Logical * Dpr, QImage::Format_RGB32);
+    Sheet.setDevicePixelRatio(Dpr);
+    Sheet.fill(QColor(0xE9, 0xED, 0xF2));
+    QPainter Painter(&Sheet);
+    const int Left = SizeOf(Window).width() + 2 * Gap;
+    Painter.drawImage(Gap, Gap, Window);
+    Painter.drawImage(Left, Gap, Menu);
+    Painter.drawImage(Left, Gap + SizeOf(Menu).height() + Gap, Message);
+    Painter.drawImage(Left, SizeOf(Menu).height() + SizeOf(Message).height() + 3 * Gap, Wait);
+    return Sheet;
+}
+
+QWidget* TGallery::BuildList() {
+    // A plain view on the application style sheet: header, selection and scroll bar. The
+    // results list draws its rows with a delegate of its own.
+    const TImgData& Skin = TImgData::Instance();
+    auto* Model = new QStandardItemModel(0, 3, this);
+    Model->setHorizontalHeaderLabels(
+        {QStringLiteral("File Name"), QStringLiteral("Path"), QStringLiteral("File Size")});
+    for (int Row = 0; Row < 12; ++Row) {
+        const QColor Band = (Row / 3) % 2 == 0 ? Skin.Palette().Band1 : Skin.Palette().Band2;
+        QList<QStandardItem*> Items{
+            new QStandardItem(QStringLiteral("IMG_%1.jpg").arg(2040 + Row / 3)),
+            new QStandardItem(QStringLiteral("/home/anna/Pictures/%1/").arg(2020 + Row % 3)),
+            new QStandardItem(QStringLiteral("2.4 MB"))};
+        for (QStandardItem* Item : Items) {
+            Item->setBackground(Band);
+        }
+        Model->appendRow(Items);
+    }
+    auto* View = new QTableView(this);
+    View->setModel(Model);
+    View->setShowGrid(false);
+    View->verticalHeader()->hide();
+    View->verticalHeader()->setDefaultSectionSize(Skin.Metrics().RowHeight);
+    View->horizontalHeader()->setFixedHeight(Skin.Metrics().HeaderHeight);
+    View->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    View->horizontalHeader()->setStretchLastSection(true);
+    View->setColumnWidth(0, 150);
+    View->setColumnWidth(1, 300);
+    View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->selectRow(4);
+    return View;
+}
+
+void TGallery::FocusDemo() {
+    FFocused->setFocus(Qt::TabFocusReason);
 }

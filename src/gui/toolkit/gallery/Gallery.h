@@ -2,6 +2,8 @@
 
 #include "gui/toolkit/SkinWindow.h"
 
+#include <QImage>
+
 class TImageAnimation;
 class TSkinPopupMenu;
 class TSkinProgressBar;
@@ -12,15 +14,23 @@ class TGallery final : public TSkinWindow {
 public:
     explicit TGallery(QWidget* Parent = nullptr);
 
+    /// The window beside an open popup menu, a message box and the wait notice, on one
+    /// picture.
+    QImage Composite();
+    /// Puts the keyboard focus on one button, to show the focus ring.
+    void FocusDemo();
+
 private:
     QWidget* BuildButtons();
     QWidget* BuildFields();
     QWidget* BuildProgress();
     QWidget* BuildPictures();
+    QWidget* BuildList();
     void BuildMenus();
 
     TSkinPopupMenu* FMainMenu = nullptr;
     TSkinPopupMenu* FKeepOneMenu = nullptr;
     TImageAnimation* FAnimation = nullptr;
     TSkinProgressBar* FWaitBar = nullptr;
+    QWidget* FFocused = nullptr;
 };

@@ -15,13 +15,14 @@ int main(int argc, char* argv[]) {
     Skin.ApplyTo(App);
     TGallery Gallery;
     Gallery.show();
+    Gallery.FocusDemo();
 
     const QStringList Arguments = App.arguments();
     const qsizetype GrabAt = Arguments.indexOf(QStringLiteral("--grab"));
     if (GrabAt > 0 && GrabAt + 1 < Arguments.size()) {
         const QString Target = Arguments.at(GrabAt + 1);
         QTimer::singleShot(300, &Gallery, [&Gallery, Target] {
-            const bool Saved = Gallery.grab().save(Target, "PNG");
+            const bool Saved = Gallery.Composite().save(Target, "PNG");
             QApplication::exit(Saved ? 0 : 1);
         });
     }
