@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/ItemRow.h"
+#include "engine/ContentHasher.h"
+#include "engine/DuplicateFile.h"
+#include "platform/LocalTime.h"
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+/// A private folder under $TMPDIR, removed with everything in it. It also points
+/// XDG_DATA_HOME at a folder inside it that does not exist yet, so the trash of a test never
+/// is the user's.
+class TTempTree {
+public:
+    TTempTree() {
+        std::string pattern = std::filesystem::temp_directory_path() / "tarnwick-app-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        FPath = pattern;
+        const char* old = std::getenv("XDG_DATA_HOME");
+        FOldDataHome = old ? old : "";
+        FHadDataHome = old != nullptr;
+        ::setenv("XDG_DATA_HOME", (FPath + "/xdg/data").c_str(), 1);
+    }
+    ~TTempTree() {
+        if (FHadDataHome)
+            ::setenv("XDG_DATA_HOME", FOldDataHome.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        std::error_code ec;
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(FPath, ec);
+    }
+    TTempTree(const TTempTree&) = delete;
+    TTempTree& operator=(const TTempTree&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    std::string operator/(const std::string& relative) const { return FPath + "/" + relative; }
+    std::string TrashFolder() const { return FPath + "/xdg/data/Trash"; }
+
+    /// Writes a file, creating its folders; the full path.
+    std::string Write(const std::string& relative, const std::string& bytes) const {
+        const std::string path = *this / relative;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
+
+private:
+    std::string FPath;
+    std::string FOldDataHome;
+    bool FHadDataHome = false;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+/// Scan records as the engine makes them, kept alive for the rows that point at them.
+class TRecords {
+public:
+    /// The record of an existing file, with the digest of the given mode.
+    const TDuplicateFile* Scan(const std::string& path, TDuplicateType mode = dtFileName) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            throw std::runtime_error("no file " + path);
+        TDuplicateFile& file = Make(path);
+        file.FileSize = st.st_size;
+        file.LastTime = platform::UnixToLocalDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        file.CreateTime = file.LastTime;
+        if (IsDigestMode(mode))
+            file.Md5 = GetFileMd5(path, mode == dtMd5);
+        return &file;
+    }
+    /// A record that no file stands behind (for the selection rules, and for counts).
+    const TDuplicateFile* Fake(const std::string& path, TDateTime create = 0, TDateTime last = 0) {
+        TDuplicateFile& file = Make(path);
+        file.CreateTime = create;
+        file.LastTime = last;
+        return &file;
+    }
+
+private:
+    TDuplicateFile& Make(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const std::string& folder = FTexts.emplace_back(path.substr(0, slash + 1));
+        const std::string& name = FTexts.emplace_back(path.substr(slash + 1));
+        TDuplicateFile& file = FFiles.emplace_back();
+        file.Folder = folder;
+        file.Name = name.c_str();
+        file.Order = static_cast<std::uint32_t>(FFiles.size() - 1);
+        return file;
+    }
+
+    std::deque<std::string> FTexts;
+    std::deque<TDuplicateFile> FFiles;
+};
+
+inline TItemRow Row(const TDuplicateFile* file, std::uint32_t group, bool checked = false) {
+    TItemRow row;
+    row.DupFile = file;
+    row.Group = group;
+    row.Checked = checked;
+    return row;
+}

@@ -1,0 +1,115 @@
+#include "platform/Trash.h"
+
+#include "AppTestSupport.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <regex>
+#include <unistd.h>
+
+namespace {
+
+std::string InfoValue(const std::string& info, const std::string& key) {
+    const std::size_t start = info.find("\n" + key + "=");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t value = start + key.size() + 2;
+    return info.substr(value, info.find('\n', value) - value);
+}
+
+// Seconds between a DeletionDate (local time) and now.
+double SecondsSince(const std::string& date) {
+    std::tm tm{};
+    if (!::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%S", &tm))
+        return 1e9;
+    tm.tm_isdst = -1;
+    return std::difftime(std::time(nullptr), std::mktime(&tm));
+}
+
+TEST(TrashTest, HomeTrashGetsTheFileAndAnInfoFileManagersRead) {
+    TTempTree tree;
+    const std::string path = tree.Write("dir/my file 100%\xC3\xA9.txt", "content");
+    ASSERT_FALSE(Exists(tree / "xdg/data")); // the data folder is created on first use
+
+    const platform::TTrashResult result = platform::MoveToTrash(path);
+    ASSERT_TRUE(result.Ok) << std::strerror(result.Error);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(result.TrashedFile, tree.TrashFolder() + "/files/my file 100%\xC3\xA9.txt");
+    EXPECT_EQ(ReadFile(result.TrashedFile), "content");
+
+    const std::string info =
+        ReadFile(tree.TrashFolder() + "/info/my file 100%\xC3\xA9.txt.trashinfo");
+    EXPECT_TRUE(info.starts_with("[Trash Info]\n"));
+    char real[PATH_MAX];
+    ASSERT_TRUE(::realpath(tree.Path().c_str(), real));
+    EXPECT_EQ(InfoValue(info, "Path"), std::string(real) + "/dir/my%20file%20100%25%C3%A9.txt");
+    const std::string date = InfoValue(info, "DeletionDate");
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"))) << date;
+    EXPECT_LT(std::abs(SecondsSince(date)), 120);
+}
+
+TEST(TrashTest, SameNamesGetTheirOwnEntries) {
+    TTempTree tree;
+    const std::string first = tree.Write("a/same.txt", "one");
+    const std::string second = tree.Write("b/same.txt", "two");
+    const platform::TTrashResult one = platform::MoveToTrash(first);
+    const platform::TTrashResult two = platform::MoveToTrash(second);
+    ASSERT_TRUE(one.Ok && two.Ok);
+    EXPECT_NE(one.TrashedFile, two.TrashedFile);
+    EXPECT_EQ(ReadFile(one.TrashedFile), "one");
+    EXPECT_EQ(ReadFile(two.TrashedFile), "two");
+    EXPECT_TRUE(Exists(one.InfoFile) && Exists(two.InfoFile));
+    EXPECT_EQ(two.InfoFile, two.TrashedFile.substr(0, two.TrashedFile.rfind("/files/")) + "/info/" +
+                                two.TrashedFile.substr(two.TrashedFile.rfind('/') + 1) +
+                                ".trashinfo");
+}
+
+TEST(TrashTest, AMissingFileFailsAndLeavesNoInfo) {
+    TTempTree tree;
+    const platform::TTrashResult result = platform::MoveToTrash(tree / "missing.txt");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error, ENOENT);
+    EXPECT_FALSE(Exists(tree.TrashFolder() + "/info/missing.txt.trashinfo"));
+}
+
+// A file on another file system goes to that file system's own trash, with a path relative
+// to its top folder; /dev/shm is a separate tmpfs on most machines.
+TEST(TrashTest, AnotherMountUsesItsTopFolderTrash) {
+    TTempTree tree;
+    struct stat shm {
+    }, tmp{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(tree.Path().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable second file system at /dev/shm";
+    const std::string ownTrash = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    const bool hadTrash = Exists(ownTrash);
+    std::string folder = "/dev/shm/tarnwick-trash-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder.data()));
+    const std::string path = folder + "/other mount.bin";
+    std::ofstream(path) << "x";
+
+    const platform::TTrashResult result = platform::MoveToTrash(path);
+    EXPECT_TRUE(result.Ok) << std::strerror(result.Error);
+    EXPECT_TRUE(result.TrashedFile.starts_with("/dev/shm/.Trash")) << result.TrashedFile;
+    const std::string relative = folder.substr(std::string("/dev/shm/").size());
+    EXPECT_EQ(InfoValue(ReadFile(result.InfoFile), "Path"), relative + "/other%20mount.bin");
+    EXPECT_FALSE(Exists(tree.TrashFolder() + "/files/other mount.bin"));
+
+    std::error_code ec;
+    std::filesystem::remove(result.TrashedFile, ec);
+    std::filesystem::remove(result.InfoFile, ec);
+    std::filesystem::remove_all(folder, ec);
+    if (!hadTrash)
+        std::filesystem::remove_all(ownTrash, ec);
+}
+
+TEST(TrashTest, PathEncodingKeepsOnlyUnreservedBytes) {
+    EXPECT_EQ(platform::TrashPathEncode("/a-b_c.d~e/f g#?&=+"), "/a-b_c.d~e/f%20g%23%3F%26%3D%2B");
+    EXPECT_EQ(platform::TrashPathEncode("/\xFF\x01"), "/%FF%01");
+}
+
+} // namespace
