@@ -5,6 +5,7 @@
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinCheckBox.h"
+#include "gui/toolkit/SkinFrame.h"
 #include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/SkinWindow.h"
@@ -57,7 +58,7 @@ private slots:
     void disabledMenuEntriesCannotBeChosen();
     void beforePopupHookCanRefuse();
     void captionBarTogglesMaximized();
-    void captionDragMovesWindowWithoutSystemMove();
+    void dragMovesAndResizesWithoutSystemSupport();
     void captionHintsFollowSharedTexts();
     void buttonColoursFollowState_data();
     void buttonColoursFollowState();
@@ -238,8 +239,8 @@ void TToolkitTest::captionBarTogglesMaximized() {
     QTRY_VERIFY(!Window.isMaximized());
 }
 
-void TToolkitTest::captionDragMovesWindowWithoutSystemMove() {
-    // The offscreen platform has no system move, so this runs the fallback.
+void TToolkitTest::dragMovesAndResizesWithoutSystemSupport() {
+    // The offscreen platform has no system move or resize, so this runs the fallback.
     TSkinWindow Window;
     Window.setGeometry(100, 100, 400, 300);
     Window.show();
@@ -250,6 +251,24 @@ void TToolkitTest::captionDragMovesWindowWithoutSystemMove() {
     QTest::mouseMove(Bar, QPoint(190, 48));
     QTest::mouseRelease(Bar, Qt::LeftButton, {}, QPoint(190, 48));
     QTRY_COMPARE(Window.pos(), Start + QPoint(40, 30));
+
+    // The bottom-right corner resizes; the window never shrinks below its minimum.
+    Window.setMinimumSize(300, 200);
+    TSkinFrame* Frame = Window.Frame();
+    const QPoint Corner(Frame->width() - 2, Frame->height() - 2);
+    QCOMPARE(Frame->EdgesAt(Corner), Qt::BottomEdge | Qt::RightEdge);
+    QTest::mousePress(Frame, Qt::LeftButton, {}, Corner);
+    QTest::mouseMove(Frame, Corner + QPoint(50, 20));
+    QTest::mouseRelease(Frame, Qt::LeftButton, {}, Corner + QPoint(50, 20));
+    QTRY_COMPARE(Window.size(), QSize(450, 320));
+    QTest::mousePress(Frame, Qt::LeftButton, {}, QPoint(449 - 1, 319 - 1));
+    QTest::mouseMove(Frame, QPoint(10, 10));
+    QTest::mouseRelease(Frame, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_COMPARE(Window.size(), QSize(300, 200));
+
+    // Alt+F4 closes it whatever the window manager does with frameless windows.
+    QTest::keyClick(&Window, Qt::Key_F4, Qt::AltModifier);
+    QTRY_VERIFY(!Window.isVisible());
 }
 
 void TToolkitTest::captionHintsFollowSharedTexts() {
