@@ -102,6 +102,7 @@ void ReadGeneral(TAppConfig& config, const TIniFile& ini, const TConfigSetup& se
     config.SetupVer = ini.ReadString(kGeneral, "SetupVer", "");
     config.RecycleDelete = ini.ReadBool(kGeneral, "RecycleDelete", true);
     config.AutoBackup = ini.ReadBool(kGeneral, "AutoBackup", true);
+    config.VerifyBeforeDelete = ini.ReadBool(kGeneral, "VerifyBeforeDelete", true);
     config.backPath = ini.ReadString(kGeneral, "backPath", config.DataPath);
     if (!ParseDateTimeNumber(ini.ReadString(kGeneral, "LastUpdate", ""), setup.DecimalSeparator,
                              config.LastUpdate))
@@ -179,6 +180,7 @@ void WriteGeneral(const TAppConfig& config, TIniFile& ini, const TConfigSetup& s
     ini.WriteString(kGeneral, "SetupVer", config.SetupVer);
     ini.WriteBool(kGeneral, "RecycleDelete", config.RecycleDelete);
     ini.WriteBool(kGeneral, "AutoBackup", config.AutoBackup);
+    ini.WriteBool(kGeneral, "VerifyBeforeDelete", config.VerifyBeforeDelete);
     ini.WriteString(kGeneral, "backPath", config.backPath);
     ini.WriteString(kGeneral, "LastUpdate",
                     DateTimeNumberText(config.LastUpdate, setup.DecimalSeparator));

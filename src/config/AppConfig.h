@@ -35,6 +35,8 @@ struct TAppConfig {
     std::uint32_t GroupColor2 = 16711422;
     bool RecycleDelete = true;
     bool AutoBackup = true;
+    /// Content checks before each deletion in the digest modes; [General] "VerifyBeforeDelete".
+    bool VerifyBeforeDelete = true;
     std::string backPath;
     std::int32_t CompareMode = 0;
     std::int64_t MinSize = -1; ///< negative: no lower limit

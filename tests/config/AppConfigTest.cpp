@@ -45,6 +45,7 @@ TEST_F(AppConfigTest, FirstStartCreatesFoldersAndTakesDefaults) {
     EXPECT_TRUE(config.bCheckNews);
     EXPECT_TRUE(config.RecycleDelete);
     EXPECT_TRUE(config.AutoBackup);
+    EXPECT_TRUE(config.VerifyBeforeDelete);
     EXPECT_EQ(config.backPath, config.DataPath);
     EXPECT_EQ(config.LastUpdate, kNow);
     EXPECT_EQ(config.GroupColor1, 15461355u);
@@ -103,6 +104,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     config.SetupVer = "1.0.0.1";
     config.RecycleDelete = false;
     config.AutoBackup = false;
+    config.VerifyBeforeDelete = false;
     config.backPath = "/backups/ with blank ";
     config.LastUpdate = 45123.456789012345;
     config.GroupColor1 = 0x00FF0000;
@@ -129,6 +131,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     EXPECT_EQ(loaded.SetupVer, "1.0.0.1");
     EXPECT_FALSE(loaded.RecycleDelete);
     EXPECT_FALSE(loaded.AutoBackup);
+    EXPECT_FALSE(loaded.VerifyBeforeDelete);
     EXPECT_EQ(loaded.backPath, config.backPath);
     EXPECT_NEAR(loaded.LastUpdate, config.LastUpdate, 1e-9);
     EXPECT_EQ(loaded.GroupColor1, 0x00FF0000u);
