@@ -267,6 +267,8 @@ void TToolkitTest::dragMovesAndResizesWithoutSystemSupport() {
     QTRY_COMPARE(Window.size(), QSize(300, 200));
 
     // Alt+F4 closes it whatever the window manager does with frameless windows.
+    Window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Window));
     QTest::keyClick(&Window, Qt::Key_F4, Qt::AltModifier);
     QTRY_VERIFY(!Window.isVisible());
 }
