@@ -116,6 +116,11 @@ int main(int argc, char* argv[]) {
             model.SetChecked(row, true);
     window.FileView()->setCurrentIndex(model.index(8, 0));
     Settle();
+    for (const char* name : {"lblinfo", "lblc", "aniScan", "pnlTop"}) {
+        QWidget* w = window.findChild<QWidget*>(QLatin1String(name));
+        qInfo("%s visible %d geo %d,%d %dx%d text", name, w->isVisible(), w->geometry().x(),
+              w->geometry().y(), w->width(), w->height());
+    }
     ok = Save(window, folder, "main-results.png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,16 +1,23 @@
 #include "gui/mainwindow/ResultsView.h"
 
+#include "config/TextFormat.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/ResultsDelegate.h"
 #include "gui/toolkit/ImgData.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <array>
 
 namespace {
 
-constexpr std::array<int, TFileListModel::colCount> kColumnWidths = {150, 300, 80, 120, 120};
+using TWidths = std::array<int, TFileListModel::colCount>;
+constexpr TWidths kColumnWidths = {150, 300, 80, 120, 120};
+
+// Texts as wide as the widest a column usually shows.
+const double kWideDate = 45285.99896; // 2023-12-25 23:58:30
+constexpr std::int64_t kWideSize = 1073741823;
 
 } // namespace
 
@@ -33,11 +40,17 @@ TResultsView::TResultsView(QWidget* Parent)
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setFrameShape(QFrame::NoFrame);
+    // The panels above and below draw the separators; a frame would box the list in.
+    setStyleSheet(QStringLiteral("#vtfile { border: none; }"));
 
     QHeaderView* head = header();
     head->setSectionsClickable(false);
     head->setSectionsMovable(false);
-    head->setStretchLastSection(true);
+    head->setStretchLastSection(false);
+    connect(head, &QHeaderView::sectionResized, this, [this] {
+        if (!FFitting)
+            FUserSized = true;
+    });
     head->setHighlightSections(false);
     head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     head->setFixedHeight(TImgData::Instance().Metrics().HeaderHeight);
@@ -46,14 +59,64 @@ TResultsView::TResultsView(QWidget* Parent)
 void TResultsView::SetFileModel(TFileListModel* Model) {
     FModel = Model;
     setModel(Model);
-    ApplyColumnWidths();
+    for (int column = 0; column < TFileListModel::colCount; ++column)
+        header()->setSectionResizeMode(column, QHeaderView::Interactive);
+    FUserSized = false;
+    FitColumns();
 }
 
-void TResultsView::ApplyColumnWidths() {
-    for (int column = 0; column < TFileListModel::colCount; ++column) {
-        header()->setSectionResizeMode(column, QHeaderView::Interactive);
-        header()->resizeSection(column, kColumnWidths[static_cast<std::size_t>(column)]);
-    }
+void TResultsView::FitColumns() {
+    if (!FModel || FUserSized)
+        return;
+    const int padding = 2 * TImgData::Instance().Metrics().RowPadding + 4;
+    TWidths widths = kColumnWidths;
+    auto fit = [&](int column, const std::string& text) {
+        const int needed = fontMetrics().horizontalAdvance(QString::fromStdString(text)) + padding;
+        widths[static_cast<std::size_t>(column)] =
+            std::max(widths[static_cast<std::size_t>(column)], needed);
+    };
+    fit(TFileListModel::colFileSize, FormatFileSize(kWideSize));
+    fit(TFileListModel::colLastDate, DateTimeText(kWideDate));
+    fit(TFileListModel::colCreateDate, DateTimeText(kWideDate));
+    int used = 0;
+    for (int width : widths)
+        used += width;
+    const int spare = std::max(0, viewport()->width() - used);
+    widths[TFileListModel::colFileName] += spare / 3;
+    widths[TFileListModel::colFolderName] += spare - spare / 3;
+    FFitting = true;
+    for (int column = 0; column < TFileListModel::colCount; ++column)
+        header()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
+    FFitting = false;
+}
+
+void TResultsView::resizeEvent(QResizeEvent* Event) {
+    QTreeView::resizeEvent(Event);
+    FitColumns();
+}
+
+void TResultsView::changeEvent(QEvent* Event) {
+    QTreeView::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange)
+        FitColumns();
+}
+
+void TResultsView::paintEvent(QPaintEvent* Event) {
+    QTreeView::paintEvent(Event);
+    if (FModel && FModel->rowCount() == 0)
+        PaintEmptyList();
+}
+
+void TResultsView::PaintEmptyList() {
+    // A quiet picture, so that the empty list on the start screen does not look broken.
+    const QSize size(128, 128);
+    QPainter painter(viewport());
+    painter.setOpacity(0.18);
+    const QRect area = viewport()->rect();
+    const QPoint corner(area.center().x() - size.width() / 2,
+                        area.center().y() - size.height() / 2);
+    painter.drawPixmap(
+        corner, TImgData::Instance().ScanFrame(TAnimState::asIdle, 0, size, devicePixelRatioF()));
 }
 
 QRect TResultsView::RowCellRect(int Row) const {

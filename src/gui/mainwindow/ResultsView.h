@@ -22,12 +22,22 @@ public:
     int SelectedRow() const;
     int SelectedCount() const;
 
+    /// Column widths: at least the design's (150, 300, 80, 120, 120), the size and date
+    /// columns as wide as their texts in the current font, and the room left over shared by
+    /// the name and folder columns, until the user sizes a column by hand.
+    void FitColumns();
+
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
-    void ApplyColumnWidths();
+    void PaintEmptyList();
 
     TFileListModel* FModel = nullptr;
     TResultsDelegate* FDelegate;
+    bool FFitting = false;
+    bool FUserSized = false;
 };

@@ -91,10 +91,14 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     const TSkinMetrics& metrics = TImgData::Instance().Metrics();
     pnlTop = new TMainPanel(QStringLiteral("pnlTop"), Qt::BottomEdge);
     FAnimation = Named(new TImageAnimation, "aniScan");
+    FAnimation->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lblinfo = Named(new TSkinLabel({}, TLabelRole::lrStatus), "lblinfo");
     lblinfo->SetElideMode(Qt::ElideMiddle); // the file being hashed keeps its name in view
     lblc = Named(new TSkinLabel({}, TLabelRole::lrSecondary), "lblc");
     lblc->SetElideMode(Qt::ElideRight);
+    // Elided lines ignore their text's width; they still take the room beside the picture.
+    for (TSkinLabel* line : {lblinfo, lblc})
+        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     lblLocation =
         Named(new TSkinLabel(QStringLiteral("Location"), TLabelRole::lrSecondary), "lblLocation");
     edPath = Named(new TSkinEdit, "edPath");
@@ -207,6 +211,7 @@ void TfrmTRKMain::FormShow() {
 
 void TfrmTRKMain::FillPathBox() {
     edPath->setText(QString::fromStdString(JoinList(AppConfig.includePath)));
+    edPath->setCursorPosition(0); // the first location in view, not the end of the last
 }
 
 void TfrmTRKMain::BringToFront() {
