@@ -2,8 +2,10 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CaseFold.h"
+#include "platform/TextCodec.h"
 
 #include <QString>
+#include <QStringView>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -30,11 +32,12 @@ bool HasLineBreak(std::string_view text) {
 std::string Utf16LeToUtf8(std::string_view bytes) {
     std::u16string units(bytes.size() / 2, u'\0');
     std::memcpy(units.data(), bytes.data(), units.size() * 2);
-    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+    // Not QString::fromUtf16, which would swallow a leading U+FEFF of the text.
+    return QStringView(units.data(), static_cast<qsizetype>(units.size())).toString().toStdString();
 }
 
 std::string Utf8ToUtf16Le(const std::string& text) {
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString s = platform::Utf8ToQString(text);
     return std::string(reinterpret_cast<const char*>(s.utf16()),
                        static_cast<std::size_t>(s.size()) * 2);
 }

@@ -1,5 +1,7 @@
 #include "platform/CaseFold.h"
 
+#include "platform/TextCodec.h"
+
 #include <QString>
 #include <algorithm>
 
@@ -15,8 +17,7 @@ std::string FoldCase(std::string_view text) {
                 c = static_cast<char>(c + ('a' - 'A'));
         return out;
     }
-    const QString folded =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
+    const QString folded = platform::Utf8ToQString(text).toCaseFolded();
     return folded.toStdString();
 }
 

@@ -1,8 +1,10 @@
 #include "platform/OrliRegistry.h"
 
 #include "platform/SystemHelpers.h"
+#include "platform/TextCodec.h"
 
 #include <QString>
+#include <QStringView>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -39,11 +41,12 @@ std::string TextOfRegSz(const std::string& data) {
     std::u16string units(data.size() / 2, u'\0');
     std::memcpy(units.data(), data.data(), units.size() * 2);
     units.resize(std::min(units.size(), units.find(u'\0')));
-    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+    // Not QString::fromUtf16, which would swallow a leading U+FEFF of the text.
+    return QStringView(units.data(), static_cast<qsizetype>(units.size())).toString().toStdString();
 }
 
 std::string RegSzOfText(const std::string& text) {
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString s = platform::Utf8ToQString(text);
     std::string data(reinterpret_cast<const char*>(s.utf16()),
                      static_cast<std::size_t>(s.size()) * 2);
     data.append(2, '\0');

@@ -3,8 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/CaseFold.h"
 #include "platform/SpecialFolders.h"
+#include "platform/TextCodec.h"
 
 #include <QString>
+#include <QStringView>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -24,11 +26,6 @@ constexpr std::array<const char*, 7> kRootNames = {
 
 std::mutex gDefaultLock;
 std::shared_ptr<TRegistryStore> gDefault;
-
-bool IsValidUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8() ==
-           QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::size_t CharCount(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -92,7 +89,7 @@ void PutValue(TKeyNode& node, const TRegValue& value) {
 }
 
 bool ValidValueName(const std::string& name) {
-    return IsValidUtf8(name) && CharCount(name) <= TRegistryStore::MaxValueNameChars;
+    return platform::IsValidUtf8(name) && CharCount(name) <= TRegistryStore::MaxValueNameChars;
 }
 
 // --- the store file ------------------------------------------------------------------------
@@ -131,7 +128,7 @@ bool HexData(const std::string& text, std::string& data) {
 }
 
 std::string TextToRegSz(const std::string& text) {
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString s = platform::Utf8ToQString(text);
     std::string data(reinterpret_cast<const char*>(s.utf16()),
                      static_cast<std::size_t>(s.size()) * 2);
     data.append(2, '\0');
@@ -146,7 +143,8 @@ bool RegSzToText(const TRegValue& value, std::string& text) {
         return false;
     std::u16string units(value.Data.size() / 2 - 1, u'\0');
     std::memcpy(units.data(), value.Data.data(), units.size() * 2);
-    text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+    // Not QString::fromUtf16, which would swallow a leading U+FEFF of the text.
+    text = QStringView(units.data(), static_cast<qsizetype>(units.size())).toString().toStdString();
     return TextToRegSz(text) == value.Data;
 }
 
@@ -270,7 +268,7 @@ std::string TRegistryStore::ToBytes() const {
 }
 
 bool TRegistryStore::NormalizePath(std::string_view Path, std::string& Normal) {
-    if (!IsValidUtf8(Path))
+    if (!platform::IsValidUtf8(Path))
         return false;
     const std::vector<std::string_view> parts = SplitComponents(Path);
     if (parts.size() > MaxDepth + 1)

@@ -166,6 +166,10 @@ TEST(IniFileTest, Utf16FilesStayUtf16WithTheirLineEnds) {
     ini.WriteString("General", "Other", "Ω");
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(folder.Read("c.ini"), Utf16Le("[General]\r\nName=Grüße 日本\r\nOther=Ω\r\n"));
+
+    // A second byte-order mark is text like any other and survives (Qt would drop it).
+    const std::string twice = Utf16Le("\uFEFF[S]\r\nK=v\r\n");
+    EXPECT_EQ(TIniFile::FromBytes(twice).ToBytes(), twice);
 }
 
 TEST(IniFileTest, DamagedInputReadsWhatItCan) {

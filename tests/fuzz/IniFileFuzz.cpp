@@ -2,8 +2,8 @@
 // hanging; what is written must read back; writing the parsed file must be stable.
 #include "config/IniFile.h"
 #include "config/IniListLine.h"
+#include "platform/TextCodec.h"
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,11 +14,6 @@ namespace {
 void Require(bool condition) {
     if (!condition)
         __builtin_trap();
-}
-
-bool IsUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8() ==
-           QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A value reads back as written up to its first line break (these are shorter than the
@@ -54,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // A value and a list line taken from the input read back as written.
     const std::string value(bytes.substr(bytes.size() / 2, 40));
     const std::string key(bytes.substr(0, 24));
-    const bool text = ini.Encoding() != TIniEncoding::ieUtf16Le || (IsUtf8(value) && IsUtf8(key));
+    const bool text = ini.Encoding() != TIniEncoding::ieUtf16Le ||
+                      (platform::IsValidUtf8(value) && platform::IsValidUtf8(key));
     Require(ini.WriteString("FuzzSection", "FuzzKey", value));
     ini.EraseSection("FuzzList");
     Require(ini.AppendSectionLine("FuzzList", FormatListLine(key, "7")));

@@ -2,8 +2,8 @@
 // calls must neither crash nor hang; the store file must stay stable and values must read
 // back as written.
 #include "platform/OrliRegistry.h"
+#include "platform/TextCodec.h"
 
-#include <QString>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +16,6 @@ namespace {
 void Require(bool condition) {
     if (!condition)
         __builtin_trap();
-}
-
-bool IsUtf8(const std::string& text) {
-    return QString::fromStdString(text).toStdString() == text;
 }
 
 // Hands out the input piece by piece.
@@ -77,7 +73,7 @@ void Step(TOrliRegistry& reg, TInput& in) {
         if (reg.WriteString(name, value)) {
             std::string back;
             Require(reg.ReadString(name, back));
-            if (IsUtf8(value)) // other bytes cannot be UTF-16 text and are replaced
+            if (platform::IsValidUtf8(value)) // other bytes cannot be UTF-16 text and are replaced
                 Require(back == value.substr(0, value.find('\0')));
         }
         break;

@@ -27,6 +27,7 @@ TEST_F(OrliRegistryTest, TypedValuesSurviveInTheStoreFile) {
         TOrliRegistry reg(Store);
         ASSERT_TRUE(reg.OpenKey(kKey, true));
         EXPECT_TRUE(reg.WriteString("Text", "Grüße"));
+        EXPECT_TRUE(reg.WriteString("Bom", "\uFEFF!"));
         EXPECT_TRUE(reg.WriteExpandString("Path", "%HOME%/x"));
         EXPECT_TRUE(reg.WriteInteger("IsJP", -1));
         EXPECT_TRUE(reg.WriteBool("Flag", true));
@@ -45,6 +46,8 @@ TEST_F(OrliRegistryTest, TypedValuesSurviveInTheStoreFile) {
     double real = 0, money = 0, when = 0;
     EXPECT_TRUE(reg.ReadString("text", text));
     EXPECT_EQ(text, "Grüße");
+    EXPECT_TRUE(reg.ReadString("Bom", text));
+    EXPECT_EQ(text, "\uFEFF!");
     EXPECT_TRUE(reg.ReadString("Path", path));
     EXPECT_EQ(path, "%HOME%/x");
     EXPECT_TRUE(reg.ReadInteger("IsJP", number));
@@ -65,8 +68,8 @@ TEST_F(OrliRegistryTest, TypedValuesSurviveInTheStoreFile) {
     EXPECT_EQ(reg.GetDataSize("Missing"), -1);
     std::vector<std::string> names;
     EXPECT_TRUE(reg.GetValueNames(names));
-    EXPECT_EQ(names, (std::vector<std::string>{"Text", "Path", "IsJP", "Flag", "Big", "Float",
-                                               "Money", "When", "Blob"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Text", "Bom", "Path", "IsJP", "Flag", "Big",
+                                               "Float", "Money", "When", "Blob"}));
 }
 
 struct TTextCase {
