@@ -139,7 +139,8 @@ bool TBackupArchive::Open() {
 TBackupArchive::TAddResult TBackupArchive::AddFile(const std::string& Path,
                                                    std::function<void()> Written) {
     if (!FZip) {
-        FErrorText = FErrorText.empty() ? std::string("the archive is not open") : FErrorText;
+        if (FErrorText.empty())
+            FErrorText = "the archive is not open";
         return arFailed;
     }
     struct stat st {};
