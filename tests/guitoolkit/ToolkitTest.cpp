@@ -6,11 +6,13 @@
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinCheckBox.h"
 #include "gui/toolkit/SkinFrame.h"
+#include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/SkinWindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -60,6 +62,7 @@ private slots:
     void captionBarTogglesMaximized();
     void dragMovesAndResizesWithoutSystemSupport();
     void captionHintsFollowSharedTexts();
+    void textSizesFollowTheWindowFont();
     void buttonColoursFollowState_data();
     void buttonColoursFollowState();
     void everyGlyphRendersSharp();
@@ -291,6 +294,29 @@ void TToolkitTest::captionHintsFollowSharedTexts() {
     QCOMPARE(Bar->MenuButton()->toolTip(), German.Menu);
     FSkin->SetTexts(English);
     QCOMPARE(Bar->CloseButton()->toolTip(), English.Close);
+}
+
+void TToolkitTest::textSizesFollowTheWindowFont() {
+    // Localisation sets the window's font; bold status lines and large buttons keep their
+    // steps above it, and take its face.
+    QWidget Window;
+    TSkinLabel Status(QStringLiteral("Scanning"), TLabelRole::lrStatus, &Window);
+    TSkinLabel Plain(QStringLiteral("Location"), TLabelRole::lrNormal, &Window);
+    QLabel QtLabel(QStringLiteral("Qt's own"), &Window);
+    TSkinButton Scan(QStringLiteral("Scan"), TButtonKind::bkPrimary, &Window);
+    Scan.SetLarge(true);
+    QFont Language(QStringLiteral("DejaVu Serif"));
+    Language.setPointSizeF(14);
+    Window.setFont(Language);
+    QCOMPARE(Status.font().pointSizeF(), 15.0);
+    QVERIFY(Status.font().bold());
+    QCOMPARE(Status.font().family(), Language.family());
+    QCOMPARE(Plain.font().pointSizeF(), 14.0);
+    // Qt's own widgets inherit it too, style sheet or not.
+    QCOMPARE(QtLabel.font().family(), Language.family());
+    QCOMPARE(QtLabel.font().pointSizeF(), 14.0);
+    QCOMPARE(Scan.font().pointSizeF(), 16.0);
+    QCOMPARE(Scan.font().family(), Language.family());
 }
 
 void TToolkitTest::buttonColoursFollowState_data() {

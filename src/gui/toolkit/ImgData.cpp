@@ -121,6 +121,9 @@ QString TImgData::StyleSheet() const {
 }
 
 void TImgData::ApplyTo(QApplication& App) const {
+    // Without this a style sheet stops a window's font from reaching its children, and the
+    // language font set on a window would stay on the window alone.
+    QApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     App.setFont(FUiFont);
     App.setStyleSheet(StyleSheet());
     App.setWindowIcon(AppIcon());

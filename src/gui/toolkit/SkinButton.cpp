@@ -3,6 +3,7 @@
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/SkinPainter.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
@@ -45,6 +46,9 @@ TSkinButton::TSkinButton(const QString& Caption, TButtonKind Kind, QWidget* Pare
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
+    if (Parent) {
+        Parent->installEventFilter(this);
+    }
 }
 
 void TSkinButton::SetKind(TButtonKind Kind) {
@@ -67,10 +71,40 @@ void TSkinButton::ClearGlyph() {
 
 void TSkinButton::SetLarge(bool Large) {
     FLarge = Large;
-    QFont Bigger = font();
-    Bigger.setPointSizeF(TImgData::Instance().UiFont().pointSizeF() + (Large ? 2 : 0));
-    setFont(Bigger);
+    ApplyLargeFont();
     updateGeometry();
+}
+
+void TSkinButton::ApplyLargeFont() {
+    // Relative to the inherited font, so that a large button follows the language font.
+    const QFont Inherited = parentWidget() ? parentWidget()->font() : QApplication::font();
+    // A fresh font sets only the size; the face stays inherited.
+    QFont Font;
+    if (FLarge && Inherited.pointSizeF() > 0) {
+        Font.setPointSizeF(Inherited.pointSizeF() + 2);
+    }
+    if (Font.resolve(Inherited) != font()) {
+        setFont(Font);
+    }
+}
+
+void TSkinButton::changeEvent(QEvent* Event) {
+    QPushButton::changeEvent(Event);
+    if (Event->type() == QEvent::ParentAboutToChange && parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    } else if (Event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        ApplyLargeFont();
+    }
+}
+
+bool TSkinButton::eventFilter(QObject* Watched, QEvent* Event) {
+    // Qt sends no font change to a child whose size is set explicitly, so the parent's
+    // change is watched instead.
+    if (FLarge && Watched == parentWidget() && Event->type() == QEvent::FontChange) {
+        ApplyLargeFont();
+    }
+    return QPushButton::eventFilter(Watched, Event);
 }
 
 void TSkinButton::SetBadgeCount(int Count) {

@@ -31,7 +31,8 @@ public:
     void SetGlyph(TSkinGlyph Glyph);
     void ClearGlyph();
     std::optional<TSkinGlyph> Glyph() const { return FGlyph; }
-    /// Taller button with larger text (the Scan and Cancel buttons of the main window).
+    /// Taller button with text two points above the inherited font (the Scan and Cancel
+    /// buttons of the main window); the button's font then follows its parent's.
     void SetLarge(bool Large);
     /// 0: no badge; -1: a red dot in the corner; above 0: a count chip after the caption.
     void SetBadgeCount(int Count);
@@ -47,8 +48,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
     bool event(QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void ApplyLargeFont();
+
     static constexpr int ChipHeight = 18;
 
     bool IsHovered() const;

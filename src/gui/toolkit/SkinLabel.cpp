@@ -2,6 +2,8 @@
 
 #include "gui/toolkit/ImgData.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPainter>
 
 TSkinLabel::TSkinLabel(QWidget* Parent) : TSkinLabel(QString(), TLabelRole::lrNormal, Parent) {}
@@ -9,25 +11,57 @@ TSkinLabel::TSkinLabel(QWidget* Parent) : TSkinLabel(QString(), TLabelRole::lrNo
 TSkinLabel::TSkinLabel(const QString& Caption, TLabelRole Role, QWidget* Parent)
     : QLabel(Caption, Parent) {
     setTextFormat(Qt::PlainText);
+    if (Parent) {
+        Parent->installEventFilter(this);
+    }
     SetRole(Role);
 }
 
 void TSkinLabel::SetRole(TLabelRole Role) {
     FRole = Role;
-    const TImgData& Skin = TImgData::Instance();
-    QFont Font = font();
-    Font.setBold(Role == TLabelRole::lrStatus || Role == TLabelRole::lrTitle);
-    const qreal Base = Skin.UiFont().pointSizeF();
-    Font.setPointSizeF(
-        Role == TLabelRole::lrTitle ? Base + 4 : (Role == TLabelRole::lrStatus ? Base + 1 : Base));
-    setFont(Font);
+    const TSkinPalette& P = TImgData::Instance().Palette();
     QPalette Colours = palette();
-    const bool Quiet = Role == TLabelRole::lrSecondary;
-    Colours.setColor(
-        QPalette::WindowText,
-        Quiet ? Skin.Palette().TextSecondary
-              : (Role == TLabelRole::lrNormal ? Skin.Palette().Text : Skin.Palette().TextStrong));
+    const QColor Ink = Role == TLabelRole::lrSecondary ? P.TextSecondary
+                       : Role == TLabelRole::lrNormal  ? P.Text
+                                                       : P.TextStrong;
+    Colours.setColor(QPalette::WindowText, Ink);
     setPalette(Colours);
+    ApplyRoleFont();
+}
+
+void TSkinLabel::ApplyRoleFont() {
+    // Weight and size are set relative to the inherited font, so the label follows the
+    // window's language font; the face is never set here.
+    const int Step = FRole == TLabelRole::lrTitle ? 4 : (FRole == TLabelRole::lrStatus ? 1 : 0);
+    const QFont Inherited = parentWidget() ? parentWidget()->font() : QApplication::font();
+    // A fresh font sets only what it names; everything else stays inherited.
+    QFont Font;
+    Font.setBold(FRole == TLabelRole::lrStatus || FRole == TLabelRole::lrTitle);
+    if (Step > 0 && Inherited.pointSizeF() > 0) {
+        Font.setPointSizeF(Inherited.pointSizeF() + Step);
+    }
+    if (Font.resolve(Inherited) != font()) {
+        setFont(Font);
+    }
+}
+
+void TSkinLabel::changeEvent(QEvent* Event) {
+    QLabel::changeEvent(Event);
+    if (Event->type() == QEvent::ParentAboutToChange && parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    } else if (Event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        ApplyRoleFont();
+    }
+}
+
+bool TSkinLabel::eventFilter(QObject* Watched, QEvent* Event) {
+    // Qt sends no font change to a child whose size is set explicitly, so the parent's
+    // change is watched instead.
+    if (true && Watched == parentWidget() && Event->type() == QEvent::FontChange) {
+        ApplyRoleFont();
+    }
+    return QLabel::eventFilter(Watched, Event);
 }
 
 void TSkinLabel::SetElideMode(Qt::TextElideMode Mode) {

@@ -28,8 +28,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void ApplyRoleFont();
+
     TLabelRole FRole = TLabelRole::lrNormal;
     Qt::TextElideMode FElide = Qt::ElideNone;
 };
