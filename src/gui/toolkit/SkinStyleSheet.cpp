@@ -30,11 +30,13 @@ QLineEdit[readOnly="true"] { background: $fieldReadOnly; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled {
     color: $disabledText; background: $fieldReadOnly; border-color: $border;
 }
-QComboBox QAbstractItemView {
+QComboBox QAbstractItemView, QComboBox QAbstractItemView:focus {
     color: $text; background: $window; border: 1px solid $border; outline: 0px;
     padding: 4px 0px; selection-background-color: $menuHot; selection-color: $menuHotText;
 }
-QComboBox QAbstractItemView::item { min-height: 28px; padding: 0px 8px; }
+QComboBox QAbstractItemView::item {
+    min-height: 28px; padding: 0px 8px; border: 0px; color: $text; background: transparent;
+}
 QComboBox QAbstractItemView::item:hover,
 QComboBox QAbstractItemView::item:selected { background: $menuHot; color: $menuHotText; }
 QMenu {

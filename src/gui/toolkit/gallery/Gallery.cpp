@@ -15,6 +15,7 @@
 #include "gui/toolkit/SkinProgressBar.h"
 #include "gui/toolkit/WaitNotice.h"
 
+#include <QAbstractItemView>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,9 +65,10 @@ void TGallery::BuildMenus() {
     FMainMenu->AddEntry(QStringLiteral("Home page"), 2);
     FMainMenu->AddEntry(QStringLiteral("-"), 3);
     FMainMenu->AddEntry(QStringLiteral("Check for updates"), 4)->setEnabled(false);
-    TSkinPopupMenu* Languages = FMainMenu->AddSubMenu(QStringLiteral("Language"), 5);
-    Languages->AddRadioEntry(QStringLiteral("English"), 51, true);
-    Languages->AddRadioEntry(QStringLiteral("Deutsch"), 52);
+    FLanguages = FMainMenu->AddSubMenu(QStringLiteral("Language"), 5);
+    FLanguages->AddRadioEntry(QStringLiteral("English"), 51, true);
+    FLanguages->AddRadioEntry(QStringLiteral("Deutsch"), 52);
+    FLanguages->AddRadioEntry(QStringLiteral("Français"), 53);
     FMainMenu->AddEntry(QStringLiteral("About"), 6);
 
     FKeepOneMenu = new TSkinPopupMenu(this);
@@ -184,6 +186,7 @@ QWidget* TGallery::BuildFields() {
     Path->setReadOnly(true);
     Grid->addWidget(Path, 1, 1);
     auto* Mode = new TSkinComboBox(Box);
+    FMode = Mode;
     Mode->addItems({QStringLiteral("Same content (fast)"), QStringLiteral("Same content (exact)"),
                     QStringLiteral("Same name and size"), QStringLiteral("Empty files")});
     Grid->addWidget(Mode, 1, 2);
@@ -253,10 +256,22 @@ QImage Grab(QWidget& Widget) {
 QImage TGallery::Composite() {
     const QImage Window = grab().toImage();
 
+    // The menus with an entry under the mouse, and an open drop-down list.
     FMainMenu->PopupAt(mapToGlobal(QPoint(600, 40)));
+    FMainMenu->setActiveAction(FMainMenu->EntryByTag(2));
     Settle(60);
     const QImage Menu = FMainMenu->grab().toImage();
     FMainMenu->close();
+    FLanguages->PopupAt(mapToGlobal(QPoint(600, 40)));
+    FLanguages->setActiveAction(FLanguages->EntryByTag(52));
+    Settle(60);
+    const QImage Sub = FLanguages->grab().toImage();
+    FLanguages->close();
+    FMode->showPopup();
+    FMode->view()->setCurrentIndex(FMode->model()->index(1, 0));
+    Settle(60);
+    const QImage Drop = FMode->view()->window()->grab().toImage();
+    FMode->hidePopup();
 
     TSkinMessageBox Box(this);
     Box.SetType(mtError);
@@ -278,10 +293,12 @@ QImage TGallery::Composite() {
     // run with QT_SCALE_FACTOR=2 gives a sharp double-size picture.
     const auto SizeOf = [](const QImage& Image) { return Image.deviceIndependentSize().toSize(); };
     const int Gap = 24;
-    const int ColumnWidth =
-        qMax(SizeOf(Message).width(), qMax(SizeOf(Menu).width(), SizeOf(Wait).width()));
-    const int ColumnHeight =
-        SizeOf(Menu).height() + SizeOf(Message).height() + SizeOf(Wait).height() + 2 * Gap;
+    const int RowWidth =
+        SizeOf(Menu).width() + SizeOf(Sub).width() + SizeOf(Drop).width() + 2 * Gap;
+    const int RowHeight =
+        qMax(SizeOf(Menu).height(), qMax(SizeOf(Sub).height(), SizeOf(Drop).height()));
+    const int ColumnWidth = qMax(RowWidth, qMax(SizeOf(Message).width(), SizeOf(Wait).width()));
+    const int ColumnHeight = RowHeight + SizeOf(Message).height() + SizeOf(Wait).height() + 2 * Gap;
     const QSize Logical(SizeOf(Window).width() + ColumnWidth + 3 * Gap,
                         qMax(SizeOf(Window).height(), ColumnHeight) + 2 * Gap);
     const qreal Dpr = Window.devicePixelRatio();
@@ -292,8 +309,10 @@ QImage TGallery::Composite() {
     const int Left = SizeOf(Window).width() + 2 * Gap;
     Painter.drawImage(Gap, Gap, Window);
     Painter.drawImage(Left, Gap, Menu);
-    Painter.drawImage(Left, Gap + SizeOf(Menu).height() + Gap, Message);
-    Painter.drawImage(Left, SizeOf(Menu).height() + SizeOf(Message).height() + 3 * Gap, Wait);
+    Painter.drawImage(Left + SizeOf(Menu).width() + Gap, Gap, Sub);
+    Painter.drawImage(Left + SizeOf(Menu).width() + SizeOf(Sub).width() + 2 * Gap, Gap, Drop);
+    Painter.drawImage(Left, Gap + RowHeight + Gap, Message);
+    Painter.drawImage(Left, RowHeight + SizeOf(Message).height() + 3 * Gap, Wait);
     return Sheet;
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 
 class TImageAnimation;
+class TSkinComboBox;
 class TSkinPopupMenu;
 class TSkinProgressBar;
 
@@ -30,6 +31,8 @@ private:
 
     TSkinPopupMenu* FMainMenu = nullptr;
     TSkinPopupMenu* FKeepOneMenu = nullptr;
+    TSkinPopupMenu* FLanguages = nullptr;
+    TSkinComboBox* FMode = nullptr;
     TImageAnimation* FAnimation = nullptr;
     TSkinProgressBar* FWaitBar = nullptr;
     QWidget* FFocused = nullptr;
