@@ -22,7 +22,35 @@ QByteArray Content(int Seed, int Size) {
     return bytes;
 }
 
-void MakeTree(const TTempTree& Tree) {
+/// The made-up home folder of the pictures: a short path reads better in the list than a
+/// temporary folder's name. Falls back to a temporary folder when the name is taken.
+class TShotTree {
+public:
+    TShotTree() {
+        if (QDir().mkdir(QStringLiteral("/tmp/ada")))
+            FPath = QStringLiteral("/tmp/ada");
+        else
+            FPath = FFallback.Path();
+    }
+    ~TShotTree() {
+        if (FPath == QStringLiteral("/tmp/ada"))
+            QDir(FPath).removeRecursively();
+    }
+    QString Path() const { return FPath; }
+    void Write(const QString& Relative, const QByteArray& Content) const {
+        const QString path = FPath + u'/' + Relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Content);
+    }
+
+private:
+    TTempTree FFallback;
+    QString FPath;
+};
+
+void MakeTree(const TShotTree& Tree) {
     const struct {
         const char* Path;
         int Seed;
@@ -83,7 +111,7 @@ int main(int argc, char* argv[]) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     TImgData skin;
     skin.ApplyTo(app);
-    TTempTree tree;
+    TShotTree tree;
     MakeTree(tree);
 
     TSearchHolper holder;
@@ -116,11 +144,6 @@ int main(int argc, char* argv[]) {
             model.SetChecked(row, true);
     window.FileView()->setCurrentIndex(model.index(8, 0));
     Settle();
-    for (const char* name : {"lblinfo", "lblc", "aniScan", "pnlTop"}) {
-        QWidget* w = window.findChild<QWidget*>(QLatin1String(name));
-        qInfo("%s visible %d geo %d,%d %dx%d text", name, w->isVisible(), w->geometry().x(),
-              w->geometry().y(), w->width(), w->height());
-    }
     ok = Save(window, folder, "main-results.png") && ok;
     return ok ? 0 : 1;
 }

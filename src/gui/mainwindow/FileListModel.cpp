@@ -136,7 +136,7 @@ void TFileListModel::AddGroupItems(const TDuplicateGroup& Group) {
 void TFileListModel::AppendGroup(const TDuplicateGroup& Group) {
     const std::uint32_t color = FGroupsAdded % 2 == 1 ? FColor2 : FColor1;
     for (const TDuplicateFile* file : Group)
-        FRows.push_back({file, color, FGroupsAdded, false, false});
+        FRows.push_back({file, color, FGroupsAdded, 0, 0});
     ++FGroupsAdded;
 }
 
@@ -174,7 +174,7 @@ bool TFileListModel::IsChecked(int Row) const {
 void TFileListModel::SetChecked(int Row, bool Checked) {
     if (Row < 0 || Row >= rowCount() || ItemData(Row).Checked == Checked)
         return;
-    FRows[static_cast<std::size_t>(Row)].Checked = Checked;
+    FRows[static_cast<std::size_t>(Row)].Checked = Checked ? 1 : 0;
     const QModelIndex cell = index(Row, colFileName);
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
     ChangeCheckedCount(Checked ? 1 : -1);

@@ -1,6 +1,7 @@
 #include "gui/mainwindow/ResultsDelegate.h"
 
 #include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/ResultsView.h"
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/SkinPainter.h"
 
@@ -17,6 +18,12 @@ QColor Mix(const QColor& Base, const QColor& Tint, qreal Amount) {
     return QColor::fromRgbF(Base.redF() + (Tint.redF() - Base.redF()) * Amount,
                             Base.greenF() + (Tint.greenF() - Base.greenF()) * Amount,
                             Base.blueF() + (Tint.blueF() - Base.blueF()) * Amount);
+}
+
+// The whole row under the mouse is hot, not only the cell.
+bool IsHot(const QStyleOptionViewItem& Option, const QModelIndex& Index) {
+    const auto* view = qobject_cast<const TResultsView*>(Option.widget);
+    return view ? view->HotRow() == Index.row() : bool(Option.state & QStyle::State_MouseOver);
 }
 
 Qt::TextElideMode ElideFor(int Column) {
@@ -61,7 +68,7 @@ void TResultsDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
     if (Index.column() == TFileListModel::colFileName) {
         const QRect box = CheckRect(Option.rect);
         const bool checked = Index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-        PaintCheckBox(*Painter, box, checked, Option.state & QStyle::State_MouseOver);
+        PaintCheckBox(*Painter, box, checked, IsHot(Option, Index));
         Painter->setRenderHint(QPainter::Antialiasing, false);
         Painter->setPen(QPen(TImgData::Instance().Palette().Bracket, 1));
         Painter->drawLines(
@@ -78,7 +85,7 @@ void TResultsDelegate::PaintBackground(QPainter& Painter, const QStyleOptionView
     QColor fill = Index.data(TFileListModel::BandColorRole).value<QColor>();
     if (Option.state & QStyle::State_Selected)
         fill = palette.Selection;
-    else if (Option.state & QStyle::State_MouseOver)
+    else if (IsHot(Option, Index))
         fill = Mix(fill, palette.Primary, 0.07);
     Painter.fillRect(Option.rect, fill);
 }

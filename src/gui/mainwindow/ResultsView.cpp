@@ -22,16 +22,18 @@ constexpr std::int64_t kWideSize = 1073741823;
 } // namespace
 
 TResultsView::TResultsView(QWidget* Parent)
-    : QTreeView(Parent), FDelegate(new TResultsDelegate(this)) {
+    : QTableView(Parent), FDelegate(new TResultsDelegate(this)) {
     setObjectName(QStringLiteral("vtfile"));
     setItemDelegate(FDelegate);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setIndentation(0);
-    // Every row has the delegate's height: the view lays out a million rows without asking.
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSortingEnabled(false);
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(TImgData::Instance().Metrics().RowHeight);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -43,7 +45,7 @@ TResultsView::TResultsView(QWidget* Parent)
     // The panels above and below draw the separators; a frame would box the list in.
     setStyleSheet(QStringLiteral("#vtfile { border: none; }"));
 
-    QHeaderView* head = header();
+    QHeaderView* head = horizontalHeader();
     head->setSectionsClickable(false);
     head->setSectionsMovable(false);
     head->setStretchLastSection(false);
@@ -60,7 +62,7 @@ void TResultsView::SetFileModel(TFileListModel* Model) {
     FModel = Model;
     setModel(Model);
     for (int column = 0; column < TFileListModel::colCount; ++column)
-        header()->setSectionResizeMode(column, QHeaderView::Interactive);
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
     FUserSized = false;
     FitColumns();
 }
@@ -86,23 +88,49 @@ void TResultsView::FitColumns() {
     widths[TFileListModel::colFolderName] += spare - spare / 3;
     FFitting = true;
     for (int column = 0; column < TFileListModel::colCount; ++column)
-        header()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
+        horizontalHeader()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
     FFitting = false;
 }
 
 void TResultsView::resizeEvent(QResizeEvent* Event) {
-    QTreeView::resizeEvent(Event);
+    QTableView::resizeEvent(Event);
     FitColumns();
 }
 
 void TResultsView::changeEvent(QEvent* Event) {
-    QTreeView::changeEvent(Event);
+    QTableView::changeEvent(Event);
     if (Event->type() == QEvent::FontChange)
         FitColumns();
 }
 
+bool TResultsView::viewportEvent(QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        SetHotRow(rowAt(static_cast<QHoverEvent*>(Event)->position().toPoint().y()));
+        break;
+    case QEvent::HoverLeave:
+        SetHotRow(-1);
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(Event);
+}
+
+void TResultsView::SetHotRow(int Row) {
+    if (Row == FHotRow)
+        return;
+    // Repaint the row that loses the tint and the one that gains it, nothing else.
+    for (int row : {FHotRow, Row})
+        if (row >= 0)
+            viewport()->update(
+                QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+    FHotRow = Row;
+}
+
 void TResultsView::paintEvent(QPaintEvent* Event) {
-    QTreeView::paintEvent(Event);
+    QTableView::paintEvent(Event);
     if (FModel && FModel->rowCount() == 0)
         PaintEmptyList();
 }
@@ -139,5 +167,5 @@ void TResultsView::mousePressEvent(QMouseEvent* Event) {
         if (index.isValid())
             setCurrentIndex(index);
     }
-    QTreeView::mousePressEvent(Event);
+    QTableView::mousePressEvent(Event);
 }

@@ -76,7 +76,7 @@ void TfrmTRKMain::LocalizeFonts() {
     QPalette colours = vtfile->palette();
     colours.setColor(QPalette::Text, QColor(56, 56, 56));
     vtfile->setPalette(colours);
-    CopyFaceTo(vtfile->header(), base);
+    CopyFaceTo(vtfile->horizontalHeader(), base);
     CopyFaceTo(cbbMode, base);
     CopyFaceTo(edPath, base);
     // The message box, the wait notice and the popup menus take the face from the skin.
