@@ -101,6 +101,13 @@ int main(int argc, char* argv[]) {
     std::printf("records made:                      %8.1f ms (%d rows, %zu groups)\n", Ms(timer),
                 rows, result.Groups.size());
 
+    {
+        TFileListModel alone;
+        timer.restart();
+        alone.LoadResults(result.Groups);
+        std::printf("fill a model without a view:       %8.1f ms\n", Ms(timer));
+    }
+
     TFileListModel model;
     TResultsView view;
     view.SetFileModel(&model);

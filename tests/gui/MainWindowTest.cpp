@@ -277,6 +277,24 @@ private slots:
         QCOMPARE(F->Window.FileView()->SelectedRow(), 1);
     }
 
+    void rowUnderTheMouseIsTinted() {
+        QVERIFY(F->Scan(FTree->Path()));
+        TResultsView& view = *F->Window.FileView();
+        const QRect cell = F->Cell(2);
+        const QPoint inBand(cell.width() - 3, cell.center().y());
+        const QColor band = F->ListImage().pixelColor(inBand.x(), inBand.y());
+        QHoverEvent enter(QEvent::HoverMove, QPointF(cell.center()), QPointF(cell.center()),
+                          QPointF(0, 0));
+        QApplication::sendEvent(view.viewport(), &enter);
+        QCOMPARE(view.HotRow(), 2);
+        QVERIFY(F->ListImage().pixelColor(inBand.x(), inBand.y()) != band);
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1),
+                          QPointF(cell.center()));
+        QApplication::sendEvent(view.viewport(), &leave);
+        QCOMPARE(view.HotRow(), -1);
+        QCOMPARE(F->ListImage().pixelColor(inBand.x(), inBand.y()), band);
+    }
+
     void deleteButtonFollowsTheChecks() {
         QVERIFY(F->Scan(FTree->Path()));
         auto* del = F->Control<TSkinButton>("btnDel");
