@@ -64,6 +64,10 @@ bool TSingleInstance::Listen() {
     return FServer->listen(ServerPath());
 }
 
+void TSingleInstance::StopListening() {
+    FServer.reset();
+}
+
 void TSingleInstance::AcceptConnection() {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

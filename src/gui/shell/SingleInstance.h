@@ -27,6 +27,8 @@ public:
     bool Acquire();
     /// First instance, once the application object exists: accepts activation requests.
     bool Listen();
+    /// Stops accepting requests; the lock stays. Call before the application object goes.
+    void StopListening();
     /// Second instance: asks the running one to show its window, trying for up to
     /// TimeoutMs while the first may still be starting. False when nobody answered.
     bool RequestActivation(int TimeoutMs = 2000);

@@ -23,6 +23,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
     guard.Listen();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &guard, &TSingleInstance::StopListening);
 
     TImgData imgData;
     imgData.ApplyTo(app);
