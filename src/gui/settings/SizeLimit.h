@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <string>
+
+/// The factors of the size units 0 to 3 (bytes, KB, MB, GB).
+inline constexpr std::array<std::int64_t, 4> SizeUnitFactors = {1, 1024, 1048576, 1073741824};
+
+/// What a size field with its unit means.
+enum class TSizeState {
+    ssLimit,   ///< a limit (negative numbers included: they mean no limit to the scan)
+    ssNoLimit, ///< not a whole decimal number, or a size of -1
+    ssTooLarge ///< a whole number that does not fit in 64 bits, alone or times the unit
+};
+
+struct TSizeLimit {
+    TSizeState State = TSizeState::ssNoLimit;
+    std::int64_t Size = -1; ///< bytes; -1 unless State is ssLimit
+    std::string Text;       ///< the number as typed followed by the unit's name; empty unless
+                            ///< State is ssLimit
+};
+
+/// Reads a size field: Number must be a whole signed decimal number (no blanks, no point);
+/// its size is Number times the factor of Unit (0 to 3; another index counts as bytes).
+TSizeLimit ReadSizeLimit(const QString& Number, int Unit, const QString& UnitText);
+
+/// What a size field shows for a stored limit.
+struct TSizeField {
+    int Unit = 0;
+    QString Number;
+};
+
+/// The field for a stored text (e.g. "100KB") and size: the unit is the first (or, with
+/// LastUnitWins, the last) of Units whose non-empty name occurs in Text, and the number is
+/// Text without as many final characters as that name has. Without a text, a size of zero
+/// or more shows in bytes; else the field is empty with unit 0.
+TSizeField SizeFieldFor(const std::string& Text, std::int64_t Size, const QStringList& Units,
+                        bool LastUnitWins);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+struct TAppConfig;
+class QFrame;
+class TColorSwatch;
+class TSkinButton;
+class TSkinCheckBox;
+class TSkinComboBox;
+class TSkinEdit;
+class TSkinLabel;
+
+/// The page "Sys" of the settings window: deletion to the trash or permanently with a
+/// backup, the backup folder, the update frequency and the two band colours of the results
+/// list. Nothing reaches the configuration before SaveSysPage.
+class TSysPage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSysPage(TAppConfig& Config, QWidget* Parent = nullptr);
+
+    void LoadSysPage();
+    void SaveSysPage();
+
+    /// Keep at least one protection on: the backup box and "Change" are usable only while
+    /// deleting permanently, and then the backup is on; unticking the backup box turns the
+    /// trash back on.
+    void chkRecycleDeleteChange();
+    void chkAutoBackupChange();
+    void edPathRightBtnClick();
+    void shp1MouseDown(TColorSwatch* Swatch);
+
+    TSkinCheckBox* chkRecycleDelete;
+    QFrame* pnlBackup;
+    TSkinCheckBox* chkAutoBackup;
+    TSkinLabel* lblBackup;
+    TSkinEdit* edPath;
+    TSkinButton* btnFolder;
+    TSkinLabel* lblCheckupdate;
+    TSkinComboBox* cbbUpdates;
+    TSkinLabel* lblColor;
+    TColorSwatch* shp4;
+    TColorSwatch* shp1;
+
+private:
+    void BuildControls();
+    QFrame* BuildBackupFrame();
+    QWidget* BuildUpdateRow();
+    QWidget* BuildColorRow();
+
+    TAppConfig& FConfig;
+};

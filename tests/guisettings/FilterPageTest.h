@@ -1,0 +1,31 @@
+#pragma once
+
+#include "config/AppConfig.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <memory>
+
+class TFilterPageTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void sizeFieldsRoundTrip_data();
+    void sizeFieldsRoundTrip();
+    void sizeTooLargeIsRefused_data();
+    void sizeTooLargeIsRefused();
+    void storedSizeTextsShowTheirUnit_data();
+    void storedSizeTextsShowTheirUnit();
+    void inclusionTicksGiveIdsAndPatterns();
+    void nothingTickedGivesEmptyLists();
+    void exclusionSideByKind();
+    void pageAndLoaderAgreeThroughConfigFile();
+    void addKeyword_data();
+    void addKeyword();
+    void addedEntriesSurviveCancelUnticked();
+    void localisedTexts();
+
+private:
+    TAppConfig FConfig;
+    std::unique_ptr<QTemporaryDir> FFolders;
+};

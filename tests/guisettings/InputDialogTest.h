@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QObject>
+
+class TInputDialogTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void enterActsOnlyOnFocusedButtons_data();
+    void enterActsOnlyOnFocusedButtons();
+    void closingCountsAsCancel();
+    void okWithEmptyField();
+    void texts();
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QObject>
+
+class TScanEndToEndTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void scanHonoursChangedSettings();
+};
