@@ -224,6 +224,17 @@ void TSettingsList::keyPressEvent(QKeyEvent* Event) {
     QListWidget::keyPressEvent(Event);
 }
 
+// The current entry is drawn as selected only while the list has the keyboard.
+void TSettingsList::focusInEvent(QFocusEvent* Event) {
+    QListWidget::focusInEvent(Event);
+    viewport()->update();
+}
+
+void TSettingsList::focusOutEvent(QFocusEvent* Event) {
+    QListWidget::focusOutEvent(Event);
+    viewport()->update();
+}
+
 bool TSettingsList::viewportEvent(QEvent* Event) {
     if (Event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(Event);

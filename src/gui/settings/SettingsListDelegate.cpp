@@ -55,7 +55,9 @@ void TSettingsListDelegate::PaintBackground(QPainter& Painter, const QStyleOptio
     const QListWidgetItem* entry = EntryOf(FList, Index);
     const bool hot = entry && entry == FList->HotItem();
     QColor fill = palette.Window;
-    if (Option.state & QStyle::State_Selected)
+    // The current entry stands out while the list has the keyboard; otherwise a list of
+    // ticks shows no selection of its own.
+    if ((Option.state & QStyle::State_Selected) && FList->hasFocus())
         fill = palette.Selection;
     else if (hot)
         fill = palette.Panel;
@@ -144,7 +146,8 @@ void TSettingsListDelegate::PaintText(QPainter& Painter, const QStyleOptionViewI
                                       const QRect& Area, const QString& Text) const {
     Painter.setFont(Option.font);
     Painter.setPen(Option.palette.color(QPalette::Text));
-    // Paths are told apart by their beginning and their end.
-    const QString shown = Option.fontMetrics.elidedText(Text, Qt::ElideMiddle, Area.width());
+    // Paths are told apart by their beginning and their end, pattern lists by their start.
+    const Qt::TextElideMode mode = Text.startsWith(u'/') ? Qt::ElideMiddle : Qt::ElideRight;
+    const QString shown = Option.fontMetrics.elidedText(Text, mode, Area.width());
     Painter.drawText(Area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }

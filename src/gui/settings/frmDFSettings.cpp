@@ -76,7 +76,8 @@ TfrmDFSettings::TfrmDFSettings(TSettingsPage Page, TAppConfig& Config, QWidget* 
     : TSkinDialog(Parent), FPage(Page), FConfig(Config) {
     setObjectName(QStringLiteral("frmDFSettings"));
     BuildControls();
-    resize(640, 480);
+    // The system page has a few rows; the two lists pages want room.
+    resize(Page == TSettingsPage::spSys ? QSize(640, 420) : QSize(680, 520));
 }
 
 TfrmDFSettings::TfrmDFSettings(TSettingsPage Page, QWidget* Parent)
