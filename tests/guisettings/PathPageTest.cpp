@@ -225,6 +225,14 @@ void TPathPageTest::removeButtonRemovesOnlyThePressedEntry() {
     form->btnOK->click();
     QCOMPARE(FConfig.includePathCustom, std::vector{b.toStdString()});
     QCOMPARE(FConfig.includePath, std::vector{DocumentsFolder().toStdString()});
+    // Refilling the list forgets the entries under the mouse.
+    SendMouse(list, QEvent::MouseMove, RemoveButtonCentre(list, RowOf(list, b)));
+    QVERIFY(list->MouseInItem());
+    form->pgPath->LoadPathPage();
+    QCOMPARE(list->MouseInItem(), nullptr);
+    QCOMPARE(list->HotItem(), nullptr);
+    SendMouse(list, QEvent::MouseMove, RemoveButtonCentre(list, RowOf(list, b)));
+    QCOMPARE(list->MouseInItem(), list->item(RowOf(list, b)));
 }
 
 void TPathPageTest::keyboardTicksRemovesAndConfirms() {

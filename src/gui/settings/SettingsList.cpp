@@ -27,6 +27,22 @@ TSettingsList::TSettingsList(QWidget* Parent) : QListWidget(Parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFocusPolicy(Qt::StrongFocus);
+    // clear() and takeItem() delete entries this list may still point at.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, &TSettingsList::ForgetEntries);
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &TSettingsList::ForgetEntries);
+}
+
+TSettingsList::~TSettingsList() {
+    // The base class empties the model after this part of the list is gone.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
+void TSettingsList::ForgetEntries() {
+    FMouseInItem = nullptr;
+    FMouseDownItem = nullptr;
+    FHotItem = nullptr;
+    FPressedItem = nullptr;
 }
 
 QListWidgetItem* TSettingsList::AddEntry(const QString& Text, const QString& Value, bool Ticked,
@@ -49,12 +65,8 @@ QListWidgetItem* TSettingsList::AddEntry(const QString& Text, const QString& Val
 }
 
 void TSettingsList::RemoveEntry(QListWidgetItem* Entry) {
-    if (!Entry)
-        return;
-    for (QListWidgetItem** held : {&FMouseInItem, &FMouseDownItem, &FHotItem, &FPressedItem})
-        if (*held == Entry)
-            *held = nullptr;
-    delete takeItem(row(Entry));
+    if (Entry)
+        delete takeItem(row(Entry));
 }
 
 QString TSettingsList::Value(const QListWidgetItem* Entry) {
@@ -123,10 +135,7 @@ void TSettingsList::TrackMouse(QPoint Pos) {
 }
 
 void TSettingsList::ForgetMouse() {
-    FMouseInItem = nullptr;
-    FMouseDownItem = nullptr;
-    FHotItem = nullptr;
-    FPressedItem = nullptr;
+    ForgetEntries();
     viewport()->update();
 }
 

@@ -26,6 +26,7 @@ public:
     enum TEntryRole { erValue = Qt::UserRole + 1, erTag, erIcon };
 
     explicit TSettingsList(QWidget* Parent = nullptr);
+    ~TSettingsList() override;
 
     /// Appends an entry, or inserts it before Row when Row is in the list.
     QListWidgetItem* AddEntry(const QString& Text, const QString& Value, bool Ticked,
@@ -75,6 +76,7 @@ private:
     QListWidgetItem* RemoveButtonAt(QPoint Pos) const;
     void TrackMouse(QPoint Pos);
     void ForgetMouse();
+    void ForgetEntries();
     void Toggle(QListWidgetItem* Entry);
     void Redraw(QListWidgetItem* Entry);
 
