@@ -245,6 +245,9 @@ void TSettingsList::focusOutEvent(QFocusEvent* Event) {
 }
 
 bool TSettingsList::viewportEvent(QEvent* Event) {
+    // Leaving towards the scroll bar leaves the list's entries as much as leaving the list.
+    if (Event->type() == QEvent::Leave)
+        ForgetMouse();
     if (Event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(Event);
         if (RemoveButtonAt(help->pos())) {
