@@ -200,3 +200,47 @@ TFileListModel::TGroupPosition TFileListModel::GroupPosition(int Row) const {
         return GroupFirst;
     return previous ? GroupLast : GroupSingle;
 }
+
+std::vector<TItemRow> TFileListModel::ItemRows() const {
+    std::vector<TItemRow> rows;
+    rows.reserve(FRows.size());
+    for (const TFileItemData& item : FRows)
+        rows.push_back({item.DupFile, item.Group, item.Checked != 0, item.Deleted != 0});
+    return rows;
+}
+
+void TFileListModel::ApplyChecks(std::span<const TItemRow> Rows) {
+    if (Rows.size() != FRows.size() || FRows.empty())
+        return;
+    int checked = 0;
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        FRows[i].Checked = Rows[i].Checked ? 1 : 0;
+        checked += Rows[i].Checked ? 1 : 0;
+    }
+    emit dataChanged(index(0, colFileName), index(rowCount() - 1, colFileName),
+                     {Qt::CheckStateRole});
+    ChangeCheckedCount(checked - FCheckedCount);
+}
+
+void TFileListModel::SetDeleted(int Row, bool Deleted) {
+    if (Row >= 0 && Row < rowCount())
+        FRows[static_cast<std::size_t>(Row)].Deleted = Deleted ? 1 : 0;
+}
+
+int TFileListModel::RemoveDeletedItems() {
+    int removed = 0;
+    // Runs of deleted rows go in one call each, from the end, so earlier indexes stay valid.
+    for (int last = rowCount() - 1; last >= 0;) {
+        if (!ItemData(last).Deleted) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && ItemData(first - 1).Deleted)
+            --first;
+        removeRows(first, last - first + 1);
+        removed += last - first + 1;
+        last = first - 1;
+    }
+    return removed;
+}

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/ItemRow.h"
 #include "engine/DuplicateFile.h"
 #include "gui/mainwindow/FileItemData.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 /// The rows of the results list: one row per file of the engine's result, the groups one
@@ -52,6 +54,16 @@ public:
     std::uint32_t GroupsAdded() const { return FGroupsAdded; }
     const TFileItemData& ItemData(int Row) const { return FRows[static_cast<std::size_t>(Row)]; }
     TGroupPosition GroupPosition(int Row) const;
+
+    /// The rows as the selection rules, the deletion and the export take them, in list order.
+    std::vector<TItemRow> ItemRows() const;
+    /// Takes over the check flags of Rows (one per row, in list order) in one batch, so the
+    /// view repaints once.
+    void ApplyChecks(std::span<const TItemRow> Rows);
+    /// Sets a row's outcome of its last deletion attempt.
+    void SetDeleted(int Row, bool Deleted);
+    /// Removes every row whose deletion succeeded, last to first; the number removed.
+    int RemoveDeletedItems();
 
 signals:
     /// The number of checked rows changed; btnDel follows it.

@@ -1,5 +1,7 @@
 #include "gui/mainwindow/frmTRKMain.h"
 
+#include "app/BackupThread.h"
+#include "app/DeleteLog.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "engine/SearchHolper.h"
@@ -16,11 +18,14 @@
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/SkinProgressBar.h"
+#include "gui/toolkit/WaitNotice.h"
 
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileDialog>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace {
@@ -39,15 +44,26 @@ TfrmTRKMain::TfrmTRKMain(TSearchHolper* Holder, TSearchProgressRelay* Relay, QWi
 }
 
 TfrmTRKMain::~TfrmTRKMain() {
+    StopDeletionAndWait();
     // No wake-up event may reach a window that is going away; a running search goes on.
     FRelay->Detach();
     RemoveLanguageChangedHandler(FLanguageHandler);
     SaveConfig();
+    FDeleteLog->SetWriteFailedHandler({});
+    FDeleteLog->Flush();
 }
 
 void TfrmTRKMain::FormCreate() {
     LoadConfig();
     BuildControls();
+    FDeleteLog = std::make_unique<TDeleteLog>(AppConfig.LogPath);
+    FDeleteLog->LoadTodayLog();
+    // Called once, on the thread that wrote: the window shows it in its status line.
+    FDeleteLog->SetWriteFailedHandler([this](const std::string& FileName) {
+        QMetaObject::invokeMethod(
+            this, [this, name = QString::fromStdString(FileName)] { DeleteLogWriteFailed(name); },
+            Qt::QueuedConnection);
+    });
     ShowIdleState();
     ReadRegionalEdition();
     if (!FHolder)
@@ -81,6 +97,10 @@ void TfrmTRKMain::BuildControls() {
     layout->addWidget(BuildTopPanel());
     layout->addWidget(vtfile, 1);
     layout->addWidget(BuildBottomBar());
+
+    pmKeepOne = Named(new TSkinPopupMenu(this), "pmKeepOne");
+    pmPop = Named(new TSkinPopupMenu(this), "pmPop");
+    fxwndwhnt1 = Named(new TWaitNotice(this), "fxwndwhnt1");
 
     resize(metrics.MainWindowSize);
     setMinimumSize(metrics.MainWindowMinimum);
@@ -192,6 +212,20 @@ void TfrmTRKMain::ConnectControls() {
     connect(cbbMode, &QComboBox::activated, this, &TfrmTRKMain::cbbModeChange);
     connect(edPath, &QLineEdit::textChanged, this, &TfrmTRKMain::edPathChange);
     connect(FModel, &TFileListModel::CheckedCountChanged, this, &TfrmTRKMain::vtfileItemCheck);
+    btnKeepOne->setProperty("Tag", 0);
+    btnInvertSelection->setProperty("Tag", 2);
+    for (TSkinButton* button : {btnKeepOne, btnInvertSelection})
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { btnSelInsteadClick(button->property("Tag").toInt()); });
+    connect(pmKeepOne, &TSkinPopupMenu::entryClicked, this, &TfrmTRKMain::pmKeepOneItemClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmTRKMain::btnDeleteClick);
+    vtfile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vtfile, &QWidget::customContextMenuRequested, this, &TfrmTRKMain::vtfileContextMenu);
+    pmPop->SetBeforePopup([this] { return pmPopBeforPopup(); });
+    connect(pmPop, &TSkinPopupMenu::entryClicked, this, &TfrmTRKMain::pmPopItemClick);
+    // Until the main menu offers "Restore from backup", a key opens the backup manager.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this,
+            &TfrmTRKMain::ppmRestoreFileClick);
     connect(&tmrInfo, &QTimer::timeout, this, &TfrmTRKMain::tmrInfoTimer);
 }
 

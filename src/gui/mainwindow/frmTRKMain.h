@@ -1,14 +1,23 @@
 #pragma once
 
+#include "app/DeleteStatus.h"
 #include "engine/DuplicateFile.h"
+#include "engine/DuplicateType.h"
 #include "gui/toolkit/SkinWindow.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 
 class QEvent;
+class QFileDialog;
+class QThread;
+class TBackupThread;
+class TDeleteLog;
+class TSkinPopupMenu;
+class TWaitNotice;
 class TCaptionButton;
 class TFileListModel;
 class TImageAnimation;
@@ -57,6 +66,15 @@ public:
     /// A second start of the program asks for the running window: restore, raise, activate.
     void BringToFront();
 
+    /// Rebuilds the Keep-one menu and the results list's context menu in the current language.
+    void BuildPopupMenus();
+    TSkinPopupMenu* KeepOneMenu() const { return pmKeepOne; }
+    TSkinPopupMenu* ContextMenu() const { return pmPop; }
+    TWaitNotice* WaitNotice() const { return fxwndwhnt1; }
+    TDeleteLog* DeleteLog() const { return FDeleteLog.get(); }
+    /// True from the start of a deletion run until its worker has ended.
+    bool DeletionRunning() const { return FWorker != nullptr; }
+
     TFileListModel* FileModel() const { return FModel; }
     TResultsView* FileView() const { return vtfile; }
     const QString& InfoMsg() const { return FInfoMsg; }
@@ -74,9 +92,23 @@ public slots:
     /// The advanced-settings link: the settings window on its advanced page.
     void btnSettingClick();
 
+    /// The Keep-one (tag 0) and Invert-selection (tag 2) buttons.
+    void btnSelInsteadClick(int Tag);
+    /// Applies the Keep-one rule of a menu entry's tag.
+    void pmKeepOneItemClick(int Tag);
+    /// The Delete button and the context menu's Delete entry: deletes every checked row.
+    void btnDeleteClick();
+    /// Runs the context-menu command of a tag on the selected row.
+    void pmPopItemClick(int Tag);
+    /// Writes the whole list to a CSV file chosen in the save dialog.
+    void ExportToCsv();
+    /// The backup manager, modal over this window (main-menu entry "ppmRestoreFile").
+    void ppmRestoreFileClick();
+
 protected:
     bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FormCreate();
@@ -102,6 +134,26 @@ private:
     void LocalizeControls();
     void LocalizeColumns();
     QString VersionText() const;
+
+    void pmKeepOneOpen();
+    void InvertSelection();
+    bool pmPopBeforPopup();
+    void vtfileContextMenu(const QPoint& Position);
+    bool ConfirmDeletion();
+    void StartDeletion();
+    int DeleteStatusFromWorker(const TDeleteStatus& Status);
+    int WMDeleteStatus(const TDeleteStatus& Status);
+    void DeletionStarted();
+    void DeletionEnded();
+    void BackupStarted(std::int64_t Range);
+    void BackupFailed(const std::string& Reason);
+    int ConfirmDeleteFailure(const TDeleteStatus& Status);
+    void ShowTotals(std::int64_t Succeeded, std::int64_t Failed);
+    void BackupThreadFinished();
+    void DeleteLogWriteFailed(const QString& FileName);
+    /// Ends a run at once when the window is destroyed during one.
+    void StopDeletionAndWait();
+    void UpdateDeleteButton();
 
     TSearchHolper* FHolder = nullptr;
     TSearchProgressRelay* FRelay;
@@ -141,4 +193,19 @@ private:
     TResultsView* vtfile = nullptr;
     TFileListModel* FModel = nullptr;
     QTimer tmrInfo;
+
+    TSkinPopupMenu* pmKeepOne = nullptr;
+    TSkinPopupMenu* pmPop = nullptr;
+    TWaitNotice* fxwndwhnt1 = nullptr;
+    QFileDialog* dlgSave1 = nullptr;
+    /// The mode of the scan whose rows are listed; the deletion's checks depend on it.
+    TDuplicateType FScanMode = dtFileName;
+    std::unique_ptr<TDeleteLog> FDeleteLog;
+    /// The running deletion: its body and the thread it runs on; null between runs.
+    std::unique_ptr<TBackupThread> FBackupThread;
+    QThread* FWorker = nullptr;
+    /// The window was asked to close during a run: it stops the run and closes at its end.
+    bool FCloseAfterRun = false;
+    QString backerrmsg;
+    QString FLogFailure;
 };

@@ -64,6 +64,7 @@ void TfrmTRKMain::localize() {
                                         QStringLiteral("Suggestion and Feedback")));
     btnmsg->setToolTip(
         GetLangText(kTranslation, QStringLiteral("btnmessage.hint"), QStringLiteral("Message")));
+    BuildPopupMenus();
 }
 
 void TfrmTRKMain::LocalizeFonts() {

@@ -124,6 +124,7 @@ void TfrmTRKMain::StartSearch() {
     const std::optional<TSearchRequest> request = BuildSearchRequest(AppConfig);
     if (!request)
         return;
+    FScanMode = request->Mode;
     // The engine copies the lists; the window does not look at the answer (a search that is
     // still running simply goes on).
     FHolder->FindDuplicateFiles(FRelay, request->Mode, Copy(AppConfig.includePath),
@@ -157,8 +158,8 @@ int TfrmTRKMain::GetCheckedCount() const {
     return FModel->GetCheckedCount();
 }
 
-void TfrmTRKMain::vtfileItemCheck(int CheckedCount) {
-    btnDel->setEnabled(CheckedCount > 0);
+void TfrmTRKMain::vtfileItemCheck(int /*CheckedCount*/) {
+    UpdateDeleteButton();
 }
 
 void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {

@@ -1,0 +1,291 @@
+#include "gui/backup/frmBackup.h"
+
+#include "app/BackupList.h"
+#include "app/RestoreThread.h"
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "config/TextFormat.h"
+#include "gui/toolkit/CaptionBar.h"
+#include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/MessageDlg.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinEdit.h"
+#include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/WaitNotice.h"
+#include "platform/LocaleInfo.h"
+
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QThread>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+const QString kTranslation = QStringLiteral("Translation");
+constexpr int kPathRole = Qt::UserRole + 1;
+
+template <class TControl> TControl* Named(TControl* Control, const char* Name) {
+    Control->setObjectName(QLatin1String(Name));
+    return Control;
+}
+
+QString ControlKey(const QWidget* Control, const char* Suffix) {
+    return QStringLiteral("frmBackup.") + Control->objectName() + QLatin1String(Suffix);
+}
+
+QWidget* Panel(const char* Name, const char* Edge) {
+    auto* panel = Named(new QWidget, Name);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#%1 { border-%2: 1px solid %3; }")
+                             .arg(QLatin1String(Name), QLatin1String(Edge),
+                                  TImgData::Instance().Palette().Border.name()));
+    return panel;
+}
+
+/// "RestoreFailed" names the archive in place of "%s".
+QString RestoreFailedText(const QString& Archive) {
+    QString text = GetLangText(QStringLiteral("Message"), QStringLiteral("RestoreFailed"),
+                               QStringLiteral("Some files of the backup \"%s\" could not be "
+                                              "restored."));
+    const qsizetype place = text.indexOf(QStringLiteral("%s"));
+    if (place >= 0)
+        return text.replace(place, 2, Archive);
+    return text + QStringLiteral(" \"") + Archive + u'"';
+}
+
+} // namespace
+
+TfrmBackup::TfrmBackup(QWidget* Parent, TWaitNotice* WaitNotice)
+    : TSkinDialog(Parent), FWaitNotice(WaitNotice) {
+    setObjectName(QStringLiteral("frmBackup"));
+    if (!FWaitNotice)
+        FWaitNotice = new TWaitNotice(this);
+    BuildControls();
+    edPath->setText(QString::fromStdString(AppConfig.backPath));
+}
+
+TfrmBackup::~TfrmBackup() {
+    // The worker writes only files of its own; stop it after the file at hand.
+    if (FWorker) {
+        FRestore->Stop();
+        FWorker->wait();
+        delete FWorker;
+        FWaitNotice->CloseNotice();
+    }
+}
+
+void TfrmBackup::BuildControls() {
+    const TSkinMetrics& metrics = TImgData::Instance().Metrics();
+    QWidget* pnltop = Panel("pnltop", "bottom");
+    pnltop->setFixedHeight(70);
+    lblBackup = Named(new TSkinLabel({}, TLabelRole::lrSecondary), "lblBackup");
+    lblBackup->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edPath = Named(new TSkinEdit, "edPath");
+    edPath->setReadOnly(true);
+    btnOpen = Named(new TSkinButton(QStringLiteral("Open"), TButtonKind::bkSecondary), "btnOpen");
+    auto* top = new QHBoxLayout(pnltop);
+    top->setContentsMargins(2 * metrics.Grid, 0, 2 * metrics.Grid, 0);
+    top->setSpacing(metrics.Grid);
+    top->addWidget(lblBackup);
+    top->addWidget(edPath, 1);
+    top->addWidget(btnOpen);
+
+    lvFiles = Named(new QTreeWidget, "lvFiles");
+    lvFiles->setColumnCount(2);
+    lvFiles->setRootIsDecorated(false);
+    lvFiles->setUniformRowHeights(true);
+    lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvFiles->setFrameShape(QFrame::NoFrame);
+    lvFiles->header()->setSectionsMovable(false);
+
+    QWidget* pnlbottom = Panel("pnlbottom", "top");
+    pnlbottom->setFixedHeight(42 + metrics.Grid);
+    btnRestore =
+        Named(new TSkinButton(QStringLiteral("Restore"), TButtonKind::bkPrimary), "btnRestore");
+    btnDelete =
+        Named(new TSkinButton(QStringLiteral("Delete"), TButtonKind::bkDestructive), "btnDelete");
+    auto* bottom = new QHBoxLayout(pnlbottom);
+    bottom->setContentsMargins(2 * metrics.Grid, 0, 2 * metrics.Grid, 0);
+    bottom->setSpacing(metrics.Grid);
+    bottom->addStretch(1);
+    bottom->addWidget(btnRestore);
+    bottom->addWidget(btnDelete);
+
+    auto* layout = new QVBoxLayout(ClientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnltop);
+    layout->addWidget(lvFiles, 1);
+    layout->addWidget(pnlbottom);
+    ClientArea()->setFixedSize(637, 367);
+    btnRestore->setEnabled(false);
+    btnDelete->setEnabled(false);
+
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmBackup::btnOpenClick);
+    connect(btnRestore, &QPushButton::clicked, this, &TfrmBackup::btnRestoreClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmBackup::btnDeleteClick);
+    connect(lvFiles, &QTreeWidget::itemChanged, this, [this] { UpdateBackupButtons(); });
+}
+
+void TfrmBackup::showEvent(QShowEvent* Event) {
+    TSkinDialog::showEvent(Event);
+    if (Event->spontaneous())
+        return;
+    localize();
+    ListBackups(AppConfig.backPath);
+}
+
+void TfrmBackup::localize() {
+    QFont font(QString::fromStdString(GetLangFontName()));
+    font.setPointSize(GetLangFontSize());
+    setFont(font);
+    CaptionBar()->SetTitle(GetLangText(kTranslation, QStringLiteral("frmBackup.Caption"), {}));
+    for (TSkinButton* button : {btnOpen, btnRestore, btnDelete}) {
+        const QString caption =
+            GetLangText(kTranslation, ControlKey(button, ".caption"), button->text());
+        button->setText(caption);
+        button->setToolTip(GetLangText(kTranslation, ControlKey(button, ".Hint"), caption));
+    }
+    lblBackup->setText(
+        GetLangText(kTranslation, ControlKey(lblBackup, ".Caption"), lblBackup->text()));
+    const QString section = QStringLiteral("Message");
+    lvFiles->setHeaderLabels({GetLangText(section, QStringLiteral("FileName"), {}),
+                              GetLangText(section, QStringLiteral("FileSize"), {})});
+    lvFiles->setColumnWidth(0, 400);
+    lvFiles->setColumnWidth(1, 100);
+}
+
+void TfrmBackup::ListBackups(const std::string& Folder) {
+    const QSignalBlocker quiet(lvFiles);
+    lvFiles->setUpdatesEnabled(false);
+    lvFiles->clear();
+    for (const TBackupInfo& archive : ::ListBackups(Folder, platform::NumberSeparators().Decimal)) {
+        auto* row = new QTreeWidgetItem(lvFiles);
+        row->setText(0, QString::fromStdString(DateTimeText(archive.DateTime)));
+        row->setText(1, QString::fromStdString(FormatFileSize(archive.Size)));
+        row->setData(0, kPathRole, QByteArray::fromStdString(archive.Path));
+        row->setToolTip(0, QFile::decodeName(QByteArray::fromStdString(archive.Path)));
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Qt::Unchecked);
+    }
+    lvFiles->setUpdatesEnabled(true);
+    UpdateBackupButtons();
+}
+
+std::string TfrmBackup::ArchivePath(const QTreeWidgetItem* Row) {
+    return Row->data(0, kPathRole).toByteArray().toStdString();
+}
+
+std::vector<std::string> TfrmBackup::CheckedArchives() const {
+    std::vector<std::string> paths;
+    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
+        if (lvFiles->topLevelItem(i)->checkState(0) == Qt::Checked)
+            paths.push_back(ArchivePath(lvFiles->topLevelItem(i)));
+    return paths;
+}
+
+void TfrmBackup::UpdateBackupButtons() {
+    const bool any = !CheckedArchives().empty();
+    btnDelete->setEnabled(any);
+    // One restore at a time: the button comes back when the running one has ended.
+    btnRestore->setEnabled(any && !Restoring());
+}
+
+void TfrmBackup::btnRestoreClick() {
+    std::vector<std::string> archives = CheckedArchives();
+    if (Restoring() || archives.empty())
+        return;
+    FBeingRestored = {archives.begin(), archives.end()};
+    FWaitNotice->ShowNotice(GetLangText(QStringLiteral("Message"), QStringLiteral("WaitRestore"),
+                                        QStringLiteral("Restore files")));
+    FRestore = std::make_unique<TRestoreThread>(std::move(archives));
+    FWorker = QThread::create([body = FRestore.get()] { body->Execute(); });
+    connect(FWorker, &QThread::finished, this, &TfrmBackup::RestoreFinished);
+    FWorker->start();
+    UpdateBackupButtons();
+}
+
+void TfrmBackup::RestoreFinished() {
+    FWorker->deleteLater();
+    FWorker = nullptr;
+    FBeingRestored.clear();
+    // Only what came back whole may go; an archive that failed stays, still checked.
+    RemoveArchives(FRestore->RestoredArchives());
+    FWaitNotice->CloseNotice();
+    if (!FCloseAfterRestore)
+        ReportIncompleteRestores();
+    FRestore.reset();
+    UpdateBackupButtons();
+    emit RestoreEnded();
+    if (FCloseAfterRestore)
+        QDialog::reject();
+}
+
+void TfrmBackup::ReportIncompleteRestores() {
+    QStringList lines;
+    for (const TRestoreReport& report : FRestore->Reports()) {
+        if (report.Completed)
+            continue;
+        lines << RestoreFailedText(QFile::decodeName(QByteArray::fromStdString(report.Archive)));
+        if (!report.Error.empty())
+            lines << QString::fromStdString(report.Error);
+        for (const TSkippedEntry& skipped : report.Skipped)
+            lines << QFile::decodeName(QByteArray::fromStdString(skipped.Name)) +
+                         QStringLiteral(": ") +
+                         QString::fromStdString(SkipReasonText(skipped.Reason));
+    }
+    if (!lines.isEmpty())
+        ShowMessageDlg(mtError, lines.join(u'\n'), mbOK, this);
+}
+
+void TfrmBackup::btnDeleteClick() {
+    DeleteCheckedArchives();
+}
+
+void TfrmBackup::DeleteCheckedArchives() {
+    lvFiles->setUpdatesEnabled(false);
+    for (int index = 0; index < lvFiles->topLevelItemCount();) {
+        QTreeWidgetItem* row = lvFiles->topLevelItem(index);
+        const std::string path = ArchivePath(row);
+        // An archive being restored stays until its restore has ended.
+        if (row->checkState(0) == Qt::Checked && !FBeingRestored.contains(path) &&
+            DeleteFileNative(path))
+            delete row;
+        else
+            ++index;
+    }
+    lvFiles->setUpdatesEnabled(true);
+    UpdateBackupButtons();
+}
+
+void TfrmBackup::RemoveArchives(const std::vector<std::string>& Paths) {
+    const std::set<std::string> done(Paths.begin(), Paths.end());
+    for (int index = 0; index < lvFiles->topLevelItemCount();) {
+        QTreeWidgetItem* row = lvFiles->topLevelItem(index);
+        if (done.contains(ArchivePath(row)) && DeleteFileNative(ArchivePath(row)))
+            delete row;
+        else
+            ++index;
+    }
+}
+
+void TfrmBackup::btnOpenClick() {
+    const QString folder = edPath->text();
+    if (!folder.isEmpty() && QDir(folder).exists())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TfrmBackup::reject() {
+    if (!Restoring()) {
+        TSkinDialog::reject();
+        return;
+    }
+    // Closes when the worker has ended, after the file at hand.
+    FCloseAfterRestore = true;
+    FRestore->Stop();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "gui/toolkit/SkinDialog.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QThread;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TRestoreThread;
+class TSkinButton;
+class TSkinEdit;
+class TSkinLabel;
+class TWaitNotice;
+
+/// The backup manager: lists the backup archives of the backup folder and puts the files of
+/// the checked ones back where they came from, or removes them.
+///
+/// The restore runs on a worker; afterwards only the archives restored completely leave the
+/// disk and the list, and an archive that failed is named to the user with the reason. While
+/// it runs, Restore is disabled and Delete leaves the archives being restored alone; closing
+/// the window stops the restore after the file at hand and closes when the worker has ended.
+class TfrmBackup final : public TSkinDialog {
+    Q_OBJECT
+public:
+    /// WaitNotice: the main window's wait notice; the dialog brings its own when null.
+    explicit TfrmBackup(QWidget* Parent = nullptr, TWaitNotice* WaitNotice = nullptr);
+    ~TfrmBackup() override;
+
+    /// Fills the list with the archives of Folder.
+    void ListBackups(const std::string& Folder);
+    QTreeWidget* FileList() const { return lvFiles; }
+    /// The archive's path of a row.
+    static std::string ArchivePath(const QTreeWidgetItem* Row);
+    bool Restoring() const { return FWorker != nullptr; }
+
+public slots:
+    void btnRestoreClick();
+    void btnDeleteClick();
+    void btnOpenClick();
+    void reject() override;
+
+signals:
+    /// A restore ended and its archives were dealt with.
+    void RestoreEnded();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void BuildControls();
+    void localize();
+    void UpdateBackupButtons();
+    void DeleteCheckedArchives();
+    void RemoveArchives(const std::vector<std::string>& Paths);
+    void RestoreFinished();
+    void ReportIncompleteRestores();
+    std::vector<std::string> CheckedArchives() const;
+
+    TSkinLabel* lblBackup = nullptr;
+    TSkinEdit* edPath = nullptr;
+    TSkinButton* btnOpen = nullptr;
+    QTreeWidget* lvFiles = nullptr;
+    TSkinButton* btnRestore = nullptr;
+    TSkinButton* btnDelete = nullptr;
+    TWaitNotice* FWaitNotice;
+
+    std::unique_ptr<TRestoreThread> FRestore;
+    QThread* FWorker = nullptr;
+    std::set<std::string> FBeingRestored;
+    bool FCloseAfterRestore = false;
+};

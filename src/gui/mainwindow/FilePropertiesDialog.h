@@ -1,0 +1,21 @@
+#pragma once
+
+#include "gui/toolkit/SkinDialog.h"
+
+class QFormLayout;
+
+/// The program's own properties of a file, shown when no desktop file manager answers:
+/// name, folder, size, times, owner and permissions, read when the dialog opens.
+class TFilePropertiesDialog final : public TSkinDialog {
+    Q_OBJECT
+public:
+    explicit TFilePropertiesDialog(const QString& Path, QWidget* Parent = nullptr);
+
+    /// The value shown on the line of a caption, or an empty text.
+    QString Value(const QString& Caption) const;
+
+private:
+    void AddLine(const QString& Caption, const QString& Value);
+
+    QFormLayout* FLines;
+};

@@ -1,0 +1,253 @@
+// The deletion of the checked rows: the questions before a run, the worker and its status
+// reports, the failure notice, the totals and the removal of the deleted rows.
+#include "app/BackupThread.h"
+#include "app/DeleteLog.h"
+#include "app/SelectionRules.h"
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/LangFormat.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/MessageDlg.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinProgressBar.h"
+#include "gui/toolkit/WaitNotice.h"
+#include "platform/LocaleInfo.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QString MessageText(const char* Key, const char* Default = "") {
+    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
+}
+
+int ProgressValue(std::int64_t Count) {
+    return static_cast<int>(std::clamp<std::int64_t>(Count, 0, INT_MAX));
+}
+
+/// A count format of the language file, or the built-in one when the translation has no
+/// place for the number.
+QString CountText(const char* Key, const char* Default, std::int64_t Count) {
+    const QString pattern = MessageText(Key, Default);
+    if (pattern.contains(QStringLiteral("%d")))
+        return FormatLangText(pattern, {Count});
+    return FormatLangText(QLatin1String(Default), {Count});
+}
+
+} // namespace
+
+void TfrmTRKMain::btnDeleteClick() {
+    if (DeletionRunning() || GetCheckedCount() == 0 || !ConfirmDeletion())
+        return;
+    StartDeletion();
+}
+
+bool TfrmTRKMain::ConfirmDeletion() {
+    const std::vector<TItemRow> rows = FModel->ItemRows();
+    if (AllItemsChecked(rows))
+        return ShowMessageDlg(mtInformation,
+                              MessageText("AllDelete", "All files are selected. Are you sure you "
+                                                       "want to delete them?"),
+                              mbYes | mbNo, this) == mrYes;
+    // Beyond the whole list: any group whose every copy is checked is worth one question.
+    const std::size_t losing = GroupsLosingAllCopies(rows);
+    if (losing == 0)
+        return true;
+    const QString text =
+        CountText("LoseAllCopies",
+                  "Every copy of the files of %d group(s) is selected, so no copy of them would "
+                  "be left. Are you sure you want to delete them?",
+                  static_cast<std::int64_t>(losing));
+    return ShowMessageDlg(mtWarning, text, mbYes | mbNo, this) == mrYes;
+}
+
+void TfrmTRKMain::StartDeletion() {
+    btnDel->setEnabled(false);
+    btnBack->setEnabled(false);
+    TDeleteOptions options;
+    options.RecycleDelete = AppConfig.RecycleDelete;
+    options.AutoBackup = AppConfig.AutoBackup;
+    options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
+    options.Mode = FScanMode;
+    options.BackupFolder = AppConfig.backPath;
+    options.DecimalSeparator = platform::NumberSeparators().Decimal;
+    FBackupThread = std::make_unique<TBackupThread>(
+        FModel->ItemRows(), std::move(options),
+        [this](const TDeleteStatus& Status) { return DeleteStatusFromWorker(Status); },
+        FDeleteLog.get());
+    FWorker = QThread::create([body = FBackupThread.get()] { body->Execute(); });
+    connect(FWorker, &QThread::finished, this, &TfrmTRKMain::BackupThreadFinished);
+    FWorker->start();
+}
+
+int TfrmTRKMain::DeleteStatusFromWorker(const TDeleteStatus& Status) {
+    // The worker waits until the window has handled the report: a sent message.
+    int answer = faContinue;
+    QMetaObject::invokeMethod(
+        this, [this, &Status, &answer] { answer = WMDeleteStatus(Status); },
+        Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
+    switch (Status.Code) {
+    case dsRunStart:
+        DeletionStarted();
+        break;
+    case dsBackupStart:
+        BackupStarted(Status.Count);
+        break;
+    case dsBackupFile:
+    case dsDeleteFile:
+        if (Status.Code == dsDeleteFile)
+            FModel->SetDeleted(static_cast<int>(Status.Index), Status.Deleted);
+        g1->setValue(std::min(g1->value() + 1, g1->maximum()));
+        break;
+    case dsBackupFailed:
+        BackupFailed(Status.Reason);
+        break;
+    case dsBackupEnd:
+        g1->setValue(g1->maximum());
+        break;
+    case dsDeleteStart:
+        lblinfo->setText(MessageText("Deletefile", "delete file(s)"));
+        g1->setRange(0, ProgressValue(Status.Count));
+        g1->setValue(0);
+        break;
+    case dsDeleteFailed:
+        return ConfirmDeleteFailure(Status);
+    case dsDeleteTotals:
+        ShowTotals(Status.Succeeded, Status.Failed);
+        break;
+    case dsRunEnd:
+        DeletionEnded();
+        break;
+    }
+    return 0;
+}
+
+void TfrmTRKMain::DeletionStarted() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(vtfile), static_cast<QWidget*>(btnKeepOne),
+          static_cast<QWidget*>(btnInvertSelection), static_cast<QWidget*>(btnBack)})
+        control->setEnabled(false);
+    lblc->hide();
+    g1->SetWaiting(false);
+    g1->setValue(0);
+    g1->show();
+}
+
+void TfrmTRKMain::DeletionEnded() {
+    vtfile->setEnabled(true);
+    g1->hide();
+    lblc->show();
+    btnDel->setEnabled(GetCheckedCount() > 0 && !FCloseAfterRun);
+    for (QWidget* control :
+         {static_cast<QWidget*>(btnKeepOne), static_cast<QWidget*>(btnInvertSelection),
+          static_cast<QWidget*>(btnBack)})
+        control->setEnabled(true);
+}
+
+void TfrmTRKMain::BackupStarted(std::int64_t Range) {
+    const QString text = MessageText("WaitBackup", "backup files");
+    lblinfo->setText(text);
+    g1->setRange(0, ProgressValue(Range));
+    g1->setValue(0);
+    fxwndwhnt1->ShowNotice(text);
+}
+
+void TfrmTRKMain::BackupFailed(const std::string& Reason) {
+    backerrmsg = QString::fromStdString(Reason);
+    const QString text = MessageText("BackupFailed", "Backup Failed:") + backerrmsg;
+    lblc->setText(text);
+    fxwndwhnt1->CloseNotice();
+    if (!FCloseAfterRun)
+        ShowMessageDlg(mtError, text, mbOK, this);
+}
+
+int TfrmTRKMain::ConfirmDeleteFailure(const TDeleteStatus& Status) {
+    // A window on its way out stops the run instead of asking.
+    if (FCloseAfterRun)
+        return faStop;
+    fxwndwhnt1->CloseNotice();
+    QString text = MessageText("deletefileerr") + QStringLiteral(": \"") +
+                   QString::fromStdString(Status.Path) + QStringLiteral("\". ");
+    if (!Status.Reason.empty())
+        text += QString::fromStdString(Status.Reason) + QStringLiteral(". ");
+    text += QStringLiteral("\r\n") + MessageText("Continuedelete");
+    const TMessageAnswer answer =
+        ShowMessageDlgEx(mtError,
+                         GetLangText(QStringLiteral("Translation"), QStringLiteral("Confirm"),
+                                     QStringLiteral("Confirmation")),
+                         text, mbYes | mbNo, DontShowAgainCaption(), this);
+    if (answer.DontShowAgain)
+        return faDoNotAskAgain;
+    return answer.Result == mrYes ? faContinue : faStop;
+}
+
+void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
+    QString text = CountText("delsucceed", "%d file(s) deleted.", Succeeded);
+    if (Failed > 0)
+        text += u',' + CountText("delfailed", "%d file(s) deletion failed", Failed);
+    lblc->setText(text);
+    g1->setValue(g1->maximum());
+    lblinfo->setText(MessageText("delCompleted", "delete file(s) completed"));
+    FModel->RemoveDeletedItems();
+}
+
+void TfrmTRKMain::BackupThreadFinished() {
+    btnBack->setEnabled(true);
+    fxwndwhnt1->CloseNotice();
+    FWorker->deleteLater();
+    FWorker = nullptr;
+    FBackupThread.reset();
+    UpdateDeleteButton();
+    if (!FLogFailure.isEmpty()) {
+        lblinfo->setText(FLogFailure);
+        FLogFailure.clear();
+    }
+    if (FCloseAfterRun)
+        close();
+}
+
+void TfrmTRKMain::DeleteLogWriteFailed(const QString& FileName) {
+    // The log reports its first failure only, so the status line shows it once.
+    FLogFailure =
+        MessageText("LogWriteFailed", "The deletion log could not be written:") + u' ' + FileName;
+    if (!DeletionRunning()) {
+        lblinfo->setText(FLogFailure);
+        FLogFailure.clear();
+    }
+}
+
+void TfrmTRKMain::closeEvent(QCloseEvent* Event) {
+    if (!DeletionRunning()) {
+        TSkinWindow::closeEvent(Event);
+        return;
+    }
+    // The worker waits on this window: stop the run, let it finish the file at hand, and
+    // close when its end handler has run.
+    FCloseAfterRun = true;
+    FBackupThread->Stop();
+    Event->ignore();
+}
+
+void TfrmTRKMain::StopDeletionAndWait() {
+    if (!FWorker)
+        return;
+    FCloseAfterRun = true;
+    FBackupThread->Stop();
+    // Hand the worker's blocking reports to this window while waiting, or both would wait.
+    while (!FWorker->wait(10))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    delete FWorker;
+    FWorker = nullptr;
+    FBackupThread.reset();
+}

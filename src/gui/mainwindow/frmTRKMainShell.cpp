@@ -1,0 +1,106 @@
+// The results list's context menu: open, properties and show-in-folder through the desktop,
+// delete, and the CSV export.
+#include "app/CsvExport.h"
+#include "config/LangText.h"
+#include "gui/backup/frmBackup.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/mainwindow/ShellActions.h"
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/MessageDlg.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinPopupMenu.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace {
+
+enum TPopTag { ptExecute = 1, ptProperties = 2, ptShowInFolder = 3, ptDelete = 5, ptExport = 7 };
+
+} // namespace
+
+void TfrmTRKMain::vtfileContextMenu(const QPoint& Position) {
+    pmPop->PopupAt(vtfile->viewport()->mapToGlobal(Position));
+}
+
+bool TfrmTRKMain::pmPopBeforPopup() {
+    if (FModel->rowCount() == 0 || vtfile->SelectedRow() < 0)
+        return false;
+    if (QAction* entry = pmPop->EntryByTag(ptDelete))
+        entry->setEnabled(btnDel->isEnabled());
+    return true;
+}
+
+void TfrmTRKMain::pmPopItemClick(int Tag) {
+    const int row = vtfile->SelectedRow();
+    if (row < 0 || row >= FModel->rowCount())
+        return;
+    const QString path =
+        QFile::decodeName(QByteArray::fromStdString(FModel->ItemData(row).DupFile->FileName()));
+    switch (Tag) {
+    case ptExecute:
+        OpenWithDefaultProgram(path);
+        break;
+    case ptProperties:
+        ShowFileProperties(path, this);
+        break;
+    case ptShowInFolder:
+        ShowInFolder(path);
+        break;
+    case ptDelete:
+        btnDeleteClick();
+        break;
+    case ptExport:
+        ExportToCsv();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmTRKMain::ExportToCsv() {
+    if (FModel->rowCount() == 0)
+        return;
+    // Made on first use: a file dialog starts a folder watcher of its own.
+    if (!dlgSave1) {
+        dlgSave1 = new QFileDialog(this);
+        dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
+        dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
+        dlgSave1->setDefaultSuffix(QStringLiteral("csv"));
+        dlgSave1->setNameFilter(QStringLiteral("csv (*.csv)"));
+        // The skin's own dialog, the same on every desktop.
+        dlgSave1->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    if (dlgSave1->exec() != QDialog::Accepted)
+        return;
+    const QString fileName = dlgSave1->selectedFiles().value(0);
+    if (fileName.isEmpty())
+        return;
+    TCsvExport::THeaders headers;
+    const int columns[] = {TFileListModel::colFileName, TFileListModel::colFileSize,
+                           TFileListModel::colLastDate, TFileListModel::colCreateDate};
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        headers[i] = FModel->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole)
+                         .toString()
+                         .toStdString();
+    const std::vector<TItemRow> rows = FModel->ItemRows();
+    const std::string error =
+        TCsvExport::WriteCsv(QFile::encodeName(fileName).toStdString(), headers, rows);
+    if (error.empty())
+        return;
+    // The design leaves a failed export unreported; the user is told, with the reason.
+    QString text = GetLangText(QStringLiteral("Message"), QStringLiteral("ExportFailed"),
+                               QStringLiteral("The list could not be saved as \"%s\"."));
+    const qsizetype place = text.indexOf(QStringLiteral("%s"));
+    if (place >= 0)
+        text.replace(place, 2, fileName);
+    else
+        text += QStringLiteral(" \"") + fileName + u'"';
+    ShowMessageDlg(mtError, text + u'\n' + QString::fromStdString(error), mbOK, this);
+}
+
+void TfrmTRKMain::ppmRestoreFileClick() {
+    TfrmBackup backup(this, fxwndwhnt1);
+    backup.exec();
+}

@@ -1,0 +1,227 @@
+// Deleting from the main window and restoring from the backup manager, on real files: keep
+// the newest, delete for good with a backup, restore byte for byte; failures answered Yes, No
+// and "do not show again"; the questions before a run; closing during a run; a failed restore.
+#include "DeleteTestSupport.h"
+#include "gui/backup/frmBackup.h"
+#include "gui/mainwindow/LangFormat.h"
+#include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinPopupMenu.h"
+#include "gui/toolkit/WaitNotice.h"
+
+#include <QDirIterator>
+#include <QTreeWidget>
+
+class TDeletionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        FTree = std::make_unique<TTempTree>();
+        FBackups = std::make_unique<QTemporaryDir>();
+        // Three groups; the older copy of each lives in nested folders under "old".
+        for (const char* name : {"one.txt", "two.bin", "three.dat"}) {
+            const QByteArray content = QByteArray(name).repeated(1000) + '\0' + name;
+            FTree->Write(QStringLiteral("new/") + QLatin1String(name), content);
+            FTree->Write(QStringLiteral("old/deep/") + QLatin1String(name), content);
+            SetModified(Path("new/", name), 10);
+            SetModified(Path("old/deep/", name), 1);
+        }
+        F = std::make_unique<TWindowFixture>(); // loads the configuration
+        AppConfig.RecycleDelete = false;
+        AppConfig.AutoBackup = true;
+        AppConfig.backPath = FBackups->path().toStdString() + '/';
+        QVERIFY(F->Scan(FTree->Path()));
+        QCOMPARE(F->Window.FileModel()->rowCount(), 6);
+    }
+    void cleanup() {
+        F.reset();
+        FTree.reset();
+        FBackups.reset();
+    }
+
+    void keepNewestDeleteWithBackupThenRestore() {
+        KeepNewest();
+        QVERIFY(F->Delete());
+        QCOMPARE(F->Window.FileModel()->rowCount(), 3);
+        QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
+                 FormatLangText(MessageText("delsucceed"), {3}));
+        QCOMPARE(F->Control<TSkinLabel>("lblinfo")->text(), MessageText("delCompleted"));
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            QVERIFY(!QFile::exists(Path("old/deep/", name)));
+        QVERIFY(F->Control<TSkinButton>("btnBack")->isEnabled());
+        QVERIFY(!F->Control<TSkinButton>("btnDel")->isEnabled());
+        QVERIFY(QDir(FTree->Path() + QStringLiteral("/old")).removeRecursively());
+
+        TfrmBackup backup(&F->Window, F->Window.WaitNotice());
+        backup.show();
+        QTreeWidget* list = backup.FileList();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        const QString archive =
+            QString::fromStdString(TfrmBackup::ArchivePath(list->topLevelItem(0)));
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(backup.findChild<TSkinButton*>(QStringLiteral("btnRestore")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!backup.Restoring(), 20000);
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            QCOMPARE(ReadAll(Path("old/deep/", name)), ReadAll(Path("new/", name)));
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QVERIFY(!QFile::exists(archive));
+        QVERIFY(!F->Window.WaitNotice()->isVisible());
+    }
+
+    void failuresAreAskedAbout_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("dontShowAgain");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<int>("failed");
+        QTest::newRow("Yes: go on") << int(mbYes) << false << 3 << 3;
+        QTest::newRow("No: stop") << int(mbNo) << false << 1 << 1;
+        QTest::newRow("do not show again") << int(mbYes) << true << 1 << 3;
+    }
+    void failuresAreAskedAbout() {
+        QFETCH(int, answer);
+        QFETCH(bool, dontShowAgain);
+        QFETCH(int, notices);
+        QFETCH(int, failed);
+        AppConfig.AutoBackup = false;
+        KeepNewest();
+        ChangeOldCopies();
+        TBoxAnswerer answerer(TMsgDlgBtn(answer), dontShowAgain);
+        QVERIFY(F->Delete());
+        QCOMPARE(answerer.Count(), notices);
+        QVERIFY(answerer.Texts().at(0).contains(MessageText("FileChanged")));
+        QVERIFY(answerer.Texts().at(0).contains(MessageText("Continuedelete")));
+        QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
+                 FormatLangText(MessageText("delsucceed"), {0}) + u',' +
+                     FormatLangText(MessageText("delfailed"), {failed}));
+        // Nothing went: every row stays, still checked.
+        QCOMPARE(F->Window.FileModel()->rowCount(), 6);
+        QCOMPARE(F->Window.GetCheckedCount(), 3);
+        QVERIFY(F->Control<TSkinButton>("btnDel")->isEnabled());
+    }
+
+    void questionsBeforeARun() {
+        AppConfig.AutoBackup = false;
+        TFileListModel& model = *F->Window.FileModel();
+        for (int row = 0; row < 6; ++row)
+            model.SetChecked(row, true);
+        {
+            TBoxAnswerer no(mbNo);
+            QVERIFY(F->Delete());
+            QCOMPARE(no.Texts(), QStringList{MessageText("AllDelete")});
+        }
+        QCOMPARE(model.rowCount(), 6);
+        // Both copies of one group: one question naming one group.
+        for (int row = 0; row < 6; ++row)
+            model.SetChecked(row, model.ItemData(row).Group == model.ItemData(0).Group);
+        {
+            TBoxAnswerer no(mbNo);
+            QVERIFY(F->Delete());
+            QCOMPARE(no.Count(), 1);
+            QVERIFY(no.Texts().at(0).contains(u'1'));
+        }
+        QCOMPARE(model.rowCount(), 6);
+        TBoxAnswerer yes(mbYes);
+        QVERIFY(F->Delete());
+        QCOMPARE(yes.Count(), 1);
+        QCOMPARE(model.rowCount(), 4);
+    }
+
+    void closingDuringARunStopsItAndClosesAtItsEnd() {
+        AppConfig.AutoBackup = false;
+        KeepNewest();
+        ChangeOldCopies();
+        int boxes = 0;
+        bool closed = true;
+        WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
+            ++boxes;
+            closed = F->Window.close();
+            QTest::mouseClick(Box->Button(mbYes), Qt::LeftButton);
+        });
+        QTest::mouseClick(F->Control<TSkinButton>("btnDel"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!F->Window.DeletionRunning(), 20000);
+        QVERIFY(!closed); // the window stayed while the worker waited on it
+        QCOMPARE(boxes, 1);
+        QTRY_VERIFY(!F->Window.isVisible());
+    }
+
+    void logFailureShowsOnceInTheStatusLine() {
+        AppConfig.AutoBackup = false;
+        const QString logFolder = QString::fromStdString(AppConfig.LogPath);
+        QVERIFY(QDir(logFolder).removeRecursively());
+        FTree->Write(QStringLiteral("blocker"), "x");
+        QVERIFY(QFile::rename(FTree->Path() + QStringLiteral("/blocker"), logFolder.chopped(1)));
+        KeepNewest();
+        QVERIFY(F->Delete());
+        const QString status = F->Control<TSkinLabel>("lblinfo")->text();
+        QDir().remove(logFolder.chopped(1));
+        QDir().mkpath(logFolder);
+        QVERIFY2(status.startsWith(
+                     MessageText("LogWriteFailed", "The deletion log could not be written:")),
+                 qPrintable(status));
+        QCOMPARE(F->Window.FileModel()->rowCount(), 3); // the deletion itself went on
+    }
+
+    void failedRestoreNamesTheArchiveAndKeepsIt() {
+        const QString archive = FBackups->path() + QStringLiteral("/TRK45000.50000000.bak");
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a zip archive");
+        }
+        TfrmBackup backup(&F->Window, F->Window.WaitNotice());
+        backup.show();
+        QTreeWidget* list = backup.FileList();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        TBoxAnswerer ok(mbOK);
+        auto* restore = backup.findChild<TSkinButton*>(QStringLiteral("btnRestore"));
+        QTest::mouseClick(restore, Qt::LeftButton);
+        // Until the worker's end has been handled: no second restore, no removal.
+        QVERIFY(backup.Restoring());
+        QVERIFY(!restore->isEnabled());
+        QTest::mouseClick(backup.findChild<TSkinButton*>(QStringLiteral("btnDelete")),
+                          Qt::LeftButton);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!backup.Restoring(), 20000);
+        QTRY_COMPARE(ok.Count(), 1);
+        QVERIFY(ok.Texts().at(0).contains(archive));
+        QVERIFY(QFile::exists(archive));
+        QCOMPARE(list->topLevelItemCount(), 1);
+    }
+
+    void shortcutOpensTheBackupManager() {
+        bool opened = false;
+        WhenModalOpens<TfrmBackup>([&](TfrmBackup* Backup) {
+            opened = true;
+            Backup->reject();
+        });
+        F->Window.ppmRestoreFileClick();
+        QVERIFY(opened);
+    }
+
+private:
+    QString Path(const char* Folder, const char* Name) const {
+        return FTree->Path() + u'/' + QLatin1String(Folder) + QLatin1String(Name);
+    }
+    void KeepNewest() {
+        QTest::mouseClick(F->Control<TSkinButton>("btnKeepOne"), Qt::LeftButton);
+        F->Window.KeepOneMenu()->EntryByTag(4)->trigger();
+        F->Window.KeepOneMenu()->hide();
+        QCOMPARE(F->Window.GetCheckedCount(), 3);
+    }
+    /// The checked copies change after the scan, so none of them may go.
+    void ChangeOldCopies() {
+        for (const char* name : {"one.txt", "two.bin", "three.dat"}) {
+            QFile file(Path("old/deep/", name));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("changed");
+        }
+    }
+
+    std::unique_ptr<TTempTree> FTree;
+    std::unique_ptr<QTemporaryDir> FBackups;
+    std::unique_ptr<TWindowFixture> F;
+};
+
+TARNWICK_GUI_TEST_MAIN(TDeletionTest)
+#include "deletionTest.moc"

@@ -1,0 +1,183 @@
+// The selection commands, the context menu and the CSV export of the main window, on a real
+// scan of a temporary tree.
+#include "DeleteTestSupport.h"
+#include "gui/mainwindow/FilePropertiesDialog.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/toolkit/SkinPopupMenu.h"
+
+#include <QFileDialog>
+#include <map>
+
+class TSelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        FTree = std::make_unique<TTempTree>();
+        // Three groups; "y" has equal times, "q" a quote and a comma in its name.
+        const std::pair<const char*, int> files[] = {
+            {"a/x", 3},
+            {"b/x", 1},
+            {"c/x", 2},
+            {"a/y", 5},
+            {"b/y", 5},
+            {"a/z", 1},
+            {"b/q\"uote,comma.z", 9},
+        };
+        for (const auto& [name, day] : files) {
+            const QString relative = QLatin1String(name);
+            FTree->Write(relative, "content of " + relative.right(1).toUtf8());
+            SetModified(Path(name), day);
+        }
+        F = std::make_unique<TWindowFixture>();
+        QVERIFY(F->Scan(FTree->Path()));
+        QCOMPARE(F->Window.FileModel()->rowCount(), 7);
+    }
+    void cleanup() {
+        F.reset();
+        FTree.reset();
+        AppConfig.GroupColor2 = 16711422;
+    }
+
+    void keepOneMenuOpensUpwardAndAppliesItsRule_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("sameColours");
+        const QStringList newest{QStringLiteral("a/x"), QStringLiteral("b/q\"uote,comma.z")};
+        const QStringList oldest{QStringLiteral("b/x"), QStringLiteral("a/z")};
+        QTest::newRow("newest written") << 4 << newest << false;
+        QTest::newRow("oldest written") << 5 << oldest << false;
+        QTest::newRow("newest written, equal band colours") << 4 << newest << true;
+        QTest::newRow("newest created") << 1 << QStringList() << false;
+        QTest::newRow("oldest created") << 2 << QStringList() << false;
+    }
+    void keepOneMenuOpensUpwardAndAppliesItsRule() {
+        QFETCH(int, tag);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, sameColours);
+        if (sameColours) {
+            AppConfig.GroupColor2 = AppConfig.GroupColor1;
+            QVERIFY(F->Scan(FTree->Path()));
+        }
+        TFileListModel& model = *F->Window.FileModel();
+        model.SetChecked(0, true); // a manual selection is replaced, not merged
+        QTest::mouseClick(F->Control<TSkinButton>("btnKeepOne"), Qt::LeftButton);
+        TSkinPopupMenu* menu = F->Window.KeepOneMenu();
+        QTRY_VERIFY(menu->isVisible());
+        const int barTop = F->Control<QWidget>("pnlBottom")->mapToGlobal(QPoint(0, 0)).y();
+        QVERIFY(qAbs(menu->geometry().bottom() + 1 - barTop) <= 1);
+        menu->EntryByTag(tag)->trigger();
+        menu->hide();
+
+        // One unchecked row per group, by group number; equal times keep the upper row.
+        std::map<unsigned, int> unchecked;
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (!model.IsChecked(row))
+                ++unchecked[model.ItemData(row).Group];
+        QCOMPARE(int(unchecked.size()), 3);
+        for (const auto& [group, count] : unchecked)
+            QCOMPARE(count, 1);
+        const int firstY = std::min(F->RowOf(Path("a/y")), F->RowOf(Path("b/y")));
+        QVERIFY(!model.IsChecked(firstY) || tag == 1 || tag == 2);
+        for (const QString& name : kept)
+            QVERIFY2(!model.IsChecked(F->RowOf(Path(name))), qPrintable(name));
+        QCOMPARE(model.GetCheckedCount(), 4);
+        QVERIFY(F->Control<TSkinButton>("btnDel")->isEnabled());
+    }
+
+    void invertTwiceRestoresTheChecksAndDeleteFollows() {
+        TFileListModel& model = *F->Window.FileModel();
+        auto* invert = F->Control<TSkinButton>("btnInvertSelection");
+        auto* del = F->Control<TSkinButton>("btnDel");
+        model.SetChecked(2, true);
+        QTest::mouseClick(invert, Qt::LeftButton);
+        QCOMPARE(model.GetCheckedCount(), 6);
+        QVERIFY(!model.IsChecked(2));
+        QVERIFY(del->isEnabled());
+        QTest::mouseClick(invert, Qt::LeftButton);
+        QCOMPARE(model.GetCheckedCount(), 1);
+        QVERIFY(model.IsChecked(2));
+        model.SetChecked(2, false);
+        QVERIFY(!del->isEnabled());
+        QTest::mouseClick(invert, Qt::LeftButton);
+        QTest::mouseClick(invert, Qt::LeftButton);
+        QVERIFY(!del->isEnabled());
+    }
+
+    void emptyListOpensNoMenu() {
+        QTest::mouseClick(F->Control<TSkinButton>("btnBack"), Qt::LeftButton);
+        F->Window.btnSelInsteadClick(0);
+        F->Window.btnSelInsteadClick(2);
+        QVERIFY(!F->Window.KeepOneMenu()->isVisible());
+        QCOMPARE(F->Window.GetCheckedCount(), 0);
+    }
+
+    void contextMenuNeedsASelectedRowAndDeleteFollowsTheChecks() {
+        TSkinPopupMenu* menu = F->Window.ContextMenu();
+        QCOMPARE(menu->actions().size(), 7);
+        QVERIFY(menu->actions().at(3)->isSeparator() && menu->actions().at(5)->isSeparator());
+        F->Window.FileView()->clearSelection();
+        QVERIFY(!menu->PopupAt(QPoint(10, 10)));
+        F->Window.FileView()->selectRow(1);
+        QVERIFY(menu->PopupAt(QPoint(10, 10)));
+        QVERIFY(!menu->EntryByTag(5)->isEnabled());
+        menu->hide();
+        F->Window.FileModel()->SetChecked(1, true);
+        QVERIFY(menu->PopupAt(QPoint(10, 10)));
+        QVERIFY(menu->EntryByTag(5)->isEnabled());
+        menu->hide();
+    }
+
+    void propertiesFallBackToOurOwnDialog() {
+        F->Window.FileView()->selectRow(0);
+        QString name;
+        QString size;
+        WhenModalOpens<TFilePropertiesDialog>([&](TFilePropertiesDialog* Dialog) {
+            name = Dialog->Value(MessageText("FileName"));
+            size = Dialog->Value(MessageText("FileSize"));
+            Dialog->accept();
+        });
+        F->Window.pmPopItemClick(2);
+        QCOMPARE(name, QFileInfo(F->RowPath(0)).fileName());
+        QVERIFY(!size.isEmpty());
+    }
+
+    void csvExportWritesEveryRowAndShowsAFailure() {
+        const QString target = FTree->Path() + QStringLiteral("/list.csv");
+        F->Window.FileView()->selectRow(0);
+        Export(target);
+        const QByteArray csv = ReadAll(target);
+        QCOMPARE(csv.count("\r\n"), 8);
+        QVERIFY(csv.startsWith('"' + MessageText("FileName").toUtf8() + "\","));
+        // The quote inside a name is doubled, so the path reads back whole.
+        QString quoted = Path("b/q\"uote,comma.z");
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        QVERIFY(csv.contains("\r\n\"" + quoted.toUtf8() + "\","));
+
+        // Beneath a regular file nothing can be written: the user is told, naming the file.
+        const QString bad = Path("a/x") + QStringLiteral("/list.csv");
+        TBoxAnswerer answerer(mbOK);
+        Export(bad);
+        QCOMPARE(answerer.Count(), 1);
+        QVERIFY(answerer.Texts().at(0).contains(bad));
+    }
+
+private:
+    QString Path(const char* Relative) const {
+        return FTree->Path() + u'/' + QString::fromUtf8(Relative);
+    }
+    QString Path(const QString& Relative) const { return FTree->Path() + u'/' + Relative; }
+    void Export(const QString& Target) {
+        WhenModalOpens<QFileDialog>([Target](QFileDialog* Dialog) {
+            Dialog->selectFile(Target);
+            static_cast<QDialog*>(Dialog)->done(
+                QDialog::Accepted); // no check that the folder exists
+        });
+        F->Window.pmPopItemClick(7);
+    }
+
+    std::unique_ptr<TTempTree> FTree;
+    std::unique_ptr<TWindowFixture> F;
+};
+
+TARNWICK_GUI_TEST_MAIN(TSelectionTest)
+#include "selectionTest.moc"
