@@ -68,6 +68,37 @@ private slots:
         QVERIFY(!F->Window.WaitNotice()->isVisible());
     }
 
+    void recycleModeMovesToTheTrashWithoutArchive() {
+        AppConfig.RecycleDelete = true; // backups stay on: the trash needs none
+        KeepNewest();
+        QVERIFY(F->Delete());
+        QCOMPARE(F->Window.FileModel()->rowCount(), 3);
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+        for (const char* name : {"one.txt", "two.bin", "three.dat"}) {
+            QVERIFY(!QFile::exists(Path("old/deep/", name)));
+            QCOMPARE(ReadAll(trash + QStringLiteral("/files/") + QLatin1String(name)),
+                     ReadAll(Path("new/", name)));
+            QVERIFY(QFile::exists(trash + QStringLiteral("/info/") + QLatin1String(name) +
+                                  QStringLiteral(".trashinfo")));
+        }
+        QVERIFY(QDir(FBackups->path()).isEmpty());
+    }
+
+    void failedBackupDeletesNothing() {
+        AppConfig.backPath = FTree->Path().toStdString() + "/missing/";
+        KeepNewest();
+        TBoxAnswerer ok(mbOK);
+        QVERIFY(F->Delete());
+        QCOMPARE(ok.Count(), 1);
+        const QString shown = F->Control<TSkinLabel>("lblc")->text();
+        QVERIFY(shown.startsWith(MessageText("BackupFailed")));
+        QCOMPARE(ok.Texts().at(0), shown);
+        QCOMPARE(F->Window.FileModel()->rowCount(), 6);
+        QCOMPARE(F->Window.GetCheckedCount(), 3);
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            QVERIFY(QFile::exists(Path("old/deep/", name)));
+    }
+
     void failuresAreAskedAbout_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("dontShowAgain");
