@@ -175,6 +175,17 @@ private slots:
         QTRY_VERIFY(!F->Window.isVisible());
     }
 
+    void destroyingTheWindowDuringARunEndsItWithoutAsking() {
+        AppConfig.AutoBackup = false;
+        KeepNewest();
+        ChangeOldCopies();
+        QTest::mouseClick(F->Control<TSkinButton>("btnDel"), Qt::LeftButton);
+        QVERIFY(F->Window.DeletionRunning());
+        F.reset(); // would hang on a question or on the worker waiting for the window
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            QVERIFY(QFile::exists(Path("old/deep/", name)));
+    }
+
     void logFailureShowsOnceInTheStatusLine() {
         AppConfig.AutoBackup = false;
         const QString logFolder = QString::fromStdString(AppConfig.LogPath);

@@ -206,6 +206,7 @@ private:
     QThread* FWorker = nullptr;
     /// The window was asked to close during a run: it stops the run and closes at its end.
     bool FCloseAfterRun = false;
+    bool FDestroying = false;
     QString backerrmsg;
     QString FLogFailure;
 };

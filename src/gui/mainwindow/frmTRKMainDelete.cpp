@@ -203,6 +203,8 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
 }
 
 void TfrmTRKMain::BackupThreadFinished() {
+    if (FDestroying)
+        return; // the destructor has ended the run itself
     btnBack->setEnabled(true);
     fxwndwhnt1->CloseNotice();
     FWorker->deleteLater();
@@ -242,6 +244,7 @@ void TfrmTRKMain::closeEvent(QCloseEvent* Event) {
 void TfrmTRKMain::StopDeletionAndWait() {
     if (!FWorker)
         return;
+    FDestroying = true;
     FCloseAfterRun = true;
     FBackupThread->Stop();
     // Hand the worker's blocking reports to this window while waiting, or both would wait.
@@ -250,4 +253,5 @@ void TfrmTRKMain::StopDeletionAndWait() {
     delete FWorker;
     FWorker = nullptr;
     FBackupThread.reset();
+    fxwndwhnt1->CloseNotice();
 }
