@@ -138,6 +138,8 @@ void TfrmBackup::showEvent(QShowEvent* Event) {
         return;
     localize();
     ListBackups(AppConfig.backPath);
+    edPath->setCursorPosition(0); // the start of a long folder in view
+    lvFiles->setFocus();
 }
 
 void TfrmBackup::localize() {
