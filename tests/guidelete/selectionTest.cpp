@@ -5,6 +5,7 @@
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <map>
 
@@ -124,6 +125,17 @@ private slots:
         F->Window.FileModel()->SetChecked(1, true);
         QVERIFY(menu->PopupAt(QPoint(10, 10)));
         QVERIFY(menu->EntryByTag(5)->isEnabled());
+        menu->hide();
+
+        // A right click selects the row under the mouse, then the menu opens there.
+        QWidget* viewport = F->Window.FileView()->viewport();
+        const QPoint onRow = F->Window.FileView()->RowCellRect(3).center();
+        QTest::mousePress(viewport, Qt::RightButton, {}, onRow);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, onRow);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, onRow, viewport->mapToGlobal(onRow));
+        QApplication::sendEvent(viewport, &event);
+        QCOMPARE(F->Window.FileView()->SelectedRow(), 3);
+        QTRY_VERIFY(menu->isVisible());
         menu->hide();
     }
 
