@@ -43,13 +43,14 @@ TSkinPopupMenu* TSkinPopupMenu::AddSubMenu(const QString& Caption, int Tag) {
 void TSkinPopupMenu::Clear() {
     // Submenus and the radio group are children of this menu; clear() alone would leave
     // them behind.
-    const QList<QAction*> Entries = actions();
+    // Ask the entries for their submenus before clear() deletes the entries.
+    QList<QMenu*> Subs;
+    for (QAction* Entry : actions())
+        if (QMenu* Sub = Entry->menu())
+            Subs.append(Sub);
     clear();
-    for (QAction* Entry : Entries) {
-        if (QMenu* Sub = Entry->menu()) {
-            Sub->deleteLater();
-        }
-    }
+    for (QMenu* Sub : Subs)
+        Sub->deleteLater();
     if (FRadioGroup) {
         FRadioGroup->deleteLater();
         FRadioGroup = nullptr;
