@@ -10,10 +10,13 @@
 #include "gui/mainwindow/RegionalEdition.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
+#include "gui/settings/DroppedFolders.h"
+#include "gui/settings/frmDFSettings.h"
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/CaptionButton.h"
 #include "gui/toolkit/ImageAnimation.h"
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
@@ -24,7 +27,8 @@
 
 #include <QBoxLayout>
 #include <QDir>
-#include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -124,6 +128,8 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     edPath = Named(new TSkinEdit, "edPath");
     // The locations come from the settings; typing here would change nothing.
     edPath->setReadOnly(true);
+    edPath->setAcceptDrops(true);
+    edPath->installEventFilter(this);
     btnFolder = Named(new TSkinButton({}, TButtonKind::bkTool), "btnFolder");
     btnFolder->SetGlyph(TSkinGlyph::sgFolder);
     cbbMode = Named(new TSkinComboBox, "cbbMode");
@@ -274,16 +280,29 @@ void TfrmTRKMain::edPathChange(const QString& Text) {
 }
 
 void TfrmTRKMain::btnPathClick() {
-    // Until the settings window exists, a plain folder picker chooses the one location.
-    const QString caption =
-        GetLangText(QStringLiteral("Translation"), QStringLiteral("frmTRKMain.btnFolder.Hint"));
-    const QString folder = QFileDialog::getExistingDirectory(this, caption);
-    if (folder.isEmpty())
-        return;
-    AppConfig.includePath = {QDir::cleanPath(folder).toStdString()};
-    FillPathBox();
+    if (TfrmDFSettings::Execute(this, TSettingsPage::spPath) == mrOk)
+        FillPathBox();
 }
 
 void TfrmTRKMain::btnSettingClick() {
-    // Opens the settings window on its advanced page once that window exists.
+    // The next scan reads the filters from the configuration; nothing to refresh here.
+    TfrmDFSettings::Execute(this, TSettingsPage::spAdv);
+}
+
+bool TfrmTRKMain::eventFilter(QObject* Watched, QEvent* Event) {
+    // Folders dropped from a file manager on the path box become ticked locations.
+    if (Watched == edPath && Event->type() == QEvent::DragEnter) {
+        auto* drag = static_cast<QDragEnterEvent*>(Event);
+        if (!DroppedFolders(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (Watched == edPath && Event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(Event);
+        if (AddDroppedFolders(DroppedFolders(drop->mimeData())) > 0)
+            FillPathBox();
+        drop->acceptProposedAction();
+        return true;
+    }
+    return TSkinWindow::eventFilter(Watched, Event);
 }
