@@ -232,6 +232,9 @@ void TfrmTRKMain::ConnectControls() {
     // Until the main menu offers "Restore from backup", a key opens the backup manager.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this,
             &TfrmTRKMain::ppmRestoreFileClick);
+    // Likewise the settings window's system page, until the main menu offers it.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this), &QShortcut::activated,
+            this, [this] { TfrmDFSettings::Execute(this, TSettingsPage::spSys); });
     connect(&tmrInfo, &QTimer::timeout, this, &TfrmTRKMain::tmrInfoTimer);
 }
 
