@@ -98,8 +98,8 @@ void TBackupThread::DeleteCheckedFiles() {
               .Path = path,
               .Deleted = attempt.Ok});
     }
-    // Each run's lines reach the disk at its end, not only at exit: a crash later in the
-    // session must not take the record of what was deleted with it.
+    // Each run's lines reach the disk at its end, not only at exit: a crash later on must
+    // not take the record of what was deleted with it.
     if (FLog)
         FLog->Flush();
     Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed});

@@ -29,9 +29,9 @@ constexpr std::array<TOptionSpec, 11> kOptions = {{
 }};
 
 const TOptionSpec* FindOption(std::string_view name) {
-    for (const auto& spec : kOptions)
-        if (name == spec.Long || (!spec.Short.empty() && name == spec.Short))
-            return &spec;
+    for (const auto& option : kOptions)
+        if (name == option.Long || (!option.Short.empty() && name == option.Short))
+            return &option;
     return nullptr;
 }
 
@@ -102,17 +102,17 @@ bool TOptionParser::ParseOption(const std::string& arg) {
         name = arg.substr(0, 2);
         value = arg.substr(2);
     }
-    const TOptionSpec* spec = FindOption(name);
-    if (!spec)
+    const TOptionSpec* option = FindOption(name);
+    if (!option)
         return Fail("unknown option '" + arg + "'");
-    if (!spec->TakesValue && value)
-        return Fail("option '" + std::string(spec->Long) + "' takes no value");
-    if (spec->TakesValue && !value) {
+    if (!option->TakesValue && value)
+        return Fail("option '" + std::string(option->Long) + "' takes no value");
+    if (option->TakesValue && !value) {
         if (FIndex >= FArgs.size())
-            return Fail("option '" + std::string(spec->Long) + "' needs a value");
+            return Fail("option '" + std::string(option->Long) + "' needs a value");
         value = FArgs[FIndex++];
     }
-    return ApplyOption(spec->Long, value.value_or(std::string()));
+    return ApplyOption(option->Long, value.value_or(std::string()));
 }
 
 bool TOptionParser::ApplyOption(std::string_view name, const std::string& value) {

@@ -6,7 +6,7 @@
 #include "engine/EnvironmentStrings.h"
 #include "platform/LocalTime.h"
 #include "platform/LocaleInfo.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <charconv>
 #include <cmath>

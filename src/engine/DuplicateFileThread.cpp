@@ -6,7 +6,7 @@
 #include "engine/FolderWalker.h"
 #include "engine/TextCompare.h"
 #include "platform/FileSystems.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -2,7 +2,7 @@
 
 #include "engine/TextCompare.h"
 #include "platform/Environment.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "platform/Environment.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "platform/FileSystems.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <algorithm>
 #include <fstream>

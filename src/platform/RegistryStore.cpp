@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CaseFold.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
 
 #include <QString>

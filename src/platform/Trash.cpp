@@ -1,6 +1,6 @@
 #include "platform/Trash.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <cerrno>
 #include <climits>
@@ -23,7 +23,7 @@ struct TTrashFolder {
 };
 
 // Creates the folder when missing, for this user alone; true when it is a real folder (not a
-// link) that this user owns afterwards. The specification insists on the link and owner
+// link) that this user owns afterwards. The trash standard insists on the link and owner
 // checks: a trash planted by someone else would receive our files.
 bool OwnFolder(const std::string& folder, int& error) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {

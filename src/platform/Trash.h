@@ -14,7 +14,7 @@ struct TTrashResult {
 };
 
 /// Moves a file (or a link, never what it points at) to the trash of its file system, as the
-/// freedesktop.org trash specification lays out, so that any desktop file manager can put it
+/// freedesktop.org trash standard lays out, so that any desktop file manager can put it
 /// back: the home trash $XDG_DATA_HOME/Trash when the file lives on the same file system,
 /// else $topdir/.Trash/$uid (only when .Trash is a sticky folder and no link) or
 /// $topdir/.Trash-$uid. The ".trashinfo" is created first, exclusively and under a free name,

@@ -27,8 +27,8 @@ TEST_P(KeepOneTest, ChecksAllButTheKeeperOfEachGroup) {
     const TKeepOneCase& c = GetParam();
     TRecords records;
     std::vector<TItemRow> rows;
-    for (const TRowSpec& spec : c.Rows)
-        rows.push_back(Row(records.Fake("/f", spec.Create, spec.Last), spec.Group, spec.Checked));
+    for (const TRowSpec& row : c.Rows)
+        rows.push_back(Row(records.Fake("/f", row.Create, row.Last), row.Group, row.Checked));
     KeepOne(rows, c.Rule);
     std::vector<bool> checked;
     for (const TItemRow& row : rows)

@@ -2,7 +2,7 @@
 
 #include "TempFolder.h"
 #include "engine/EnvironmentStrings.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

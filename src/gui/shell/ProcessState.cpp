@@ -2,7 +2,7 @@
 
 #include "engine/EnvironmentStrings.h"
 #include "platform/Environment.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/SystemHelpers.h"
 
 namespace {
