@@ -1,6 +1,6 @@
 #include "config/AppConfig.h"
 
-#include "TempFolder.h"
+#include "../common/TempFolder.h"
 #include "engine/EnvironmentStrings.h"
 #include "platform/KnownFolders.h"
 

@@ -1,6 +1,6 @@
 #include "config/IniFile.h"
 
-#include "TempFolder.h"
+#include "../common/TempFolder.h"
 #include "config/IniListLine.h"
 
 #include <gtest/gtest.h>

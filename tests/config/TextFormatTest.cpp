@@ -1,6 +1,6 @@
 #include "config/TextFormat.h"
 
-#include "TempFolder.h"
+#include "../common/TempFolder.h"
 #include "config/LangText.h"
 
 #include <QString>

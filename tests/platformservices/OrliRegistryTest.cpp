@@ -1,6 +1,6 @@
 #include "platform/OrliRegistry.h"
 
-#include "TempFolder.h"
+#include "../common/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/SystemHelpers.h"
 
-#include "TempFolder.h"
+#include "../common/TempFolder.h"
 #include "platform/OrliRegistry.h"
 
 #include <chrono>

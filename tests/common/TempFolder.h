@@ -12,7 +12,7 @@
 class TTempFolder {
 public:
     TTempFolder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "tarnwick-platform-XXXXXX";
+        std::string pattern = std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         FPath = pattern;
