@@ -1,5 +1,7 @@
 #include "app/BackupList.h"
 
+#include "config/TextFormat.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,26 +13,6 @@
 #include <zip.h>
 
 namespace {
-
-// Only the user's decimal separator is understood, as when the name was written: an archive
-// named under another locale is not listed.
-bool ParseNumber(const std::string& text, const std::string& separator, double& value) {
-    if (text.empty() || separator.empty() ||
-        (separator != "." && text.find('.') != std::string::npos))
-        return false;
-    std::string plain;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.compare(i, separator.size(), separator) == 0) {
-            plain += '.';
-            i += separator.size();
-        } else {
-            plain += text[i++];
-        }
-    }
-    const char* end = plain.data() + plain.size();
-    const auto [ptr, ec] = std::from_chars(plain.data(), end, value, std::chars_format::general);
-    return ec == std::errc() && ptr == end && std::isfinite(value);
-}
 
 std::int64_t CountEntries(const std::string& path) {
     int error = 0;
@@ -51,7 +33,7 @@ bool ParseBackupName(const std::string& Name, const std::string& DecimalSeparato
         !Name.ends_with(".bak"))
         return false;
     const std::string middle = Name.substr(kPrefix, Name.size() - kPrefix - kSuffix);
-    return ParseNumber(middle, DecimalSeparator, DateTime);
+    return ParseSeparatedNumber(middle, DecimalSeparator, DateTime);
 }
 
 std::vector<TBackupInfo> ListBackups(const std::string& Folder,

@@ -3,10 +3,11 @@
 #include "config/IniFile.h"
 #include "config/IniListLine.h"
 #include "config/LangText.h"
+#include "config/TextFormat.h"
 #include "engine/EnvironmentStrings.h"
+#include "platform/KnownFolders.h"
 #include "platform/LocalTime.h"
 #include "platform/LocaleInfo.h"
-#include "platform/KnownFolders.h"
 
 #include <charconv>
 #include <cmath>
@@ -59,26 +60,6 @@ std::string DateTimeNumberText(double value, const std::string& separator) {
     return out;
 }
 
-// Only the user's current decimal separator is understood, as Windows programs did: a
-// number written under another locale does not parse and the caller falls back.
-bool ParseDateTimeNumber(const std::string& text, const std::string& separator, double& value) {
-    if (separator.empty() || (separator != "." && text.find('.') != std::string::npos))
-        return false;
-    std::string plain;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.compare(i, separator.size(), separator) == 0) {
-            plain += '.';
-            i += separator.size();
-        } else {
-            plain += text[i++];
-        }
-    }
-    const char* begin = plain.data() + (!plain.empty() && plain[0] == '+' ? 1 : 0);
-    const char* end = plain.data() + plain.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    return begin != end && ec == std::errc() && ptr == end && std::isfinite(value);
-}
-
 TListLines ReadListLines(const TIniFile& ini, const char* section) {
     TListLines lines;
     for (const std::string& line : ini.ReadSectionLines(section)) {
@@ -104,8 +85,8 @@ void ReadGeneral(TAppConfig& config, const TIniFile& ini, const TConfigSetup& se
     config.AutoBackup = ini.ReadBool(kGeneral, "AutoBackup", true);
     config.VerifyBeforeDelete = ini.ReadBool(kGeneral, "VerifyBeforeDelete", true);
     config.backPath = ini.ReadString(kGeneral, "backPath", config.DataPath);
-    if (!ParseDateTimeNumber(ini.ReadString(kGeneral, "LastUpdate", ""), setup.DecimalSeparator,
-                             config.LastUpdate))
+    if (!ParseSeparatedNumber(ini.ReadString(kGeneral, "LastUpdate", ""), setup.DecimalSeparator,
+                              config.LastUpdate))
         config.LastUpdate = setup.Now ? setup.Now() : platform::NowLocalDateTime();
     config.GroupColor1 = static_cast<std::uint32_t>(
         ini.ReadInteger(kGeneral, "Color1", static_cast<std::int32_t>(kDefaultColor1)));

@@ -3,6 +3,7 @@
 #include "config/LangText.h"
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -101,4 +102,24 @@ std::vector<std::string> CompareModeTexts() {
     for (const char* key : {"mdFileName", "mdHashPart", "mdHash", "mdZeroSize"})
         texts.push_back(GetLangText("Message", key, ""));
     return texts;
+}
+
+// Only the given separator is understood, as Windows programs did: a number written under
+// another locale does not parse and the caller falls back.
+bool ParseSeparatedNumber(const std::string& text, const std::string& separator, double& value) {
+    if (separator.empty() || (separator != "." && text.find('.') != std::string::npos))
+        return false;
+    std::string plain;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, separator.size(), separator) == 0) {
+            plain += '.';
+            i += separator.size();
+        } else {
+            plain += text[i++];
+        }
+    }
+    const char* begin = plain.data() + (!plain.empty() && plain[0] == '+' ? 1 : 0);
+    const char* end = plain.data() + plain.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    return begin != end && ec == std::errc() && ptr == end && std::isfinite(value);
 }

@@ -9,6 +9,7 @@
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/CaptionButton.h"
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/LanguageFonts.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
@@ -33,18 +34,6 @@ void LocalizeButton(const QWidget* Form, TSkinButton* Button) {
 
 void LocalizeLabel(const QWidget* Form, TSkinLabel* Label) {
     Label->setText(GetLangText(kTranslation, ControlKey(Form, Label, ".Caption"), Label->text()));
-}
-
-QFont LanguageFont() {
-    QFont font(QString::fromStdString(GetLangFontName()));
-    font.setPointSize(GetLangFontSize());
-    return font;
-}
-
-template <class TWidget> void CopyFaceTo(TWidget* Widget, const QFont& Source) {
-    QFont font = Widget->font();
-    CopyFontFace(font, Source);
-    Widget->setFont(font);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "gui/settings/SysPage.h"
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/LanguageFonts.h"
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinCheckBox.h"
@@ -26,18 +27,6 @@ const QString kTranslation = QStringLiteral("Translation");
 
 QString ControlKey(const QWidget* Control, const char* Suffix) {
     return QStringLiteral("frmDFSettings.") + Control->objectName() + QLatin1String(Suffix);
-}
-
-QFont LanguageFont() {
-    QFont font(QString::fromStdString(GetLangFontName()));
-    font.setPointSize(GetLangFontSize());
-    return font;
-}
-
-template <class TWidget> void CopyFaceTo(TWidget* Widget, const QFont& Source) {
-    QFont font = Widget->font();
-    CopyFontFace(font, Source);
-    Widget->setFont(font);
 }
 
 void LocalizeButton(TSkinButton* Button) {

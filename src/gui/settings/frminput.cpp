@@ -2,6 +2,7 @@
 
 #include "config/LangText.h"
 #include "gui/toolkit/CaptionBar.h"
+#include "gui/toolkit/LanguageFonts.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
@@ -16,18 +17,6 @@ namespace {
 template <class TWidget> TWidget* Named(TWidget* Widget, const char* Name) {
     Widget->setObjectName(QLatin1String(Name));
     return Widget;
-}
-
-QFont LanguageFont() {
-    QFont font(QString::fromStdString(GetLangFontName()));
-    font.setPointSize(GetLangFontSize());
-    return font;
-}
-
-template <class TWidget> void CopyFaceTo(TWidget* Widget, const QFont& Source) {
-    QFont font = Widget->font();
-    CopyFontFace(font, Source);
-    Widget->setFont(font);
 }
 
 } // namespace
