@@ -8,6 +8,7 @@ ends. Edit them as UTF-8 and convert back:
   lang-tool.py from-utf8 German.txt  languages/German.ini    # back to the program's format
   lang-tool.py missing   languages/German.ini               # keys of English.ini it lacks
   lang-tool.py check                                        # every file in languages/
+  lang-tool.py set languages/German.ini Message Key "Text"  # add or change one entry
 
 `missing` and `check` also report format arguments (%d, %s, ...) that differ from English
 and entries whose value is empty (the program treats those as missing). They exit with 1
@@ -126,6 +127,39 @@ def cmd_check(args):
     return 1 if failed else 0
 
 
+def set_entry(text, section, key, value):
+    """Text with [section] key=value set: replaced in place, else added at the section's end."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    current, section_end, found = None, None, False
+    for i, raw in enumerate(lines):
+        line = raw.strip()
+        if line.startswith("["):
+            current = line[1:line.find("]")].strip().casefold()
+            continue
+        if current == section.casefold():
+            if "=" in line and line.split("=", 1)[0].strip().casefold() == key.casefold():
+                lines[i] = f"{key}={value}"
+                found = True
+                break
+            if line:
+                section_end = i + 1
+    if not found:
+        if section_end is None:
+            lines += ["", f"[{section}]"]
+            section_end = len(lines)
+        lines.insert(section_end, f"{key}={value}")
+    return "\n".join(lines)
+
+
+def cmd_set(args):
+    import fcntl
+    # Several editors may add texts at once; one at a time rewrites a file.
+    with open(LANGUAGES / ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        text = read_text(args.file)
+        write_language_file(args.file, set_entry(text, args.section, args.key, args.value))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
@@ -141,6 +175,12 @@ def main():
     p.add_argument("file")
     p.add_argument("--english", default=str(LANGUAGES / "English.ini"))
     p.set_defaults(run=cmd_missing)
+    p = sub.add_parser("set", help="add or change one entry of a language file")
+    p.add_argument("file")
+    p.add_argument("section")
+    p.add_argument("key")
+    p.add_argument("value")
+    p.set_defaults(run=cmd_set)
     p = sub.add_parser("check", help="check every file in languages/")
     p.set_defaults(run=cmd_check)
     args = parser.parse_args()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/ArchiveRestorer.h"
 
-#include "app/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "app/BackupArchive.h"
 
 #include "app/ArchiveFileSource.h"
-#include "app/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <array>

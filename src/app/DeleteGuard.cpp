@@ -1,6 +1,6 @@
 #include "app/DeleteGuard.h"
 
-#include "app/UniqueFd.h"
+#include "platform/UniqueFd.h"
 #include "config/LangText.h"
 #include "engine/ContentHasher.h"
 #include "platform/LocalTime.h"

@@ -12,7 +12,7 @@ using TDateTime = double;
 
 /// One collected file. Records live in the search's file store and are never copied:
 /// the work list, the result groups and the results list all point at the same records.
-/// The folder text is shared by every file of the folder, so a record costs 64 bytes
+/// The folder text is shared by every file of the folder, so a record costs 88 bytes
 /// plus its name.
 struct TDuplicateFile {
     std::string_view Folder; ///< the folder as walked, ending with '/'
@@ -21,6 +21,8 @@ struct TDuplicateFile {
     TDateTime LastTime;
     std::int64_t FileSize;
     TMd5Digest Md5;
+    std::uint64_t Device; ///< st_dev when collected: with Inode, the file the scan saw
+    std::uint64_t Inode;
     std::uint32_t Order; ///< position in the order of collection
     bool bDel;
 

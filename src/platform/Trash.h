@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PinnedFile.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,12 @@ struct TTrashResult {
 /// then the file is renamed into place; it is never copied, so a file whose file system has
 /// no usable trash is left where it is and the call fails. Any thread.
 TTrashResult MoveToTrash(const std::string& Path);
+
+/// The same for a file pinned by PinFile: the trash is chosen by the mount that holds the
+/// file (its mount ID, so a bind mount gets its own top folder), and the rename goes from the
+/// pinned folder descriptor, after checking that the name still holds the pinned file. Path
+/// is the file's full path as the ".trashinfo" records it.
+TTrashResult MoveToTrash(const TPinnedFile& File, const std::string& Path);
 
 /// A path as a ".trashinfo" holds it: every byte percent-encoded except letters, digits,
 /// "-", ".", "_", "~" and "/".

@@ -1,4 +1,4 @@
-#include "app/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <unistd.h>
 

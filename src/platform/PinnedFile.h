@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/UniqueFd.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace platform {
+
+/// Which file a name stood for when it was looked at: device and inode. Two names with the
+/// same identity are one file, whatever the link count says.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+
+    bool Known() const { return Inode != 0; }
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+TFileIdentity IdentityOf(const struct stat& St);
+
+/// Opens the folder at the absolute Path one component at a time from "/", never following
+/// a symbolic link at any step (openat2 with RESOLVE_NO_SYMLINKS where the kernel has it,
+/// else openat with O_NOFOLLOW per component). A path whose folders were swapped for links
+/// fails with ELOOP or ENOTDIR. Invalid descriptor and errno on failure.
+TUniqueFd OpenFolderNoFollow(std::string_view Path);
+
+/// Like OpenFolderNoFollow, but creates each missing folder (mode 0700 unless Mode says
+/// otherwise) on the way, never through a link.
+TUniqueFd CreateFolderNoFollow(std::string_view Path, mode_t Mode = 0700);
+
+/// Why a name no longer stands for the file that was scanned.
+enum TPinError {
+    peNone,
+    peGone,      ///< nothing at the path, or a folder on the way is gone
+    peReplaced,  ///< a folder on the way became a link, or the name holds another file
+    peNotRegular,///< the name holds something that is not a regular file
+    peSystem,    ///< any other failure; Error says which
+};
+
+/// A file reached through its own folder's descriptor, checked to be the one asked for.
+/// Every later step (reading, unlinking, renaming into the trash) goes through Folder and
+/// Name, so a path swapped after the check cannot redirect it to another file.
+struct TPinnedFile {
+    TUniqueFd Folder;
+    std::string Name;
+    struct stat Stat {};
+    TPinError Failure = peNone;
+    int Error = 0; ///< errno behind Failure
+
+    bool Ok() const { return Failure == peNone; }
+};
+
+/// Pins the regular file at the absolute Path: opens its folder with OpenFolderNoFollow and
+/// looks the name up without following a link. With Expected known, a file of another
+/// identity fails with peReplaced.
+TPinnedFile PinFile(const std::string& Path, const TFileIdentity& Expected = {});
+
+/// Opens a pinned file for reading (O_NOFOLLOW) and checks that what was opened is still the
+/// pinned file; invalid descriptor with errno ESTALE when it is not.
+TUniqueFd OpenPinnedForRead(const TPinnedFile& File);
+
+/// Re-checks the pinned name and unlinks it relative to its folder. Fails with ESTALE when
+/// the name now holds another file. 0 or errno.
+int UnlinkPinned(const TPinnedFile& File);
+
+/// Splits an absolute path into its folder (ending with '/') and the last name.
+std::pair<std::string_view, std::string_view> SplitFolderName(std::string_view Path);
+
+} // namespace platform
