@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -120,10 +121,8 @@ bool IsTrashFolder(std::string_view path, std::string_view homeTrash) {
     return false;
 }
 
-std::vector<TMountPoint> ParseLocalDiskMounts(const std::string& mountinfo,
-                                              bool (*removable)(const std::string& device)) {
-    std::vector<TMountPoint> mounts;
-    std::set<std::string> seen;
+std::vector<TMountEntry> ParseMountInfo(const std::string& mountinfo) {
+    std::vector<TMountEntry> entries;
     std::istringstream in(mountinfo);
     std::string line;
     while (std::getline(in, line)) {
@@ -134,17 +133,71 @@ std::vector<TMountPoint> ParseLocalDiskMounts(const std::string& mountinfo,
             continue;
         while (fields >> word && word != "-") {
         }
-        std::string type, source;
-        if (!(fields >> type >> source))
+        TMountEntry entry;
+        if (word != "-" || !(fields >> entry.Type >> entry.Source))
             continue;
-        point = Unescape(point);
-        source = Unescape(source);
-        if (!IsDiskFileSystem(type) || source.compare(0, 5, "/dev/") != 0 || removable(source))
+        if (id.empty() ||
+            !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        if (point.empty() || point.back() != '/')
+        entry.Id = std::stoull(id);
+        entry.Root = Unescape(root);
+        entry.Point = Unescape(point);
+        entry.Source = Unescape(entry.Source);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string ReadMountInfo() {
+    std::ifstream file("/proc/self/mountinfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+namespace {
+
+bool AtOrUnder(std::string_view path, std::string_view folder) {
+    return path == folder ||
+           (path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
+            path[folder.size()] == '/');
+}
+
+// The search skips the fixed system folders with everything below them, and each fixed
+// exclusion only as that very folder.
+bool SearchSkips(std::string_view point) {
+    for (const std::string& folder : FixedSystemFolders())
+        if (AtOrUnder(point, folder))
+            return true;
+    for (const std::string& excluded : FixedExcludedFolders()) {
+        std::string_view bare = excluded;
+        while (bare.size() > 1 && bare.back() == '/')
+            bare.remove_suffix(1);
+        if (!bare.empty() && point == bare)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<TMountPoint> ParseLocalDiskMounts(const std::string& mountinfo,
+                                              bool (*removable)(const std::string& device)) {
+    std::vector<TMountPoint> mounts;
+    std::set<std::string> seen;
+    for (const TMountEntry& entry : ParseMountInfo(mountinfo)) {
+        // A bind mount of a sub-tree shows files that the mount of the whole disk shows
+        // already, and a bind-mounted file is no folder at all.
+        if (entry.Root != "/" || entry.Point.empty() || entry.Point.front() != '/')
+            continue;
+        if (!IsDiskFileSystem(entry.Type) || entry.Source.compare(0, 5, "/dev/") != 0 ||
+            removable(entry.Source) || SearchSkips(entry.Point))
+            continue;
+        std::string point = entry.Point;
+        if (point.back() != '/')
             point += '/';
         if (seen.insert(point).second)
-            mounts.push_back({point, source, type});
+            mounts.push_back({point, entry.Source, entry.Type});
     }
     std::sort(mounts.begin(), mounts.end(),
               [](const TMountPoint& a, const TMountPoint& b) { return a.Path < b.Path; });
@@ -152,10 +205,16 @@ std::vector<TMountPoint> ParseLocalDiskMounts(const std::string& mountinfo,
 }
 
 std::vector<TMountPoint> LocalDiskMountPoints() {
-    std::ifstream file("/proc/self/mountinfo");
-    std::stringstream text;
-    text << file.rdbuf();
-    return ParseLocalDiskMounts(text.str(), &DeviceIsRemovable);
+    std::vector<TMountPoint> mounts = ParseLocalDiskMounts(ReadMountInfo(), &DeviceIsRemovable);
+    // What the table calls a mount point may since have been replaced by a file or a link.
+    std::erase_if(mounts, [](const TMountPoint& mount) {
+        // Without its trailing '/', or lstat would follow a link.
+        const std::string bare =
+            mount.Path == "/" ? mount.Path : mount.Path.substr(0, mount.Path.size() - 1);
+        struct stat st {};
+        return ::lstat(bare.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+    });
+    return mounts;
 }
 
 } // namespace platform

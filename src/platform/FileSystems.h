@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,31 @@ struct TMountPoint {
     std::string Type;   ///< e.g. ext4
 };
 
-/// Mount points of local, non-removable disk file systems, "/" first, then in path order.
+/// One line of /proc/self/mountinfo, escapes decoded.
+struct TMountEntry {
+    std::uint64_t Id = 0; ///< the mount ID, as statx reports it with STATX_MNT_ID
+    std::string Root;     ///< the folder of the file system seen here: "/" unless a bind mount
+                          ///< of a sub-tree or of a single file
+    std::string Point;    ///< where it is mounted, no trailing '/' except for "/" itself
+    std::string Type;     ///< e.g. ext4
+    std::string Source;   ///< e.g. /dev/sda1
+};
+
+/// The lines of mountinfo text that parse, in their order; others are skipped.
+std::vector<TMountEntry> ParseMountInfo(const std::string& mountinfo);
+
+/// The text of /proc/self/mountinfo; empty when it cannot be read.
+std::string ReadMountInfo();
+
+/// Mount points of local, non-removable disk file systems that a search enters, "/" first,
+/// then in path order: no bind mount of a sub-tree or file, nothing at or under a folder
+/// the search never enters, only folders.
 std::vector<TMountPoint> LocalDiskMountPoints();
 
 /// Parses /proc/self/mountinfo text; removable(dev) tells whether a block device is
-/// removable. Split out so that tests can feed their own table.
+/// removable. Leaves out what LocalDiskMountPoints does except the check that a mount point
+/// is a folder, which needs the live system. Split out so that tests can feed their own
+/// table.
 std::vector<TMountPoint> ParseLocalDiskMounts(const std::string& mountinfo,
                                               bool (*removable)(const std::string& device));
 

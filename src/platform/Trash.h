@@ -7,27 +7,40 @@
 
 namespace platform {
 
+/// Why a file did not go to the trash.
+enum TTrashFailure {
+    tfNone,
+    tfNoTrashOnMount, ///< the mount holding the file has no trash this user can write to (a
+                      ///< read-only or foreign top folder, a trash that is a link, ...); the
+                      ///< file is where it was and only a permanent deletion can remove it
+    tfFileChanged,    ///< the name no longer holds the pinned file; nothing was moved
+    tfFailed,         ///< any other failure, Error says which
+};
+
 /// Where a file went in the trash, or why it could not go there.
 struct TTrashResult {
     bool Ok = false;
+    TTrashFailure Failure = tfNone;
     int Error = 0;           ///< errno of the step that failed
     std::string TrashedFile; ///< the file inside "files/"
     std::string InfoFile;    ///< its ".trashinfo" inside "info/"
 };
 
-/// Moves a file (or a link, never what it points at) to the trash of its file system, as the
-/// freedesktop.org trash standard lays out, so that any desktop file manager can put it
-/// back: the home trash $XDG_DATA_HOME/Trash when the file lives on the same file system,
-/// else $topdir/.Trash/$uid (only when .Trash is a sticky folder and no link) or
-/// $topdir/.Trash-$uid. The ".trashinfo" is created first, exclusively and under a free name,
-/// then the file is renamed into place; it is never copied, so a file whose file system has
-/// no usable trash is left where it is and the call fails. Any thread.
+/// Moves a file (or a link, never what it points at) to the trash of the mount that holds
+/// it, as the freedesktop.org trash standard lays out, so that any desktop file manager can
+/// put it back: the home trash $XDG_DATA_HOME/Trash when it is on the same mount as the file,
+/// else, at the top folder of the file's mount, $topdir/.Trash/$uid (only when .Trash is a
+/// sticky folder and no link) or $topdir/.Trash-$uid. The ".trashinfo" is created first,
+/// exclusively and under a free name, then the file is renamed into place; it is never
+/// copied, so a file whose mount has no usable trash is left where it is and the call fails
+/// with tfNoTrashOnMount. The folders above the file may be links; the file is then pinned
+/// in the folder they lead to. Any thread.
 TTrashResult MoveToTrash(const std::string& Path);
 
-/// The same for a file pinned by PinFile: the trash is chosen by the mount that holds the
-/// file (its mount ID, so a bind mount gets its own top folder), and the rename goes from the
-/// pinned folder descriptor, after checking that the name still holds the pinned file. Path
-/// is the file's full path as the ".trashinfo" records it.
+/// The same for a file pinned by PinFile: the rename goes from the pinned folder descriptor,
+/// after checking that the name still holds the pinned file (tfFileChanged, ESTALE when not).
+/// Trash folders are opened without following links. Path is the file's full path as the
+/// ".trashinfo" records it.
 TTrashResult MoveToTrash(const TPinnedFile& File, const std::string& Path);
 
 /// A path as a ".trashinfo" holds it: every byte percent-encoded except letters, digits,

@@ -43,7 +43,8 @@ TEST(FileSystems, MountTableKeepsLocalDisksRootFirst) {
     std::vector<std::string> paths;
     for (const auto& m : mounts)
         paths.push_back(m.Path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"/", "/home/", "/mnt/my data/", "/srv/bind/"}));
+    // 35 is a bind mount of a sub-tree of /home: its files are listed under /home already.
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", "/home/", "/mnt/my data/"}));
 }
 
 TEST(SpecialFolders, UserDirsComeFromTheXdgFileWithFallbacks) {
