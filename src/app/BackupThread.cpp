@@ -1,44 +1,80 @@
 #include "app/BackupThread.h"
 
 #include "app/BackupArchive.h"
-#include "app/DeleteGuard.h"
 #include "app/DeleteLog.h"
 #include "app/FileRemoval.h"
-#include "app/SelectionRules.h"
 #include "platform/LocalTime.h"
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
                              TDeleteStatusHandler Status, TDeleteLog* Log)
-    : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log) {}
+    : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log),
+      FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete), FWithdrawn(FRows.size(), false),
+      FLeftOut(FRows.size()) {}
 
 int TBackupThread::Send(const TDeleteStatus& Status) {
     return FStatus ? FStatus(Status) : faContinue;
 }
 
-std::int64_t TBackupThread::CheckedCount() const {
-    return static_cast<std::int64_t>(GetCheckedCount(FRows));
+std::int64_t TBackupThread::PendingCount() const {
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+        count += Pending(i) ? 1 : 0;
+    return count;
 }
 
 void TBackupThread::Execute() {
     FScuess = true;
     Send({.Code = dsRunStart});
-    if (!FOptions.RecycleDelete && FOptions.AutoBackup)
+    if (FGuard.ComparesFirst())
+        CompareWithKeptCopies();
+    if (!FStop.load() && !FOptions.RecycleDelete && FOptions.AutoBackup)
         FScuess = BackupCheckedFiles();
     if (FScuess && !FStop.load())
         DeleteCheckedFiles();
     Send({.Code = dsRunEnd});
 }
 
+// Same name and size says nothing of the content: before anything is archived or deleted,
+// the files that match none of their kept copies are named to the user in one question.
+void TBackupThread::CompareWithKeptCopies() {
+    Send({.Code = dsCompareStart, .Count = PendingCount()});
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < FRows.size() && !FStop.load(); ++i) {
+        if (!Pending(i))
+            continue;
+        platform::TPinnedFile pinned;
+        if (FGuard.Check(FRows, i, pinned).Refusal == rfContentDiffers)
+            differing.push_back(i);
+        Send({.Code = dsCompareFile,
+              .Index = static_cast<std::int64_t>(i),
+              .Path = FRows[i].DupFile->FileName()});
+    }
+    if (differing.empty() || FStop.load())
+        return;
+    TDeleteStatus question{.Code = dsContentDiffers,
+                           .Count = static_cast<std::int64_t>(differing.size())};
+    for (const std::size_t i : differing)
+        question.Paths.push_back(FRows[i].DupFile->FileName());
+    const bool deleteAnyway = Send(question) == daDeleteAnyway;
+    for (const std::size_t i : differing) {
+        if (deleteAnyway)
+            FGuard.AcceptDifference(i);
+        else
+            FWithdrawn[i] = true;
+    }
+}
+
 bool TBackupThread::BackupCheckedFiles() {
-    const std::int64_t checked = CheckedCount();
-    Send({.Code = dsBackupStart, .Count = checked + 2});
-    const bool written = WriteArchive();
+    const std::int64_t pending = PendingCount();
+    Send({.Code = dsBackupStart, .Count = pending + 2});
+    const bool written = WriteArchive() && CreateDeletedList();
     if (!written)
         Send({.Code = dsBackupFailed, .Reason = FBackErrMsg});
-    Send({.Code = dsBackupEnd, .Count = checked});
+    Send({.Code = dsBackupEnd, .Count = pending});
     return written;
 }
 
@@ -52,19 +88,30 @@ bool TBackupThread::WriteArchive() {
         return false;
     }
     for (std::size_t i = 0; i < FRows.size(); ++i) {
-        if (!FRows[i].Checked)
+        if (!Pending(i))
             continue;
         const std::string path = FRows[i].DupFile->FileName();
         auto added = [this, i, path] {
             Send({.Code = dsBackupFile, .Index = static_cast<std::int64_t>(i), .Path = path});
         };
+        // A file the deletion would refuse stays out of the archive, or restoring the
+        // archive would later bring back the older content over it.
+        platform::TPinnedFile pinned;
+        const TGuardResult guard = FGuard.Check(FRows, i, pinned);
+        if (guard.Refusal != rfNone) {
+            FLeftOut[i] = guard;
+            added();
+            continue;
+        }
         const TBackupArchive::TAddResult result = archive.AddFile(path, added);
         if (result == TBackupArchive::arFailed) {
             FBackErrMsg = archive.ErrorText();
             return false;
         }
-        if (result == TBackupArchive::arLeftOut)
+        if (result == TBackupArchive::arLeftOut) {
+            FLeftOut[i] = TGuardResult{rfGone, ENOENT};
             added();
+        }
     }
     if (!archive.Save()) {
         FBackErrMsg = archive.ErrorText();
@@ -74,18 +121,35 @@ bool TBackupThread::WriteArchive() {
     return true;
 }
 
+// No record, no deletion: restoring the archive must be able to tell what went.
+bool TBackupThread::CreateDeletedList() {
+    if (FArchiveFile.empty())
+        return true; // nothing was archived, so nothing will be deleted
+    FDeletedList.emplace();
+    if (FDeletedList->Create(FArchiveFile))
+        return true;
+    FBackErrMsg = TDeletedList::PathFor(FArchiveFile) + ": " + std::strerror(FDeletedList->Error());
+    FDeletedList.reset();
+    // Nothing will be deleted, so the archive would only restore files that are still there.
+    ::unlink(FArchiveFile.c_str());
+    FArchiveFile.clear();
+    return false;
+}
+
 void TBackupThread::DeleteCheckedFiles() {
-    Send({.Code = dsDeleteStart, .Count = CheckedCount()});
-    const TDeleteGuard guard(FOptions.Mode, FOptions.VerifyBeforeDelete);
+    Send({.Code = dsDeleteStart, .Count = PendingCount()});
     bool ask = true;
     for (std::size_t i = 0; i < FRows.size() && !FStop.load(); ++i) {
-        if (!FRows[i].Checked)
+        if (!Pending(i))
             continue;
-        const TAttempt attempt = DeleteOne(i, guard.Check(FRows, i));
+        platform::TPinnedFile pinned;
+        const TGuardResult guard = FLeftOut[i] ? *FLeftOut[i] : FGuard.Check(FRows, i, pinned);
+        const TAttempt attempt = DeleteOne(i, guard, pinned);
         FRows[i].Deleted = attempt.Ok;
         const std::string path = FRows[i].DupFile->FileName();
         if (FLog)
             FLog->WriteDeleteLog(path, attempt.Ok);
+        const bool recorded = !attempt.Removed || !FDeletedList || FDeletedList->Append(path);
         if (attempt.Ok) {
             ++FSucceeded;
         } else {
@@ -97,7 +161,14 @@ void TBackupThread::DeleteCheckedFiles() {
               .Index = static_cast<std::int64_t>(i),
               .Path = path,
               .Deleted = attempt.Ok});
+        if (!recorded) {
+            DeletedListFailed();
+            break;
+        }
     }
+    if (FDeletedList && !FDeletedList->Close() && FBackErrMsg.empty())
+        DeletedListFailed();
+    FDeletedList.reset();
     // Each run's lines reach the disk at its end, not only at exit: a crash later on must
     // not take the record of what was deleted with it.
     if (FLog)
@@ -105,17 +176,37 @@ void TBackupThread::DeleteCheckedFiles() {
     Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed});
 }
 
-TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuardResult& Guard) {
+// A deletion the record misses would not come back with the archive: stop deleting.
+void TBackupThread::DeletedListFailed() {
+    FBackErrMsg = TDeletedList::PathFor(FArchiveFile) + ": " + std::strerror(FDeletedList->Error());
+    Send({.Code = dsBackupFailed, .Reason = FBackErrMsg});
+}
+
+TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuardResult& Guard,
+                                                 const platform::TPinnedFile& File) {
     const bool recycle = FOptions.RecycleDelete;
     if (Guard.Refusal == rfGone && !recycle)
-        return {true, {}, 0}; // already gone: as good as deleted
+        return {.Ok = true,
+                .Removed = false,
+                .Reason = {},
+                .Error = 0}; // already gone: as good as deleted
     if (Guard.Refusal != rfNone)
-        return {false, RefusalText(Guard), Guard.Refusal == rfGone ? ENOENT : Guard.Error};
-    const std::string path = FRows[Index].DupFile->FileName();
-    const TRemoveResult result = recycle ? DeleteToRecycleBin(path) : DeleteFileDirect(path);
+        return {.Ok = false,
+                .Removed = false,
+                .Reason = RefusalText(Guard),
+                .Error = Guard.Refusal == rfGone ? ENOENT : Guard.Error};
+    const TRemoveResult result = recycle
+                                     ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName())
+                                     : DeleteFileDirect(File);
     if (result.Ok)
-        return {true, {}, 0};
-    return {false, std::strerror(result.Error), result.Error};
+        return {.Ok = true, .Removed = true, .Reason = {}, .Error = 0};
+    // The name was given to another file between the check and the removal.
+    if (result.Error == ESTALE)
+        return {.Ok = false, .Removed = false, .Reason = RefusalText({rfChanged, 0}), .Error = 0};
+    return {.Ok = false,
+            .Removed = false,
+            .Reason = std::strerror(result.Error),
+            .Error = result.Error};
 }
 
 // False when the user stopped the run.

@@ -1,27 +1,35 @@
 #pragma once
 
+#include "app/DeleteGuard.h"
 #include "app/DeleteOptions.h"
 #include "app/DeleteStatus.h"
+#include "app/DeletedList.h"
 #include "app/ItemRow.h"
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TDeleteLog;
-struct TGuardResult;
 
 /// The body of a deletion run, without a thread of its own: the window runs Execute on a
 /// worker thread and answers each report through Status, which blocks the worker until the
 /// window has handled it (a blocking queued invocation); the answer to dsDeleteFailed steers
 /// the run.
 ///
-/// The run writes the backup archive first when it deletes for good with backups on, and
-/// deletes nothing unless that archive was written completely. It then deletes the checked
-/// rows one by one, in list order, each only after the checks of TDeleteGuard, logs every
-/// attempt and reports the totals. Stop (from any thread) ends the run early without harm:
-/// a backup in progress is abandoned, leaving no archive, and nothing is deleted after it.
+/// In the name mode with verification on, the run first compares every checked file with the
+/// copies its group keeps and asks once about those that differ from all of them; unless the
+/// answer is to delete them anyway, they are left alone (not archived, tried or counted).
+/// It then writes the backup archive when it deletes for good with backups on, holding only
+/// the files that pass the checks of TDeleteGuard, and deletes nothing unless that archive
+/// and the record of deleted files beside it (TDeletedList) were written; a file left out of
+/// the archive is not deleted either. It then deletes the rows one by one, in list order,
+/// each only after the checks of TDeleteGuard and through the file they pinned, records
+/// each file it removed, logs every attempt and reports the totals. Stop (from any thread)
+/// ends the run early without harm: a backup in progress is abandoned, leaving no archive,
+/// and nothing is deleted after it.
 class TBackupThread final {
 public:
     /// Rows: the whole list in list order (the unchecked rows are the copies kept). Log may
@@ -48,23 +56,35 @@ public:
 private:
     struct TAttempt {
         bool Ok = false;
+        bool Removed = false; ///< this run took the file away (it was not gone already)
         std::string Reason;
         int Error = 0;
     };
 
+    void CompareWithKeptCopies();
     bool BackupCheckedFiles();
     bool WriteArchive();
+    bool CreateDeletedList();
     void DeleteCheckedFiles();
-    TAttempt DeleteOne(std::size_t Index, const TGuardResult& Guard);
+    TAttempt DeleteOne(std::size_t Index, const TGuardResult& Guard,
+                       const platform::TPinnedFile& File);
     bool AskAboutFailure(std::size_t Index, const TAttempt& Attempt, bool& Ask);
+    void DeletedListFailed();
     int Send(const TDeleteStatus& Status);
-    std::int64_t CheckedCount() const;
+    /// Checked rows the user did not withdraw after the comparison.
+    std::int64_t PendingCount() const;
+    bool Pending(std::size_t Index) const { return FRows[Index].Checked && !FWithdrawn[Index]; }
 
     std::vector<TItemRow> FRows;
     TDeleteOptions FOptions;
     TDeleteStatusHandler FStatus;
     TDeleteLog* FLog;
     std::atomic<bool> FStop{false};
+    TDeleteGuard FGuard;
+    std::vector<bool> FWithdrawn;
+    /// Why the backup left a row out; such a row is not deleted.
+    std::vector<std::optional<TGuardResult>> FLeftOut;
+    std::optional<TDeletedList> FDeletedList;
     bool FScuess = false;
     std::string FBackErrMsg;
     std::string FArchiveFile;

@@ -1,15 +1,15 @@
 #include "app/DeleteGuard.h"
 
-#include "platform/UniqueFd.h"
 #include "config/LangText.h"
 #include "engine/ContentHasher.h"
+#include "engine/Md5Context.h"
 #include "platform/LocalTime.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,10 +19,8 @@ namespace {
 // a change of the file tells them apart.
 constexpr double kTimeTolerance = 1e-9;
 constexpr std::size_t kCompareBlock = 1 << 20;
-
-TUniqueFd OpenToRead(const std::string& path) {
-    return TUniqueFd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-}
+// The sample digest: the first and the last KiB of a file of kSampleThreshold bytes or more.
+constexpr std::size_t kSampleBlock = 1024;
 
 // Fills the buffer unless the file ends first; the count read, or -1.
 ssize_t ReadBlock(int fd, char* buffer, std::size_t size) {
@@ -40,92 +38,247 @@ ssize_t ReadBlock(int fd, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-// Whole content of two files, block by block; Error set when one could not be read.
-bool SameContent(const std::string& a, const std::string& b, int& error) {
-    TUniqueFd fa = OpenToRead(a);
-    TUniqueFd fb = OpenToRead(b);
-    if (!fa.Valid() || !fb.Valid()) {
-        error = errno;
-        return false;
-    }
-    std::vector<char> blockA(kCompareBlock), blockB(kCompareBlock);
-    for (;;) {
-        const ssize_t na = ReadBlock(fa.Get(), blockA.data(), kCompareBlock);
-        const ssize_t nb = ReadBlock(fb.Get(), blockB.data(), kCompareBlock);
-        if (na < 0 || nb < 0) {
-            error = errno;
+bool ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ESTALE; // shorter than when it was looked at
+        if (n <= 0)
             return false;
-        }
-        if (na != nb || std::memcmp(blockA.data(), blockB.data(), static_cast<std::size_t>(na)))
-            return false;
-        if (na == 0)
-            return true;
+        done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool AsScanned(const struct stat& St, const TDuplicateFile& File) {
+    const double lastTime = platform::UnixToLocalDateTime(St.st_mtim.tv_sec, St.st_mtim.tv_nsec);
+    return S_ISREG(St.st_mode) && St.st_size == File.FileSize &&
+           std::fabs(lastTime - File.LastTime) <= kTimeTolerance;
+}
+
+platform::TFileIdentity ScannedIdentity(const TDuplicateFile& File) {
+    return {File.Device, File.Inode};
+}
+
+// True when the pinned name no longer holds the file in the state it was pinned in.
+bool Moved(const platform::TPinnedFile& File) {
+    struct stat now {};
+    if (::fstatat(File.Folder.Get(), File.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    return now.st_ino != File.Stat.st_ino || now.st_dev != File.Stat.st_dev ||
+           now.st_size != File.Stat.st_size || now.st_ctim.tv_sec != File.Stat.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != File.Stat.st_ctim.tv_nsec;
+}
+
+TGuardResult PinRefusal(const platform::TPinnedFile& File) {
+    switch (File.Failure) {
+    case platform::peNone:
+        return {};
+    case platform::peGone:
+        return {rfGone, ENOENT};
+    case platform::peReplaced:
+    case platform::peNotRegular:
+        return {rfChanged, 0};
+    case platform::peSystem:
+        break;
+    }
+    return {rfUnreadable, File.Error};
 }
 
 } // namespace
 
-bool StillAsScanned(const TDuplicateFile& File, int& Error) {
-    struct stat st {};
-    if (::lstat(File.FileName().c_str(), &st) != 0) {
-        Error = errno;
-        return false;
-    }
-    Error = 0;
-    const double lastTime = platform::UnixToLocalDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    return S_ISREG(st.st_mode) && st.st_size == File.FileSize &&
-           std::fabs(lastTime - File.LastTime) <= kTimeTolerance;
-}
-
 TDeleteGuard::TDeleteGuard(TDuplicateType Mode, bool VerifyBeforeDelete)
     : FMode(Mode), FVerify(VerifyBeforeDelete) {}
 
-TGuardResult TDeleteGuard::Check(std::span<const TItemRow> Rows, std::size_t Index) const {
-    int error = 0;
-    if (!StillAsScanned(*Rows[Index].DupFile, error)) {
-        if (error == ENOENT || error == ENOTDIR)
-            return {rfGone, ENOENT};
-        return {error ? rfUnreadable : rfChanged, error};
-    }
-    if (!FVerify || !IsDigestMode(FMode))
+TDeleteGuard::TStateKey TDeleteGuard::KeyOf(const struct stat& St) {
+    return {
+        static_cast<std::uint64_t>(St.st_dev),         static_cast<std::uint64_t>(St.st_ino),
+        static_cast<std::int64_t>(St.st_size),         static_cast<std::int64_t>(St.st_mtim.tv_sec),
+        static_cast<std::int64_t>(St.st_mtim.tv_nsec), static_cast<std::int64_t>(St.st_ctim.tv_sec),
+        static_cast<std::int64_t>(St.st_ctim.tv_nsec)};
+}
+
+TGuardResult TDeleteGuard::Check(std::span<const TItemRow> Rows, std::size_t Index,
+                                 platform::TPinnedFile& File) {
+    const TDuplicateFile& record = *Rows[Index].DupFile;
+    File = platform::PinFile(record.FileName(), ScannedIdentity(record));
+    if (!File.Ok())
+        return PinRefusal(File);
+    if (!AsScanned(File.Stat, record))
+        return {rfChanged, 0};
+    if (FMode == dtDataSize)
         return {};
-    return CheckContent(Rows, Index);
-}
-
-TGuardResult TDeleteGuard::CheckContent(std::span<const TItemRow> Rows, std::size_t Index) const {
-    const TDuplicateFile& file = *Rows[Index].DupFile;
-    if (FMode == dtMd5Part) {
-        if (const std::optional<TGuardResult> kept = CompareWithKeptCopy(Rows, Index))
-            return *kept;
+    if (FVerify && FMode == dtMd5) {
+        int error = 0;
+        const std::optional<TMd5Digest> own = Digest(File, true, error);
+        if (!own)
+            return {error == ESTALE ? rfChanged : rfUnreadable, error};
+        if (*own != record.Md5)
+            return {rfChanged, 0};
     }
-    // No kept copy to compare with (or the whole-MD5 mode): the digest of the scan's kind.
-    const TMd5Digest digest = GetFileMd5(file.FileName(), FMode == dtMd5);
-    if (digest.Empty())
-        return {rfUnreadable, EIO};
-    return digest == file.Md5 ? TGuardResult{} : TGuardResult{rfChanged, 0};
+    const std::uint32_t group = Rows[Index].Group;
+    bool anyKept = false;
+    for (std::size_t i = Index; !anyKept && i-- > 0 && Rows[i].Group == group;)
+        anyKept = !Rows[i].Checked && !Rows[i].Deleted;
+    for (std::size_t i = Index + 1; !anyKept && i < Rows.size() && Rows[i].Group == group; ++i)
+        anyKept = !Rows[i].Checked && !Rows[i].Deleted;
+    if (anyKept)
+        return FindKeptCopy(Rows, Index, File);
+    // Every copy is checked: the user chose to keep none. The sample mode still makes sure
+    // that the file is the one whose sample was seen.
+    if (FVerify && FMode == dtMd5Part) {
+        int error = 0;
+        const std::optional<TMd5Digest> own = Digest(File, false, error);
+        if (!own)
+            return {error == ESTALE ? rfChanged : rfUnreadable, error};
+        if (*own != record.Md5)
+            return {rfChanged, 0};
+    }
+    return {};
 }
 
-std::optional<TGuardResult> TDeleteGuard::CompareWithKeptCopy(std::span<const TItemRow> Rows,
-                                                              std::size_t Index) const {
+TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::size_t Index,
+                                        const platform::TPinnedFile& File) {
     const std::uint32_t group = Rows[Index].Group;
     std::size_t first = Index;
     while (first > 0 && Rows[first - 1].Group == group)
         --first;
-    bool anyKept = false;
+    const platform::TFileIdentity self = platform::IdentityOf(File.Stat);
+    bool differs = false;
+    int readError = 0;
     for (std::size_t i = first; i < Rows.size() && Rows[i].Group == group; ++i) {
         if (Rows[i].Checked || Rows[i].Deleted)
             continue;
-        anyKept = true;
-        int error = 0;
-        if (!StillAsScanned(*Rows[i].DupFile, error))
+        const TDuplicateFile& record = *Rows[i].DupFile;
+        const platform::TPinnedFile kept =
+            platform::PinFile(record.FileName(), ScannedIdentity(record));
+        if (!kept.Ok() || !AsScanned(kept.Stat, record) || platform::IdentityOf(kept.Stat) == self)
             continue;
-        if (SameContent(Rows[Index].DupFile->FileName(), Rows[i].DupFile->FileName(), error))
-            return TGuardResult{};
-        return TGuardResult{error ? rfUnreadable : rfContentDiffers, error};
+        if (!FVerify)
+            return {};
+        int error = 0;
+        if (IsDigestMode(FMode)) {
+            const std::optional<TMd5Digest> digest = Digest(kept, FMode == dtMd5, error);
+            if (!digest) {
+                if (error != ESTALE)
+                    readError = error;
+                continue;
+            }
+            if (*digest != record.Md5)
+                continue; // the kept copy changed; its scanned content is not there
+            if (FMode == dtMd5)
+                return {};
+        } else if (FAccepted.count(Index)) {
+            return {};
+        }
+        const std::optional<bool> same = SameContent(File, kept, error);
+        if (!same && error == ESTALE && Moved(File))
+            return {rfChanged, 0};
+        if (!same) {
+            if (error != ESTALE)
+                readError = error;
+            continue;
+        }
+        if (*same)
+            return {};
+        differs = true;
     }
-    if (!anyKept)
+    if (differs)
+        return {rfContentDiffers, 0};
+    if (readError)
+        return {rfUnreadable, readError};
+    return {rfKeptCopyChanged, 0};
+}
+
+std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File, bool Whole,
+                                               int& Error) {
+    const TStateKey key = KeyOf(File.Stat);
+    if (const auto known = FDigests.find({key, Whole}); known != FDigests.end())
+        return known->second;
+    const TUniqueFd fd = platform::OpenPinnedForRead(File);
+    if (!fd.Valid()) {
+        Error = errno;
         return std::nullopt;
-    return TGuardResult{rfKeptCopyChanged, 0};
+    }
+    TMd5Context md5;
+    const auto size = static_cast<std::size_t>(File.Stat.st_size);
+    bool read = true;
+    if (!Whole && File.Stat.st_size >= kSampleThreshold) {
+        char sample[2 * kSampleBlock];
+        read = ReadAt(fd.Get(), sample, kSampleBlock, 0) &&
+               ReadAt(fd.Get(), sample + kSampleBlock, kSampleBlock,
+                      static_cast<off_t>(size - kSampleBlock));
+        md5.Update(sample, sizeof sample);
+    } else {
+        std::vector<char> block(kCompareBlock);
+        for (;;) {
+            const ssize_t n = ReadBlock(fd.Get(), block.data(), block.size());
+            if (n <= 0) {
+                read = n == 0;
+                break;
+            }
+            md5.Update(block.data(), static_cast<std::size_t>(n));
+        }
+    }
+    struct stat after {};
+    if (!read || ::fstat(fd.Get(), &after) != 0) {
+        Error = errno;
+        return std::nullopt;
+    }
+    if (KeyOf(after) != key) {
+        Error = ESTALE; // written to while it was read
+        return std::nullopt;
+    }
+    const TMd5Digest digest = md5.Final();
+    FDigests.emplace(std::pair{key, Whole}, digest);
+    return digest;
+}
+
+std::optional<bool> TDeleteGuard::SameContent(const platform::TPinnedFile& A,
+                                              const platform::TPinnedFile& B, int& Error) {
+    const std::pair keys{KeyOf(A.Stat), KeyOf(B.Stat)};
+    if (const auto known = FComparisons.find(keys); known != FComparisons.end())
+        return known->second;
+    if (A.Stat.st_size != B.Stat.st_size)
+        return false;
+    const TUniqueFd fa = platform::OpenPinnedForRead(A);
+    const TUniqueFd fb = platform::OpenPinnedForRead(B);
+    if (!fa.Valid() || !fb.Valid()) {
+        Error = errno;
+        return std::nullopt;
+    }
+    std::vector<char> blockA(kCompareBlock), blockB(kCompareBlock);
+    bool same = true;
+    for (;;) {
+        const ssize_t na = ReadBlock(fa.Get(), blockA.data(), kCompareBlock);
+        const ssize_t nb = ReadBlock(fb.Get(), blockB.data(), kCompareBlock);
+        if (na < 0 || nb < 0) {
+            Error = errno;
+            return std::nullopt;
+        }
+        if (na != nb || std::memcmp(blockA.data(), blockB.data(), static_cast<std::size_t>(na))) {
+            same = false;
+            break;
+        }
+        if (na == 0)
+            break;
+    }
+    struct stat afterA {
+    }, afterB{};
+    if (::fstat(fa.Get(), &afterA) != 0 || ::fstat(fb.Get(), &afterB) != 0) {
+        Error = errno;
+        return std::nullopt;
+    }
+    if (KeyOf(afterA) != keys.first || KeyOf(afterB) != keys.second) {
+        Error = ESTALE; // written to while it was read
+        return std::nullopt;
+    }
+    FComparisons.emplace(keys, same);
+    return same;
 }
 
 std::string RefusalText(const TGuardResult& Result) {

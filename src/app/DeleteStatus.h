@@ -3,26 +3,37 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 /// The stages a deletion run reports to the window, in the order they come:
-/// dsRunStart, [dsBackupStart, dsBackupFile..., dsBackupFailed, dsBackupEnd],
+/// dsRunStart, [dsCompareStart, dsCompareFile..., dsContentDiffers],
+/// [dsBackupStart, dsBackupFile..., dsBackupFailed, dsBackupEnd],
 /// [dsDeleteStart, then per file dsDeleteFailed (when asked) and dsDeleteFile,
-/// dsDeleteTotals], dsRunEnd. The numbers are those of the window's status message.
+/// dsBackupFailed (when the record of deleted files failed), dsDeleteTotals], dsRunEnd.
+/// The numbers are those of the window's status message.
 enum TDeleteStatusCode : int {
     dsRunStart = 0,
     dsRunEnd = 1,
-    dsBackupStart = 11,  ///< Count = checked rows + 2 (the progress range)
+    dsBackupStart = 11,  ///< Count = rows to archive + 2 (the progress range)
     dsBackupFile = 12,   ///< Index, Path: that file is in the archive (or was left out, gone)
-    dsBackupEnd = 13,    ///< Count = checked rows; after success or failure
+    dsBackupEnd = 13,    ///< Count = rows to archive; after success or failure
     dsBackupFailed = 14, ///< Reason = the failure's text (backerrmsg)
-    dsDeleteStart = 21,  ///< Count = checked rows
+    dsDeleteStart = 21,  ///< Count = rows to delete (checked rows the user did not withdraw)
     dsDeleteFile = 22,   ///< Index, Path, Deleted: after each attempt
     dsDeleteTotals = 24, ///< Succeeded, Failed: always sent once the deletion step began
     dsDeleteFailed = 25, ///< Index, Path, Reason, SystemError; the answer is a TFailureAnswer
+    /// The name mode with verification: the checked files are compared with their kept
+    /// copies before anything is archived or deleted. Count = checked rows.
+    dsCompareStart = 31,
+    dsCompareFile = 32,    ///< Index, Path: that file has been compared
+    dsContentDiffers = 33, ///< Count, Paths: they differ from every kept copy; a TDiffersAnswer
 };
 
 /// The answer to dsDeleteFailed: go on, stop the run, or go on without asking again.
 enum TFailureAnswer : int { faContinue = 0, faStop = 1, faDoNotAskAgain = 2 };
+
+/// The answer to dsContentDiffers: leave those files (the default), or delete them anyway.
+enum TDiffersAnswer : int { daKeep = 0, daDeleteAnyway = 1 };
 
 /// One report of a deletion run. The totals travel as 64-bit counts, so no total is cut at
 /// 65,535 as a 16-bit half of a message parameter would be.
@@ -36,6 +47,7 @@ struct TDeleteStatus {
     std::int64_t Failed = 0;
     std::string Reason{}; ///< why a file was not deleted, or why the backup failed
     int SystemError = 0;
+    std::vector<std::string> Paths{}; ///< the files of dsContentDiffers, in list order
 };
 
 /// Receives each report on the deletion worker and blocks it until the window has handled

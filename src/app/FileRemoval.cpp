@@ -1,21 +1,18 @@
 #include "app/FileRemoval.h"
 
+#include "platform/PinnedFile.h"
 #include "platform/Trash.h"
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
-TRemoveResult DeleteFileDirect(const std::string& Path) {
-    struct stat st {};
-    if (::lstat(Path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+TRemoveResult DeleteFileDirect(const platform::TPinnedFile& File) {
+    const int error = platform::UnlinkPinned(File);
+    if (error == 0 || error == ENOENT)
         return {true, 0};
-    if (::unlink(Path.c_str()) != 0)
-        return {false, errno};
-    return {true, 0};
+    return {false, error};
 }
 
-TRemoveResult DeleteToRecycleBin(const std::string& Path) {
-    const platform::TTrashResult result = platform::MoveToTrash(Path);
+TRemoveResult DeleteToRecycleBin(const platform::TPinnedFile& File, const std::string& Path) {
+    const platform::TTrashResult result = platform::MoveToTrash(File, Path);
     return {result.Ok, result.Error};
 }

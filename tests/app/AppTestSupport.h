@@ -74,13 +74,16 @@ inline bool Exists(const std::string& path) {
 /// Scan records as the engine makes them, kept alive for the rows that point at them.
 class TRecords {
 public:
-    /// The record of an existing file, with the digest of the given mode.
+    /// The record of an existing file (its device and inode too), with the digest of the
+    /// given mode.
     const TDuplicateFile* Scan(const std::string& path, TDuplicateType mode = dtFileName) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0)
             throw std::runtime_error("no file " + path);
         TDuplicateFile& file = Make(path);
         file.FileSize = st.st_size;
+        file.Device = st.st_dev;
+        file.Inode = st.st_ino;
         file.LastTime = platform::UnixToLocalDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         file.CreateTime = file.LastTime;
         if (IsDigestMode(mode))
