@@ -2,6 +2,7 @@
 
 #include "engine/Md5Context.h"
 #include "engine/ProgressPoster.h"
+#include "platform/PinnedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,59 +39,74 @@ int OpenForReading(int folderFd, const char* name) {
 }
 
 // The folder of the last file opened on this thread. Candidates are taken folder by folder,
-// so most opens resolve only the name instead of the whole path again.
+// so most opens resolve only the name instead of the whole path again. The folder is
+// reached without following a link, so a folder swapped for one since the walk is not read.
 class TFolderCache {
 public:
-    ~TFolderCache() { Release(); }
     int FolderOf(const TDuplicateFile& file) {
         if (file.Folder.data() != FFolder) {
-            Release();
-            FFd = open(std::string(file.Folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            FFd = platform::OpenFolderNoFollow(file.Folder);
             FFolder = file.Folder.data();
         }
-        return FFd;
+        return FFd.Get();
     }
     void Release() {
-        if (FFd >= 0)
-            close(FFd);
-        FFd = -1;
+        FFd.Reset();
         FFolder = nullptr;
     }
 
 private:
     const char* FFolder = nullptr;
-    int FFd = -1;
+    TUniqueFd FFd;
 };
 
 thread_local TFolderCache tFolders;
 
 constexpr std::int64_t kAdviseSequentialFrom = 1 << 20;
 
+platform::TFileIdentity IdentityOf(const TDuplicateFile& file) {
+    return {file.Device, file.Inode};
+}
+
+// A regular file open for reading, with its size when opened.
 class TReadFile {
 public:
-    TReadFile(int folderFd, const char* name) : FFd(OpenForReading(folderFd, name)) {
-        struct stat st {};
-        if (FFd >= 0 && (fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(FFd);
-            FFd = -1;
-        }
-        FSize = FFd >= 0 ? st.st_size : -1;
-        if (FSize >= kAdviseSequentialFrom)
-            posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // With expected known, a name that now holds another file counts as one that could not
+    // be opened: it no longer stands for the file that was scanned.
+    TReadFile(int folderFd, const char* name, const platform::TFileIdentity& expected = {})
+        : FFd(OpenForReading(folderFd, name)) {
+        if (!Check(expected))
+            Close();
     }
     explicit TReadFile(const TDuplicateFile& file)
-        : TReadFile(tFolders.FolderOf(file), file.Name) {}
+        : TReadFile(tFolders.FolderOf(file), file.Name, IdentityOf(file)) {}
+    // A descriptor the caller keeps: never closed here, its offset never moved.
+    static TReadFile Borrowed(int fd) {
+        TReadFile file(fd, false);
+        if (!file.Check({}))
+            file.FFd = -1;
+        return file;
+    }
     ~TReadFile() { Close(); }
-    TReadFile(TReadFile&& other) noexcept : FFd(other.FFd), FSize(other.FSize) { other.FFd = -1; }
+    TReadFile(TReadFile&& other) noexcept
+        : FFd(other.FFd), FSize(other.FSize), FOwned(other.FOwned) {
+        other.FFd = -1;
+    }
     TReadFile(const TReadFile&) = delete;
     TReadFile& operator=(const TReadFile&) = delete;
 
     bool IsOpen() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
     std::int64_t Size() const { return FSize; }
     void Close() {
-        if (FFd >= 0)
+        if (FFd >= 0 && FOwned)
             close(FFd);
         FFd = -1;
+    }
+
+    void AdviseSequential() const {
+        if (FSize >= kAdviseSequentialFrom)
+            posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 
     bool ReadAt(void* buffer, std::size_t length, std::int64_t offset) const {
@@ -124,10 +140,11 @@ public:
             buffer = std::make_unique_for_overwrite<char[]>(chunk);
             capacity = chunk;
         }
+        AdviseSequential();
         md5.Reset();
         std::int64_t total = 0;
         for (;;) {
-            const ssize_t got = read(FFd, buffer.get(), chunk);
+            const ssize_t got = pread(FFd, buffer.get(), chunk, total);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -161,8 +178,21 @@ public:
     }
 
 private:
+    TReadFile(int fd, bool owned) : FFd(fd), FOwned(owned) {}
+
+    bool Check(const platform::TFileIdentity& expected) {
+        struct stat st {};
+        if (FFd < 0 || fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        if (expected.Known() && platform::IdentityOf(st) != expected)
+            return false;
+        FSize = st.st_size;
+        return true;
+    }
+
     int FFd;
-    std::int64_t FSize;
+    std::int64_t FSize = -1;
+    bool FOwned = true;
 };
 
 TMd5Context& ThreadMd5() {
@@ -177,46 +207,45 @@ TMd5Digest DigestOf(const void* data, std::size_t size) {
     return md5.Final();
 }
 
-// A candidate's digest as GetFileMd5 gives it, trusting the size that the walk saw, which
-// spares a status call per file (this is on the critical path: one pass over every
-// candidate). Whenever what is read does not fit that size, the file changed since the
-// walk, and the careful path that asks for its status decides.
+// A candidate's digest as GetFileMd5 gives it, trusting the size that the walk saw for
+// the reads. Whenever what is read does not fit that size, the file changed since the
+// walk, and the careful path that goes by the size it has now decides.
 TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole) {
-    const int folderFd = tFolders.FolderOf(file);
+    const TReadFile handle(file);
+    if (!handle.IsOpen())
+        return {};
     if (file.FileSize < kSampleThreshold) {
-        const int fd = OpenForReading(folderFd, file.Name);
-        if (fd < 0)
-            return {};
         char content[kSampleThreshold];
         ssize_t got;
         do
-            got = read(fd, content, sizeof content);
+            got = pread(handle.Fd(), content, sizeof content, 0);
         while (got < 0 && errno == EINTR);
-        close(fd);
-        // Less than asked for is the end of a regular file; a pipe or device fails this.
         if (got == file.FileSize)
             return DigestOf(content, static_cast<std::size_t>(got));
     } else if (!whole) {
-        const int fd = OpenForReading(folderFd, file.Name);
-        if (fd < 0)
-            return {};
         // One byte more than the tail: getting it means the file has grown since the walk.
         char sample[2 * kSampleBlock + 1];
         const auto tail =
             static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
-        const bool read = pread(fd, sample, kSampleBlock, 0) == kSampleBlock &&
-                          pread(fd, sample + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
-        close(fd);
-        if (read)
+        if (pread(handle.Fd(), sample, kSampleBlock, 0) == kSampleBlock &&
+            pread(handle.Fd(), sample + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock)
             return DigestOf(sample, 2 * kSampleBlock);
     }
-    return TReadFile(folderFd, file.Name).Hash(whole, ThreadMd5());
+    return handle.Hash(whole, ThreadMd5());
 }
 
 } // namespace
 
 TMd5Digest GetFileMd5(const std::string& path, bool whole) {
-    return TReadFile(AT_FDCWD, path.c_str()).Hash(whole, ThreadMd5());
+    const auto [folder, name] = platform::SplitFolderName(path);
+    const TUniqueFd folderFd = platform::OpenFolderNoFollow(folder);
+    if (!folderFd.Valid() || name.empty())
+        return {};
+    return TReadFile(folderFd.Get(), std::string(name).c_str()).Hash(whole, ThreadMd5());
+}
+
+TMd5Digest GetFileMd5(int fd, bool whole) {
+    return TReadFile::Borrowed(fd).Hash(whole, ThreadMd5());
 }
 
 struct TContentHasher::TBucket {
@@ -381,6 +410,7 @@ public:
         for (TDuplicateFile* file : files) {
             TReadFile handle(*file);
             if (handle.IsOpen() && handle.Size() == file->FileSize) {
+                handle.AdviseSequential();
                 FFiles.push_back(file);
                 FHandles.push_back(std::move(handle));
             }

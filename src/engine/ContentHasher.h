@@ -15,8 +15,13 @@ inline constexpr std::int64_t kSampleThreshold = 8192;
 
 /// MD5 of a file: of its whole content, or, when whole is false and the file has 8192 bytes
 /// or more, of its first 1024 bytes followed by its last 1024 bytes. No digest when the file
-/// cannot be opened or read, or is not a regular file.
+/// cannot be opened or read, or is not a regular file. path is absolute; no link is
+/// followed on the way to the file, nor the file's own name if it is one.
 TMd5Digest GetFileMd5(const std::string& path, bool whole);
+
+/// The same digest of the file open for reading at fd, which stays open, its offset
+/// unmoved. For callers that have pinned the file and checked which one it is.
+TMd5Digest GetFileMd5(int fd, bool whole);
 
 /// The digest phase of a search, spread over all cores.
 ///
@@ -25,7 +30,8 @@ TMd5Digest GetFileMd5(const std::string& path, bool whole);
 /// reads less: the sample first, then only files whose size and sample match another
 /// file; those are read side by side in chunks, compared, and hashed once per distinct
 /// content, a file dropping out as soon as no other file shares its content so far.
-/// Files that fail to read, or change size meanwhile, get no digest.
+/// Files that fail to read, change size meanwhile, or whose name no longer holds the file
+/// that the walk saw (device and inode), get no digest.
 class TContentHasher final {
 public:
     TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,

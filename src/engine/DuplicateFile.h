@@ -13,23 +13,28 @@ using TDateTime = double;
 /// One collected file. Records live in the search's file store and are never copied:
 /// the work list, the result groups and the results list all point at the same records.
 /// The folder text is shared by every file of the folder, so a record costs 88 bytes
-/// plus its name.
+/// plus its name (the digest, 17 bytes without alignment, sits among the small fields).
 struct TDuplicateFile {
-    std::string_view Folder; ///< the folder as walked, ending with '/'
+    std::string_view Folder; ///< the folder as walked, ending with '/', free of links
     const char* Name;        ///< the name as listed, NUL-terminated
     TDateTime CreateTime;
     TDateTime LastTime;
     std::int64_t FileSize;
-    TMd5Digest Md5;
-    std::uint64_t Device; ///< st_dev when collected: with Inode, the file the scan saw
+    /// st_dev and st_ino when collected: the file the scan saw. Every later step that
+    /// opens, deletes or moves the name first checks that it still holds this file.
+    std::uint64_t Device;
     std::uint64_t Inode;
     std::uint32_t Order; ///< position in the order of collection
+    TMd5Digest Md5;
     bool bDel;
 
     /// Full path: the folder as walked followed by the listed name.
     std::string FileName() const;
     std::string_view SameFileName() const { return Name; }
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(TDuplicateFile) == 88,
+              "a record's size is counted in memory budgets; keep it compact");
 
 using TDuplicateGroup = std::vector<TDuplicateFile*>;
 using TDuplicateResult = std::vector<TDuplicateGroup>;

@@ -127,6 +127,7 @@ void TDuplicateFileThread::CollectFiles() {
     if (IsStopped())
         return;
     RemoveUnmarked(false);
+    DropSecondNames();
     FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(FFileList.size()));
 }
 
@@ -190,6 +191,41 @@ void TDuplicateFileThread::CompactResult() {
         }
     }
     FStore.Swap(compact);
+}
+
+void TDuplicateFileThread::DropSecondNames() {
+    // Names of one file share its size, so only the files that passed the size filter need a
+    // look, and only within their size: the list is sorted by size, then collection order.
+    std::vector<TDuplicateFile*> kept, run;
+    kept.reserve(FFileList.size());
+    for (std::size_t first = 0; first < FFileList.size();) {
+        std::size_t last = first + 1;
+        while (last < FFileList.size() && FFileList[last]->FileSize == FFileList[first]->FileSize)
+            ++last;
+        run.assign(FFileList.begin() + static_cast<std::ptrdiff_t>(first),
+                   FFileList.begin() + static_cast<std::ptrdiff_t>(last));
+        // By file, then collection order: the first name of each file stays.
+        std::sort(run.begin(), run.end(), [](const TDuplicateFile* a, const TDuplicateFile* b) {
+            if (a->Device != b->Device)
+                return a->Device < b->Device;
+            return a->Inode != b->Inode ? a->Inode < b->Inode : a->Order < b->Order;
+        });
+        const auto end = std::unique(run.begin(), run.end(),
+                                     [](const TDuplicateFile* a, const TDuplicateFile* b) {
+                                         return a->Device == b->Device && a->Inode == b->Inode;
+                                     });
+        // A file whose other names were its only partners in size is now alone.
+        if (end - run.begin() >= 2) {
+            const std::size_t from = kept.size();
+            kept.insert(kept.end(), run.begin(), end);
+            std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end(),
+                      [](const TDuplicateFile* a, const TDuplicateFile* b) {
+                          return a->Order < b->Order;
+                      });
+        }
+        first = last;
+    }
+    FFileList = std::move(kept);
 }
 
 void TDuplicateFileThread::RemoveUnmarked(bool needDigest) {

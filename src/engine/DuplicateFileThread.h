@@ -16,7 +16,8 @@ class TFileStore;
 ///
 /// The phases, each a named step of Execute:
 ///   CollectFiles   walk the locations (TFolderWalker), then drop every file whose size
-///                  no other file has: only those are ever opened;
+///                  no other file has, and every further name (same device and inode) of
+///                  a file already collected: only the rest are ever opened;
 ///   ComputeDigests the MD5 digests in the two digest modes (TContentHasher);
 ///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
 ///                  sorted list into groups of equal neighbours.
@@ -45,6 +46,7 @@ private:
     void CollectFiles();
     void ComputeDigests();
     void GroupFiles();
+    void DropSecondNames();
     void RemoveUnmarked(bool needDigest);
     void CompactResult();
 

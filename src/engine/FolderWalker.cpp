@@ -1,12 +1,17 @@
 #include "engine/FolderWalker.h"
 
 #include "engine/FileStore.h"
+#include "engine/FolderBelow.h"
+#include "engine/PathList.h"
 #include "engine/ProgressPoster.h"
 #include "platform/FileSystems.h"
 #include "platform/LocalTime.h"
+#include "platform/PinnedFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +22,6 @@
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -46,25 +50,17 @@ struct TFileIdHash {
     }
 };
 
-class TScopedFd {
-public:
-    explicit TScopedFd(int fd) : FFd(fd) {}
-    ~TScopedFd() {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TScopedFd(const TScopedFd&) = delete;
-    TScopedFd& operator=(const TScopedFd&) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 std::string_view WithoutTrailingSlash(std::string_view path) {
     if (path.size() > 1 && path.back() == '/')
         path.remove_suffix(1);
     return path;
+}
+
+// The real path of a location, without links, "." or ".."; as given when it does not
+// resolve (its open then fails as it would have).
+std::string RealPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string(WithoutTrailingSlash(path));
 }
 
 double CreationTime(const struct statx& st) {
@@ -76,10 +72,16 @@ double CreationTime(const struct statx& st) {
 
 } // namespace
 
+struct TFolderWalker::TLocation {
+    std::string Path; // real, ends with '/'
+    TUniqueFd Fd;     // opened without following links; every folder below is opened from it
+};
+
 struct TFolderWalker::TDirNode {
     std::string_view Path; // ends with '/'
     std::uintptr_t* Entries = nullptr;
     std::uint32_t Count = 0;
+    std::uint32_t Location = 0;
     std::uint64_t ParentDev = 0;
     bool Root = false;
 };
@@ -88,8 +90,6 @@ struct TFolderWalker::TThreadState {
     TFileStore Store;
     std::vector<std::uintptr_t> Scratch;
     std::vector<TDirNode*> NewFolders;
-    // Files with more than one link, to collect each inode once when stitching.
-    std::vector<std::pair<const TDuplicateFile*, TFileId>> Links;
     std::unique_ptr<char[]> Dents = std::make_unique<char[]>(kDentBufferSize);
 };
 
@@ -146,13 +146,54 @@ private:
 
 TFolderWalker::TFolderWalker(const TWalkOptions& options, const std::atomic<std::int32_t>& stop,
                              TProgressPoster& poster)
-    : FOptions(options), FStop(stop), FPoster(poster) {}
+    : FOptions(options), FStop(stop), FPoster(poster) {
+    std::vector<std::string> real;
+    for (const auto& given : FOptions.Paths) {
+        real.push_back(RealPath(given));
+        FResolved.emplace_back(WithoutTrailingSlash(given), real.back());
+    }
+    // Two locations may be one folder, or nested, only once resolved.
+    RemoveNestedPaths(real);
+    for (auto& path : real) {
+        TLocation location;
+        location.Path = std::move(path);
+        if (location.Path.empty() || location.Path.back() != '/')
+            location.Path += '/';
+        FLocations.push_back(std::move(location));
+    }
+
+    for (const auto& excluded : FOptions.ExcludePaths)
+        for (auto& form : Spellings(excluded))
+            FExcludePaths.push_back(std::move(form));
+    for (const auto& skipped : FOptions.SkipFolders)
+        for (auto& form : Spellings(skipped))
+            FSkipFolders.push_back(std::move(form));
+    // The home trash is matched exactly like any skipped folder once spelt from a location.
+    for (auto& form : Spellings(FOptions.HomeTrash))
+        if (form != FOptions.HomeTrash)
+            FSkipFolders.push_back(std::string(WithoutTrailingSlash(form)));
+}
 
 TFolderWalker::~TFolderWalker() = default;
 
+// path as given, and as the walk spells it when it lies inside a location that resolved
+// to another path: excluded folders are usually given the way the location was.
+std::vector<std::string> TFolderWalker::Spellings(const std::string& path) const {
+    std::vector<std::string> forms{path};
+    if (path.empty())
+        return forms;
+    for (const auto& [given, real] : FResolved) {
+        if (given == real || !PathLiesInside(path, given))
+            continue;
+        const std::string rest = path.substr(given.size());
+        forms.push_back(real == "/" && !rest.empty() ? rest : real + rest);
+    }
+    return forms;
+}
+
 bool TFolderWalker::IsExcluded(const std::string& path) const {
     const std::string_view bare = WithoutTrailingSlash(path);
-    for (const auto& excluded : FOptions.ExcludePaths) {
+    for (const auto& excluded : FExcludePaths) {
         if (excluded.empty())
             continue;
         const std::string_view ex = excluded;
@@ -160,7 +201,7 @@ bool TFolderWalker::IsExcluded(const std::string& path) const {
             (ex.size() == bare.size() + 1 && ex.back() == '/' && ex.substr(0, bare.size()) == bare))
             return true;
     }
-    for (const auto& skipped : FOptions.SkipFolders)
+    for (const auto& skipped : FSkipFolders)
         if (bare == skipped)
             return true;
     return platform::IsTrashFolder(bare, FOptions.HomeTrash);
@@ -182,13 +223,12 @@ void TFolderWalker::Run(std::vector<TDuplicateFile*>& files, TFileStore& store) 
         FStates.push_back(std::make_unique<TThreadState>());
 
     std::vector<TDirNode*> roots;
-    for (const auto& location : FOptions.Paths) {
-        auto* node = FStates[0]->Store.NewArray<TDirNode>(1);
-        new (node) TDirNode{};
-        std::string path = location;
-        if (path.empty() || path.back() != '/')
-            path += '/';
-        node->Path = FStates[0]->Store.CopyText(path);
+    for (std::size_t i = 0; i < FLocations.size(); ++i) {
+        TLocation& location = FLocations[i];
+        location.Fd = platform::OpenFolderNoFollow(location.Path);
+        auto* node = new (FStates[0]->Store.NewArray<TDirNode>(1)) TDirNode{};
+        node->Path = FStates[0]->Store.CopyText(location.Path);
+        node->Location = static_cast<std::uint32_t>(i);
         node->Root = true;
         roots.push_back(node);
     }
@@ -222,11 +262,16 @@ void TFolderWalker::ScanFolder(TDirNode& node, TThreadState& state) {
     if (IsExcluded(path))
         return;
 
-    // Below the locations a folder that became a link is not followed; a location the
-    // user chose may itself be a link to the folder meant.
-    const int flags =
-        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (node.Root ? 0 : O_NOFOLLOW);
-    TScopedFd fd(open(path.c_str(), flags));
+    if (FOptions.BeforeOpen)
+        FOptions.BeforeOpen(path);
+    // A folder whose path is too long to be opened by name later is left out, as open()
+    // would have left it.
+    const TLocation& location = FLocations[node.Location];
+    const TUniqueFd fd =
+        path.size() >= PATH_MAX
+            ? TUniqueFd()
+            : OpenFolderBelow(location.Fd.Get(),
+                              WithoutTrailingSlash(node.Path.substr(location.Path.size())));
     struct stat st {};
     if (fd.Get() >= 0 && fstat(fd.Get(), &st) == 0) {
         const auto dev = static_cast<std::uint64_t>(st.st_dev);
@@ -283,6 +328,7 @@ void TFolderWalker::AddFolder(const char* name, std::uint64_t dev, TDirNode& par
     auto* child = new (state.Store.NewArray<TDirNode>(1)) TDirNode{};
     child->Path = std::string_view(path, parent.Path.size() + nameLength + 1);
     child->ParentDev = dev;
+    child->Location = parent.Location;
     state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(child) | kFolderTag);
     state.NewFolders.push_back(child);
 }
@@ -295,8 +341,8 @@ void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
         return;
 
     struct statx st {};
-    constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE |
-                              STATX_MTIME | STATX_CTIME | STATX_BTIME;
+    constexpr unsigned mask =
+        STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, mask, &st) !=
         0)
         return;
@@ -316,22 +362,14 @@ void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
     record->CreateTime = CreationTime(st);
     record->LastTime = platform::UnixToLocalDateTime(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
     record->FileSize = size;
+    record->Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    record->Inode = st.stx_ino;
     record->bDel = true;
-    if (st.stx_nlink > 1) {
-        const std::uint64_t fileDev = makedev(st.stx_dev_major, st.stx_dev_minor);
-        state.Links.push_back({record, {fileDev, st.stx_ino}});
-    }
     state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(record));
     FCollected.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files) {
-    std::unordered_map<const TDuplicateFile*, TFileId> links;
-    for (const auto& state : FStates)
-        for (const auto& [record, id] : state->Links)
-            links.emplace(record, id);
-    std::unordered_set<TFileId, TFileIdHash> seenLinks;
-
     files.reserve(files.size() + static_cast<std::size_t>(FCollected.load()));
     struct TFrame {
         const TDirNode* Node;
@@ -352,11 +390,6 @@ void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicate
                 continue;
             }
             auto* record = reinterpret_cast<TDuplicateFile*>(entry);
-            if (!links.empty()) {
-                const auto link = links.find(record);
-                if (link != links.end() && !seenLinks.insert(link->second).second)
-                    continue; // another name of a file already collected
-            }
             record->Order = static_cast<std::uint32_t>(files.size());
             files.push_back(record);
         }

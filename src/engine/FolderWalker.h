@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +24,26 @@ struct TWalkOptions {
     std::vector<std::string> SkipFolders; ///< system folders, exact paths without trailing '/'
     std::string HomeTrash;                ///< the user's trash folder
     unsigned Threads = 1;
+    /// Called with a folder's path (no trailing '/' except for "/") just before the walk
+    /// opens it, on the walking thread: lets tests change the tree at that very moment.
+    std::function<void(const std::string&)> BeforeOpen;
 };
 
 /// The collection phase: walks every location depth first and turns every regular file
 /// that passes the size range and the name masks into a record.
 ///
+/// Each location is resolved to its real path once, at the start, so a location may be a
+/// link to the folder meant; below it no symbolic link is ever followed, not even when a
+/// folder is swapped for one during the walk: every folder is opened below its location's
+/// descriptor without following links, so records hold link-free paths. Excluded folders
+/// given through a location's own spelling still match. Mount points are crossed; a folder
+/// reached twice (bind mounts, a location inside another once resolved) is walked once.
+/// Every record holds the device and inode it had when collected; names of one file
+/// (hard links, bind-mounted files) are all collected.
+///
 /// Folders are listed by several threads at once, yet the result is the order a single
 /// depth-first walk would give: each folder keeps its entries in listing order and the
-/// lists are stitched together at the end. Symbolic links are never followed below the
-/// locations; a folder or file reached twice (bind mounts, hard links) is collected once.
+/// lists are stitched together at the end.
 class TFolderWalker final {
 public:
     TFolderWalker(const TWalkOptions& options, const std::atomic<std::int32_t>& stop,
@@ -48,6 +60,7 @@ public:
     bool IsFiltered(std::string_view name, std::int64_t size) const;
 
 private:
+    struct TLocation;
     struct TDirNode;
     struct TThreadState;
     class TTaskQueue;
@@ -60,8 +73,13 @@ private:
     void AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev, TDirNode& node,
                  TThreadState& state);
     void Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files);
+    std::vector<std::string> Spellings(const std::string& path) const;
 
     const TWalkOptions& FOptions;
+    std::vector<std::pair<std::string, std::string>> FResolved; // given, real; no trailing '/'
+    std::vector<TLocation> FLocations;
+    std::vector<std::string> FExcludePaths;
+    std::vector<std::string> FSkipFolders;
     const std::atomic<std::int32_t>& FStop;
     TProgressPoster& FPoster;
     std::atomic<std::int64_t> FCollected{0};

@@ -34,7 +34,13 @@ protected:
     void Add(std::size_t group, std::string_view folder, const char* name, std::int64_t size,
              TMd5Digest md5) {
         auto file = std::make_unique<TDuplicateFile>();
-        *file = TDuplicateFile{folder, name, kCreated, kModified, size, md5, 0, true};
+        file->Folder = folder;
+        file->Name = name;
+        file->CreateTime = kCreated;
+        file->LastTime = kModified;
+        file->FileSize = size;
+        file->Md5 = md5;
+        file->bDel = true;
         FGroups.resize(std::max(FGroups.size(), group + 1));
         FGroups[group].push_back(file.get());
         FFiles.push_back(std::move(file));
