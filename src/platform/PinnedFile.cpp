@@ -91,6 +91,14 @@ TUniqueFd OpenFolderNoFollow(std::string_view Path) {
     return OpenStepByStep(Path, false, 0);
 }
 
+TUniqueFd OpenFolderStepByStep(std::string_view Path) {
+    if (Path.empty() || Path.front() != '/' || HasDotComponent(Path)) {
+        errno = EINVAL;
+        return TUniqueFd();
+    }
+    return OpenStepByStep(Path, false, 0);
+}
+
 TUniqueFd CreateFolderNoFollow(std::string_view Path, mode_t Mode) {
     if (Path.empty() || Path.front() != '/' || HasDotComponent(Path)) {
         errno = EINVAL;
@@ -110,9 +118,9 @@ TPinnedFile PinFile(const std::string& Path, const TFileIdentity& Expected) {
     pinned.Folder = OpenFolderNoFollow(folder);
     if (!pinned.Folder.Valid()) {
         pinned.Error = errno;
-        pinned.Failure = pinned.Error == ENOENT                          ? peGone
+        pinned.Failure = pinned.Error == ENOENT                               ? peGone
                          : (pinned.Error == ELOOP || pinned.Error == ENOTDIR) ? peReplaced
-                                                                            : peSystem;
+                                                                              : peSystem;
         return pinned;
     }
     pinned.Name = std::string(name);

@@ -27,6 +27,10 @@ TFileIdentity IdentityOf(const struct stat& St);
 /// fails with ELOOP or ENOTDIR. Invalid descriptor and errno on failure.
 TUniqueFd OpenFolderNoFollow(std::string_view Path);
 
+/// The way OpenFolderNoFollow goes where the kernel has no openat2 (before 5.6, or blocked by
+/// a sandbox): openat with O_NOFOLLOW, one component at a time.
+TUniqueFd OpenFolderStepByStep(std::string_view Path);
+
 /// Like OpenFolderNoFollow, but creates each missing folder (mode 0700 unless Mode says
 /// otherwise) on the way, never through a link.
 TUniqueFd CreateFolderNoFollow(std::string_view Path, mode_t Mode = 0700);
@@ -34,10 +38,10 @@ TUniqueFd CreateFolderNoFollow(std::string_view Path, mode_t Mode = 0700);
 /// Why a name no longer stands for the file that was scanned.
 enum TPinError {
     peNone,
-    peGone,      ///< nothing at the path, or a folder on the way is gone
-    peReplaced,  ///< a folder on the way became a link, or the name holds another file
-    peNotRegular,///< the name holds something that is not a regular file
-    peSystem,    ///< any other failure; Error says which
+    peGone,       ///< nothing at the path, or a folder on the way is gone
+    peReplaced,   ///< a folder on the way became a link, or the name holds another file
+    peNotRegular, ///< the name holds something that is not a regular file
+    peSystem,     ///< any other failure; Error says which
 };
 
 /// A file reached through its own folder's descriptor, checked to be the one asked for.
