@@ -1,6 +1,7 @@
 #include "app/BackupArchive.h"
 
 #include "app/ArchiveFileSource.h"
+#include "app/TemporaryNames.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace {
 
 // zlib's own default: about twice the speed of level 9 for nearly the same size.
 constexpr zip_uint32_t kDeflateLevel = 6;
-constexpr std::string_view kTempSuffix = ".part";
 
 constexpr std::array<std::string_view, 52> kCompressedTypes = {
     "jpg", "jpeg", "jpe", "png", "gif",  "webp", "heic", "heif", "avif", "jxl", "jp2",
@@ -75,8 +75,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 } // namespace
 
 TBackupArchive::TBackupArchive(std::string FileName, const std::atomic<bool>* Stop)
-    : FFileName(std::move(FileName)), FTempName(FFileName + std::string(kTempSuffix)), FStop(Stop) {
-}
+    : FFileName(std::move(FileName)), FTempName(BackupTempName(FFileName, ::getpid())),
+      FStop(Stop) {}
 
 TBackupArchive::~TBackupArchive() {
     Discard();

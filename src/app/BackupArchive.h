@@ -16,7 +16,8 @@ class TArchiveFileSource;
 ///
 /// The archive is written under a temporary name beside its final one, flushed to disk and
 /// only then renamed, so a name of the form TRK<days>.bak always stands for a complete
-/// archive: a failure or a crash leaves nothing that the backup manager lists. Deletion
+/// archive: a failure or a crash leaves nothing that the backup manager lists. The temporary
+/// names carry the process ID, so the next start can remove what a killed run left. Deletion
 /// worker only; one object per backup.
 class TBackupArchive final {
 public:

@@ -10,6 +10,11 @@ std::string SkipReasonText(TSkipReason Reason) {
         return GetLangText("Message", "RestoreParentRef", "the path holds a \"..\" folder");
     case skLink:
         return GetLangText("Message", "RestoreLink", "a link");
+    case skNoSpace:
+        return GetLangText("Message", "RestoreNoSpace", "not enough free space on the disk");
+    case skKeptExisting:
+        return GetLangText("Message", "RestoreKeptExisting",
+                           "skipped: a different file stands at this path");
     }
     return {};
 }

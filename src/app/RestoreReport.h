@@ -6,9 +6,11 @@
 
 /// Why an entry of an archive was not restored.
 enum TSkipReason {
-    skNotAbsolute, ///< its name is not an absolute path
-    skParentRef,   ///< its name holds a ".." folder, which could lead anywhere
-    skLink,        ///< it is a symbolic link
+    skNotAbsolute,  ///< its name is not an absolute path
+    skParentRef,    ///< its name holds a ".." folder, which could lead anywhere
+    skLink,         ///< it is a symbolic link
+    skNoSpace,      ///< its size exceeds the free space of the target's file system
+    skKeptExisting, ///< a different file stands at its path, and the user chose to skip
 };
 
 struct TSkippedEntry {
@@ -19,11 +21,18 @@ struct TSkippedEntry {
 /// What the restore of one archive did.
 struct TRestoreReport {
     std::string Archive;
-    /// Every entry was restored: only then may the archive be removed.
+    /// The archive holds files and every one of them is back: only then may it be removed.
     bool Completed = false;
     /// Why the restore stopped, with the path concerned; empty when it did not fail.
     std::string Error;
+    /// The file entries of the archive (folder entries do not count).
+    std::size_t Entries = 0;
+    /// Entries whose content is back: written to their path or beside it, or found there.
     std::size_t Restored = 0;
+    /// Of those, the ones restored as "name (restored).ext" beside a different file.
+    std::size_t RestoredBeside = 0;
+    /// Entries left alone because the deletion that made the archive had not removed them.
+    std::size_t NotDeleted = 0;
     std::vector<TSkippedEntry> Skipped;
 };
 

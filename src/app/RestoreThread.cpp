@@ -1,16 +1,23 @@
 #include "app/RestoreThread.h"
 
-#include "app/ArchiveRestorer.h"
+#include "app/RestoreJournal.h"
 
 TRestoreThread::TRestoreThread(std::vector<std::string> Archives,
                                std::function<void(const TRestoreReport&)> ArchiveDone)
     : FArchives(std::move(Archives)), FArchiveDone(std::move(ArchiveDone)) {}
 
 void TRestoreThread::Execute() {
+    TRestoreJournal journal(FJournalFolder);
+    // One question for the whole run, whichever archive raises it.
+    const TConflictQuestion ask = [this](const std::string& Path) {
+        if (!FAnswer)
+            FAnswer = FAsk ? FAsk(Path) : caKeepBoth;
+        return *FAnswer;
+    };
     for (const std::string& archive : FArchives) {
         if (FStop.load())
             break;
-        FReports.push_back(TArchiveRestorer(archive, &FStop).Run());
+        FReports.push_back(TArchiveRestorer(archive, &FStop, ask, &journal).Run());
         if (FArchiveDone)
             FArchiveDone(FReports.back());
         if (!FReports.back().Error.empty())
@@ -31,4 +38,11 @@ const TRestoreReport* TRestoreThread::Failure() const {
         if (!report.Error.empty())
             return &report;
     return nullptr;
+}
+
+std::size_t TRestoreThread::RestoredFiles() const {
+    std::size_t count = 0;
+    for (const TRestoreReport& report : FReports)
+        count += report.Restored;
+    return count;
 }

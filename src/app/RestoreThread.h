@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ArchiveRestorer.h"
 #include "app/RestoreReport.h"
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,12 @@ public:
     explicit TRestoreThread(std::vector<std::string> Archives,
                             std::function<void(const TRestoreReport&)> ArchiveDone = {});
 
+    /// Asked, on the worker thread, the first time a different file stands at a path to
+    /// restore; the answer holds for the rest of the run. Without it both files are kept.
+    void SetConflictQuestion(TConflictQuestion Ask) { FAsk = std::move(Ask); }
+    /// The configuration folder, where the run keeps the journal of its temporaries' folders.
+    void SetJournalFolder(std::string Folder) { FJournalFolder = std::move(Folder); }
+
     /// RestoreCheckedArchives; call once, on the worker thread.
     void Execute();
     void Stop() { FStop.store(true); }
@@ -26,10 +34,15 @@ public:
     std::vector<std::string> RestoredArchives() const;
     /// The report of the archive that failed, or null.
     const TRestoreReport* Failure() const;
+    /// The files that came back over the whole run.
+    std::size_t RestoredFiles() const;
 
 private:
     std::vector<std::string> FArchives;
     std::function<void(const TRestoreReport&)> FArchiveDone;
+    TConflictQuestion FAsk;
+    std::optional<TConflictAnswer> FAnswer;
+    std::string FJournalFolder;
     std::atomic<bool> FStop{false};
     std::vector<TRestoreReport> FReports;
 };

@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
+#include "PrivateMount.h"
 #include "app/ArchiveRestorer.h"
 #include "app/BackupArchive.h"
 #include "app/BackupList.h"
+#include "app/DeletedList.h"
 #include "app/RestoreThread.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,17 @@ public:
         zip_file_set_external_attributes(FZip, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
     }
     void AddFolder(const std::string& name) { zip_dir_add(FZip, name.c_str(), 0); }
+    /// A file entry with a DOS time and an extended timestamp that disagree.
+    void AddTimed(const std::string& name, const std::string& content, time_t dosTime,
+                  std::uint32_t exactTime) {
+        const auto index = static_cast<zip_uint64_t>(Add(name, content));
+        zip_file_set_mtime(FZip, index, dosTime, 0);
+        const zip_uint8_t field[5] = {
+            1, static_cast<zip_uint8_t>(exactTime), static_cast<zip_uint8_t>(exactTime >> 8),
+            static_cast<zip_uint8_t>(exactTime >> 16), static_cast<zip_uint8_t>(exactTime >> 24)};
+        zip_file_extra_field_set(FZip, index, 0x5455, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+                                 ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
+    }
     bool Close() { return zip_close(FZip) == 0; }
 
 private:
@@ -110,9 +123,8 @@ TEST(BackupRestoreTest, RoundTripBringsBackEveryFileAfterItsFoldersWereRemoved) 
     EXPECT_LT(text.comp_size, text.size / 4);
     zip_discard(zip);
 
-    // One file changed since (and with other permissions), the nested folders removed.
+    // One file changed since, the nested folders removed.
     std::ofstream(tree / "same/x.txt") << "changed meanwhile";
-    ::chmod((tree / "same/x.txt").c_str(), 0600);
     std::filesystem::remove_all(tree / "photos");
     std::filesystem::remove_all(tree / "docs");
 
@@ -121,12 +133,17 @@ TEST(BackupRestoreTest, RoundTripBringsBackEveryFileAfterItsFoldersWereRemoved) 
     ASSERT_EQ(restore.Reports().size(), 1u);
     EXPECT_TRUE(restore.Reports()[0].Error.empty()) << restore.Reports()[0].Error;
     EXPECT_EQ(restore.Reports()[0].Restored, 6u);
+    EXPECT_EQ(restore.Reports()[0].RestoredBeside, 1u);
+    EXPECT_EQ(restore.RestoredFiles(), 6u);
     EXPECT_EQ(restore.RestoredArchives(), std::vector<std::string>{archive.FileName()});
-    for (const auto& [path, content] : files)
-        EXPECT_EQ(ReadFile(path), content) << path;
-    struct stat st {};
-    ::stat((tree / "same/x.txt").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Without a question answered, the changed file stays and the copy comes back beside it.
+    EXPECT_EQ(ReadFile(tree / "same/x.txt"), "changed meanwhile");
+    EXPECT_EQ(ReadFile(tree / "same/x (restored).txt"), "first x");
+    for (const auto& [path, content] : files) {
+        if (path != tree / "same/x.txt") {
+            EXPECT_EQ(ReadFile(path), content) << path;
+        }
+    }
     for (const char* folder : {"same", "docs/deep", "photos/2023"})
         for (const std::string& name : FilesIn(tree / folder))
             EXPECT_FALSE(name.starts_with(".trk-restore")) << name;
@@ -201,6 +218,7 @@ TEST(BackupRestoreTest, AnExistingFileIsReplacedOnlyByACompleteCopy) {
     std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
 
     TRestoreThread restore({archive});
+    restore.SetConflictQuestion([](const std::string&) { return caReplace; });
     restore.Execute();
     ASSERT_NE(restore.Failure(), nullptr);
     EXPECT_TRUE(restore.RestoredArchives().empty());
@@ -272,6 +290,293 @@ TEST(BackupRestoreTest, DeleteFileNativeRemovesArchivesOnly) {
     EXPECT_TRUE(DeleteFileNative(file)); // nothing there: done
     std::filesystem::create_directories(tree / "backup/TRK2.bak");
     EXPECT_FALSE(DeleteFileNative(tree / "backup/TRK2.bak"));
+}
+
+/// Restores the archives in one run; the conflict question, when given, answers Answer and
+/// counts how often it was asked.
+struct TRun {
+    explicit TRun(std::vector<std::string> archives, std::optional<TConflictAnswer> answer = {})
+        : Restore(std::move(archives)) {
+        if (answer)
+            Restore.SetConflictQuestion([this, answer](const std::string& path) {
+                Asked.push_back(path);
+                return *answer;
+            });
+        Restore.Execute();
+    }
+    const TRestoreReport& Report(std::size_t i = 0) const { return Restore.Reports().at(i); }
+
+    TRestoreThread Restore;
+    std::vector<std::string> Asked;
+};
+
+void WriteRecord(const std::string& archive, const std::vector<std::string>& deleted) {
+    TDeletedList record;
+    ASSERT_TRUE(record.Create(archive));
+    for (const std::string& path : deleted)
+        ASSERT_TRUE(record.Append(path));
+    ASSERT_TRUE(record.Close());
+}
+
+TEST(BackupRestoreTest, WithARecordOnlyTheFilesTheDeletionRemovedComeBack) {
+    TTempTree tree;
+    const std::string a = tree.Write("r/a.txt", "a archived");
+    const std::string b = tree.Write("r/b.txt", "b archived");
+    const std::string c = tree.Write("r/c.txt", "c archived");
+    const std::string archive = Backup(tree, {a, b, c});
+    // The deletion removed a and c; b was refused, and changed since.
+    WriteRecord(archive, {a, c});
+    std::filesystem::remove(a);
+    std::filesystem::remove(c);
+    tree.Write("r/b.txt", "b edited after the backup");
+
+    TRun run({archive}, caReplace);
+    EXPECT_TRUE(run.Report().Error.empty()) << run.Report().Error;
+    EXPECT_EQ(ReadFile(a), "a archived");
+    EXPECT_EQ(ReadFile(c), "c archived");
+    EXPECT_EQ(ReadFile(b), "b edited after the backup");
+    EXPECT_TRUE(run.Asked.empty());
+    EXPECT_EQ(FilesIn(tree / "r").size(), 3u);
+    EXPECT_EQ(run.Report().Entries, 3u);
+    EXPECT_EQ(run.Report().Restored, 2u);
+    EXPECT_EQ(run.Report().NotDeleted, 1u);
+    // b's old content lives only in the archive: it stays.
+    EXPECT_FALSE(run.Report().Completed);
+    EXPECT_TRUE(run.Restore.RestoredArchives().empty());
+
+    // A record without entries: the deletion removed nothing, so nothing comes back.
+    const std::string d = tree.Write("s/d.txt", "d archived");
+    const std::string second = Backup(tree, {d}, kNoon + 1);
+    WriteRecord(second, {});
+    tree.Write("s/d.txt", "d edited");
+    TRun none({second}, caReplace);
+    EXPECT_EQ(ReadFile(d), "d edited");
+    EXPECT_EQ(none.Report().Restored, 0u);
+    EXPECT_EQ(none.Report().NotDeleted, 1u);
+    EXPECT_FALSE(none.Report().Completed);
+}
+
+TEST(BackupRestoreTest, ADifferentFileAtThePathIsHandledAsAnsweredOnceForTheRun) {
+    struct TCase {
+        const char* Name;
+        std::optional<TConflictAnswer> Answer; ///< none: no question is set
+        bool TakenBeside;                      ///< "x (restored).txt" exists already
+        const char* Current;                   ///< what stands at x before the restore
+        const char* ExpectedAtX;
+        const char* BesideName; ///< where x's archived copy lands beside it, or null
+        bool Completed;
+    };
+    const TCase cases[] = {
+        {"no question: keep both", std::nullopt, false, "current", "current", "x (restored).txt",
+         true},
+        {"keep both", caKeepBoth, false, "current", "current", "x (restored).txt", true},
+        {"keep both, name taken", caKeepBoth, true, "current", "current", "x (restored 2).txt",
+         true},
+        {"replace", caReplace, false, "current", "archived", nullptr, true},
+        {"skip", caSkip, false, "current", "current", nullptr, false},
+        {"same content at x", caReplace, false, "archived", "archived", nullptr, true},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TTempTree tree;
+        const std::string x = tree.Write("r/x.txt", "archived");
+        const std::string y = tree.Write("q/y.txt", "archived y");
+        const std::string first = Backup(tree, {x, y});
+        const std::string second = Backup(tree, {y}, kNoon + 1);
+        tree.Write("r/x.txt", test.Current);
+        tree.Write("q/y.txt", "current y");
+        if (test.TakenBeside)
+            tree.Write("r/x (restored).txt", "an earlier restore");
+
+        TRun run({first, second}, test.Answer);
+        EXPECT_EQ(run.Restore.Failure(), nullptr);
+        // y differs in both archives, x perhaps too: one question for the whole run, about
+        // the first path that holds a different file.
+        ASSERT_EQ(run.Asked.size(), test.Answer ? 1u : 0u);
+        if (test.Answer) {
+            EXPECT_EQ(run.Asked[0], std::string(test.Current) == "archived" ? y : x);
+        }
+        EXPECT_EQ(ReadFile(x), test.ExpectedAtX);
+        if (test.BesideName) {
+            EXPECT_EQ(ReadFile(tree / (std::string("r/") + test.BesideName)), "archived");
+        }
+        EXPECT_EQ(FilesIn(tree / "r").size(),
+                  1u + (test.BesideName ? 1 : 0) + (test.TakenBeside ? 1 : 0));
+        if (test.TakenBeside) {
+            EXPECT_EQ(ReadFile(tree / "r/x (restored).txt"), "an earlier restore");
+        }
+        EXPECT_EQ(ReadFile(y), test.Answer == caReplace ? "archived y" : "current y");
+        EXPECT_EQ(run.Report(0).Completed, test.Completed);
+        EXPECT_EQ(run.Report(1).Completed, test.Completed);
+        if (test.Answer == caSkip) {
+            ASSERT_EQ(run.Report(0).Skipped.size(), 2u);
+            EXPECT_EQ(run.Report(0).Skipped[0].Reason, skKeptExisting);
+            EXPECT_EQ(FilesIn(tree / "q").size(), 1u);
+        }
+    }
+}
+
+TEST(BackupRestoreTest, RestoredNamesKeepTheExtension) {
+    const std::pair<std::pair<const char*, int>, const char*> cases[] = {
+        {{"photo.jpg", 1}, "photo (restored).jpg"},
+        {{"photo.jpg", 2}, "photo (restored 2).jpg"},
+        {{"backup.tar.gz", 1}, "backup.tar (restored).gz"},
+        {{"README", 1}, "README (restored)"},
+        {{".bashrc", 1}, ".bashrc (restored)"},
+        {{".config.old", 3}, ".config (restored 3).old"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(TArchiveRestorer::RestoredName(input.first, input.second), expected)
+            << input.first << " " << input.second;
+}
+
+TEST(BackupRestoreTest, NothingIsWrittenThroughAFolderThatBecameALink) {
+    // Which folder of the target path was swapped for a link to "outside" after the backup.
+    for (const char* swapped : {"top/sub", "top"}) {
+        SCOPED_TRACE(swapped);
+        TTempTree tree;
+        const std::string file = tree.Write("top/sub/f.txt", "archived");
+        const std::string archive = Backup(tree, {file});
+        std::filesystem::remove_all(tree / "top");
+        std::filesystem::create_directories(tree / "outside/sub");
+        std::filesystem::create_directories(tree / "top");
+        std::filesystem::remove_all(tree / swapped);
+        std::filesystem::create_directory_symlink(
+            std::string(swapped) == "top" ? tree / "outside" : tree / "outside/sub",
+            tree / swapped);
+
+        TRun run({archive}, caReplace);
+        ASSERT_NE(run.Restore.Failure(), nullptr);
+        EXPECT_NE(run.Report().Error.find(tree / swapped), std::string::npos) << run.Report().Error;
+        EXPECT_TRUE(FilesIn(tree / "outside").empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(tree / swapped));
+        EXPECT_TRUE(run.Restore.RestoredArchives().empty());
+    }
+}
+
+TEST(BackupRestoreTest, ALinkAtTheTargetNameIsReplacedOrKeptButNeverWrittenThrough) {
+    for (TConflictAnswer answer : {caReplace, caKeepBoth}) {
+        SCOPED_TRACE(answer);
+        TTempTree tree;
+        const std::string file = tree.Write("r/f.txt", "archived");
+        const std::string archive = Backup(tree, {file});
+        const std::string secret = tree.Write("outside/secret.txt", "not to be touched");
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(secret, file);
+
+        TRun run({archive}, answer);
+        EXPECT_TRUE(run.Report().Completed) << run.Report().Error;
+        EXPECT_EQ(ReadFile(secret), "not to be touched");
+        EXPECT_EQ(std::filesystem::is_symlink(file), answer == caKeepBoth);
+        EXPECT_EQ(ReadFile(answer == caReplace ? file : tree / "r/f (restored).txt"), "archived");
+    }
+}
+
+TEST(BackupRestoreTest, AFolderSwappedForALinkDuringTheRestoreIsNotFollowed) {
+    TTempTree tree;
+    const std::string x = tree.Write("a/x.txt", "archived x");
+    const std::string y = tree.Write("b/y.txt", "archived y");
+    const std::string archive = Backup(tree, {x, y});
+    tree.Write("a/x.txt", "current x");
+    std::filesystem::remove_all(tree / "b");
+    std::filesystem::create_directories(tree / "outside");
+    TRestoreThread restore({archive});
+    // While the user ponders the question about x, b becomes a link to another folder.
+    restore.SetConflictQuestion([&](const std::string&) {
+        std::filesystem::create_directory_symlink(tree / "outside", tree / "b");
+        return caReplace;
+    });
+    restore.Execute();
+    EXPECT_EQ(ReadFile(x), "archived x");
+    ASSERT_NE(restore.Failure(), nullptr);
+    EXPECT_TRUE(FilesIn(tree / "outside").empty());
+    EXPECT_TRUE(restore.RestoredArchives().empty());
+}
+
+TEST(BackupRestoreTest, PermissionBitsWithoutSetIdAndTheModificationTimeComeBack) {
+    TTempTree tree;
+    const std::string tool = tree.Write("r/tool", "#!/bin/sh\n");
+    const std::string notes = tree.Write("r/notes.txt", "notes");
+    ASSERT_EQ(::chmod(tool.c_str(), 06751), 0);
+    ASSERT_EQ(::chmod(notes.c_str(), 0604), 0);
+    const timespec past[2] = {{0, UTIME_OMIT}, {1577880001, 0}}; // 2020-01-01, odd second
+    ASSERT_EQ(::utimensat(AT_FDCWD, notes.c_str(), past, 0), 0);
+    const std::string archive = Backup(tree, {tool, notes});
+    std::filesystem::remove_all(tree / "r");
+
+    // An archive from elsewhere with an extended timestamp: exact to the second.
+    const std::string raw = tree / "raw.bak";
+    TRawArchive zip(raw);
+    zip.AddTimed(tree / "s/exact.txt", "exact", 1500000000, 1234567891);
+    ASSERT_TRUE(zip.Close());
+
+    TRun run({archive, raw});
+    EXPECT_TRUE(run.Report(0).Completed && run.Report(1).Completed) << run.Report(0).Error;
+    struct stat st {};
+    ASSERT_EQ(::stat(tool.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    ASSERT_EQ(::stat(notes.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    // The program's archives keep DOS times, which have two-second steps.
+    EXPECT_LE(std::llabs(st.st_mtim.tv_sec - 1577880001LL), 2);
+    ASSERT_EQ(::stat((tree / "s/exact.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567891);
+}
+
+TEST(BackupRestoreTest, AnArchiveWithoutFilesIsNeverCompleted) {
+    TTempTree tree;
+    const std::string path = tree / "folders-only.bak";
+    TRawArchive raw(path);
+    raw.AddFolder(tree / "folder/");
+    ASSERT_TRUE(raw.Close());
+    TRun run({path});
+    EXPECT_TRUE(run.Report().Error.empty()) << run.Report().Error;
+    EXPECT_EQ(run.Report().Entries, 0u);
+    EXPECT_FALSE(run.Report().Completed);
+    EXPECT_TRUE(run.Restore.RestoredArchives().empty());
+}
+
+TEST(BackupRestoreTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+    TTempTree tree;
+    const std::string big = tree.Write("small/big.bin", RandomBytes(1 << 20, 3));
+    const std::string tiny = tree.Write("small/tiny.txt", "tiny");
+    const std::string archive = Backup(tree, {big, tiny});
+    std::filesystem::remove(big);
+    std::filesystem::remove(tiny);
+
+    const int result = RunOnSmallDisk(tree / "small", 256, [&] {
+        TRun run({archive});
+        const TRestoreReport& report = run.Report();
+        CHILD_CHECK(report.Error.empty());
+        CHILD_CHECK(report.Restored == 1 && ReadFile(tiny) == "tiny");
+        CHILD_CHECK(report.Skipped.size() == 1 && report.Skipped[0].Name == big);
+        CHILD_CHECK(report.Skipped[0].Reason == skNoSpace);
+        CHILD_CHECK(!report.Completed);
+        CHILD_CHECK(FilesIn(tree / "small") == std::vector<std::string>{"tiny.txt"});
+        return 0;
+    });
+    if (result == kNoPrivateMount)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(result, 0);
+}
+
+TEST(BackupRestoreTest, ADiskFullDuringTheBackupLeavesNoArchiveAndNoTemporary) {
+    TTempTree tree;
+    const std::string file = tree.Write("r/big.bin", RandomBytes(1 << 20, 4));
+    std::filesystem::create_directories(tree / "backup");
+    const int result = RunOnSmallDisk(tree / "backup", 256, [&] {
+        TBackupArchive archive(TBackupArchive::BackupFileName(tree / "backup", kNoon, "."));
+        CHILD_CHECK(archive.Open());
+        CHILD_CHECK(archive.AddFile(file) == TBackupArchive::arAdded);
+        CHILD_CHECK(!archive.Save());
+        CHILD_CHECK(!archive.Written() && !archive.ErrorText().empty());
+        CHILD_CHECK(FilesIn(tree / "backup").empty());
+        return 0;
+    });
+    if (result == kNoPrivateMount)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(file).size(), 1u << 20);
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// The program's temporary files carry the process ID of their writer, so that a later start
+// can tell the leftover of a killed run from a file that a running one still writes.
+
+/// ".trk-restore-<Owner>-": a restored file's temporary beside its target, followed by six
+/// random letters or digits.
+std::string RestoreTempPrefix(pid_t Owner);
+/// The writer of a restore temporary ".trk-restore-<pid>-XXXXXX"; 0 for any other name.
+pid_t RestoreTempOwner(std::string_view Name);
+
+/// "<Archive>.part.<Owner>": the backup archive before it is complete. The ZIP library writes
+/// it through a temporary of its own, "<Archive>.part.<Owner>.XXXXXX".
+std::string BackupTempName(const std::string& Archive, pid_t Owner);
+/// The writer of "TRK….bak.part.<pid>" or "TRK….bak.part.<pid>.XXXXXX"; 0 for any other name.
+pid_t BackupTempOwner(std::string_view Name);
+
+/// "restore-<Owner>.journal": the list, in the configuration folder, of the folders in which a
+/// running restore has made temporaries.
+std::string RestoreJournalName(pid_t Owner);
+/// The writer of a restore journal; 0 for any other name.
+pid_t RestoreJournalOwner(std::string_view Name);
