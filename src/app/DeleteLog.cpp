@@ -1,12 +1,20 @@
 #include "app/DeleteLog.h"
 
 #include "app/DateTimeParts.h"
+#include "config/VisibleText.h"
 #include "platform/AtomicFile.h"
 #include "platform/LocalTime.h"
 #include "platform/LocaleInfo.h"
+#include "platform/UniqueFd.h"
 
 #include <QString>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -68,7 +76,7 @@ std::string FromUtf16(const std::string& bytes, bool bigEndian) {
 }
 
 std::string ToUtf16(const std::string& text, bool bigEndian) {
-    std::string bytes = bigEndian ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2);
+    std::string bytes;
     for (const char16_t unit : QString::fromStdString(text).toStdU16String()) {
         const char high = static_cast<char>(unit >> 8);
         const char low = static_cast<char>(unit & 0xFF);
@@ -76,6 +84,77 @@ std::string ToUtf16(const std::string& text, bool bigEndian) {
         bytes += bigEndian ? low : high;
     }
     return bytes;
+}
+
+bool ReadAt(int fd, off_t offset, std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                  offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The lines as the file at fd wants them appended: in the encoding its byte-order mark
+// names, and after a line break when the file's last line lacks one.
+std::string BytesToAppend(int fd, off_t size, const std::string& text) {
+    std::string head(static_cast<std::size_t>(std::min<off_t>(size, 3)), '\0');
+    if (!ReadAt(fd, 0, head))
+        return text;
+    const bool utf16le = head.starts_with("\xFF\xFE");
+    const bool utf16be = head.starts_with("\xFE\xFF");
+    const bool utf16 = utf16le || utf16be;
+    const off_t mark = utf16 ? 2 : (head.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    const off_t unit = utf16 ? 2 : 1;
+    std::string last(static_cast<std::size_t>(unit), '\0');
+    const bool broken =
+        size - mark >= unit && ReadAt(fd, size - unit, last) &&
+        last != (utf16le ? std::string("\n\0", 2) : (utf16be ? std::string("\0\n", 2) : "\n"));
+    const std::string lines = broken ? "\r\n" + text : text;
+    return utf16 ? ToUtf16(lines, utf16be) : lines;
+}
+
+// Appends the text to the file by one write, holding the file's exclusive lock so that
+// another writer's lines never interleave with these; a write that fails half-way is cut
+// off again, so no broken line stays behind.
+bool AppendToFile(const std::string& name, const std::string& text) {
+    TUniqueFd fd(::open(name.c_str(),
+                        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    struct stat info {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    while (::flock(fd.Get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    if (::fstat(fd.Get(), &info) != 0)
+        return false;
+    if (!WriteAll(fd.Get(), BytesToAppend(fd.Get(), info.st_size, text))) {
+        const int error = errno;
+        (void)::ftruncate(fd.Get(), info.st_size);
+        errno = error;
+        return false;
+    }
+    // A failed close can be a network file system's late write error: the lines are then
+    // tried again (twice on disk rather than not at all).
+    return fd.Reset();
 }
 
 } // namespace
@@ -95,29 +174,24 @@ std::string TDeleteLog::GetLogFileName(double Day) const {
 std::string TDeleteLog::LogLine(double When, const std::string& Path, bool Succeeded) const {
     const TDateTimeParts parts = DecodeDateTime(When);
     return DateText(parts) + " " + TwoDigits(parts.Hour) + FTimeSeparator +
-           TwoDigits(parts.Minute) + FTimeSeparator + TwoDigits(parts.Second) + " File:" + Path +
-           " DelSuccess:" + (Succeeded ? "True" : "False");
+           TwoDigits(parts.Minute) + FTimeSeparator + TwoDigits(parts.Second) +
+           " File:" + EscapedLogText(Path) + " DelSuccess:" + (Succeeded ? "True" : "False");
 }
 
 void TDeleteLog::LoadTodayLog() {
     const std::lock_guard lock(FLock);
     FLogDay = FNow();
     FLines.clear();
-    FEncoding = enUtf8;
     std::string bytes;
     if (platform::ReadWholeFile(GetLogFileName(FLogDay), kMaxLogBytes, bytes) !=
         platform::TReadResult::rrOk)
         return;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        FEncoding = enUtf8Bom;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.erase(0, 3);
-    } else if (bytes.starts_with("\xFF\xFE")) {
-        FEncoding = enUtf16Le;
+    else if (bytes.starts_with("\xFF\xFE"))
         bytes = FromUtf16(bytes, false);
-    } else if (bytes.starts_with("\xFE\xFF")) {
-        FEncoding = enUtf16Be;
+    else if (bytes.starts_with("\xFE\xFF"))
         bytes = FromUtf16(bytes, true);
-    }
     FLines = SplitLines(bytes);
 }
 
@@ -125,49 +199,42 @@ void TDeleteLog::WriteDeleteLog(const std::string& Path, bool Succeeded) {
     const std::lock_guard lock(FLock);
     const double now = FNow();
     if (DecodeDateTime(now).DayNumber != DecodeDateTime(FLogDay).DayNumber) {
-        // The earlier day's lines go to their own file. When that fails they stay, and the
-        // new line joins them, so the next write (at the latest at exit) still has them all.
-        if (FLines.empty() || WriteLocked()) {
-            FLines.clear();
-            FEncoding = enUtf8;
-            FLogDay = now;
-        }
+        FLines.clear();
+        FLogDay = now;
     }
-    FLines.push_back(LogLine(now, Path, Succeeded));
+    std::string line = LogLine(now, Path, Succeeded);
+    FLines.push_back(line);
+    FWaiting.push_back({now, std::move(line)});
+    WriteWaitingLocked();
 }
 
 bool TDeleteLog::Flush() {
     const std::lock_guard lock(FLock);
-    return FLines.empty() || WriteLocked();
+    return WriteWaitingLocked();
 }
 
-std::string TDeleteLog::EncodedLines() const {
-    std::string text;
-    for (const std::string& line : FLines)
-        text += line + "\r\n";
-    switch (FEncoding) {
-    case enUtf8Bom:
-        return "\xEF\xBB\xBF" + text;
-    case enUtf16Le:
-        return ToUtf16(text, false);
-    case enUtf16Be:
-        return ToUtf16(text, true);
-    case enUtf8:
-        break;
+// Writes the waiting lines in their order, those of one day by one append to that day's
+// file; stops at the first failure, so that lines never reach a file out of order.
+bool TDeleteLog::WriteWaitingLocked() {
+    while (!FWaiting.empty()) {
+        const std::int64_t day = DecodeDateTime(FWaiting.front().Day).DayNumber;
+        std::size_t count = 0;
+        std::string text;
+        for (; count < FWaiting.size() && DecodeDateTime(FWaiting[count].Day).DayNumber == day;
+             ++count)
+            text += FWaiting[count].Line + "\r\n";
+        const std::string name = GetLogFileName(FWaiting.front().Day);
+        if (!AppendToFile(name, text)) {
+            if (!FFailed) {
+                FFailed = true;
+                if (FFailedHandler)
+                    FFailedHandler(name);
+            }
+            return false;
+        }
+        FWaiting.erase(FWaiting.begin(), FWaiting.begin() + static_cast<std::ptrdiff_t>(count));
     }
-    return text;
-}
-
-bool TDeleteLog::WriteLocked() {
-    const std::string name = GetLogFileName(FLogDay);
-    if (platform::WriteFileAtomically(name, EncodedLines()))
-        return true;
-    if (!FFailed) {
-        FFailed = true;
-        if (FFailedHandler)
-            FFailedHandler(name);
-    }
-    return false;
+    return true;
 }
 
 bool TDeleteLog::WriteFailed() const {

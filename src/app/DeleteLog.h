@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-/// The deletion log: one line per attempt to delete a file, kept in memory for the current
-/// day and written to "<log folder>/yyyy-mm-dd.txt" (CR LF, UTF-8) at the change of day, at
-/// the end of each deletion run and when the main window goes. Each write replaces the day's
-/// file with the lines in memory; the lines an earlier run of the same day wrote survive
-/// because LoadTodayLog reads them first.
+/// The deletion log: one line per attempt to delete a file, in "<log folder>/yyyy-mm-dd.txt"
+/// of the day of the attempt (CR LF, UTF-8, or the encoding a byte-order mark of the day's
+/// file names). Each line is appended to the file as the attempt ends, by one write on a
+/// descriptor opened for appending and under an exclusive lock of the file, so that several
+/// instances of the program, or several logs in one, never lose each other's lines. The
+/// path in a line is escaped (EscapedLogText): a file name cannot start a line of its own.
 ///
 /// WriteDeleteLog runs on the deletion worker, the rest on the window thread; a lock keeps a
-/// close of the window during a run safe. A failed write never stops a deletion: the lines
-/// stay in memory for the next attempt, and the failure is reported once.
+/// close of the window during a run safe. A failed write never stops a deletion: the line
+/// waits in memory for the next write or Flush, and the failure is reported once.
 class TDeleteLog final {
 public:
     using TClock = std::function<double()>; ///< the local date-time, days since 1899-12-30
@@ -22,13 +23,12 @@ public:
     explicit TDeleteLog(std::string LogFolder, TClock Now = {});
 
     std::string GetLogFileName(double Day) const;
-    /// Reads today's file, when there is one, so that its lines are kept.
+    /// Reads today's file, when there is one, into LogList.
     void LoadTodayLog();
-    /// Adds "yyyy-mm-dd hh:mm:ss File:<Path> DelSuccess:True|False"; a line of a later day
-    /// than the lines in memory first writes those to their own day's file.
+    /// Appends "yyyy-mm-dd hh:mm:ss File:<Path> DelSuccess:True|False" to the file of the
+    /// attempt's day, after any line an earlier failure left waiting.
     void WriteDeleteLog(const std::string& Path, bool Succeeded);
-    /// Writes the lines in memory to their day's file; nothing to do when there are none.
-    /// False when the file could not be written.
+    /// Appends the lines that failed to reach their file; true when none is left waiting.
     bool Flush();
 
     /// True once a write has failed.
@@ -37,24 +37,28 @@ public:
     /// wrote (the deletion worker or the window thread).
     void SetWriteFailedHandler(std::function<void(const std::string& FileName)> Handler);
 
+    /// The lines of the current day: those the day's file held at LoadTodayLog, then those
+    /// added since (written or waiting). A new day starts an empty list.
     std::vector<std::string> LogList() const;
 
     /// The line for one attempt at a given time, with the time separator in use.
     std::string LogLine(double When, const std::string& Path, bool Succeeded) const;
 
 private:
-    enum TEncoding { enUtf8, enUtf8Bom, enUtf16Le, enUtf16Be };
+    struct TWaitingLine {
+        double Day;
+        std::string Line;
+    };
 
-    bool WriteLocked();
-    std::string EncodedLines() const;
+    bool WriteWaitingLocked();
 
     mutable std::mutex FLock;
     std::string FFolder;
     TClock FNow;
     std::string FTimeSeparator;
     std::vector<std::string> FLines;
+    std::vector<TWaitingLine> FWaiting;
     double FLogDay = 0;
-    TEncoding FEncoding = enUtf8;
     bool FFailed = false;
     std::function<void(const std::string&)> FFailedHandler;
 };
