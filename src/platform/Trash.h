@@ -13,7 +13,9 @@ enum TTrashFailure {
     tfNoTrashOnMount, ///< the mount holding the file has no trash this user can write to (a
                       ///< read-only or foreign top folder, a trash that is a link, ...); the
                       ///< file is where it was and only a permanent deletion can remove it
-    tfFileChanged,    ///< the name no longer holds the pinned file; nothing was moved
+    tfFileChanged,    ///< the name no longer holds the pinned file; nothing was moved,
+                      ///< unless a file slipped in just before the rename and could not be
+                      ///< put back: TrashedFile then names it, restorable with its info
     tfFailed,         ///< any other failure, Error says which
 };
 

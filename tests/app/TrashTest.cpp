@@ -107,6 +107,31 @@ TEST(TrashTest, AnotherMountUsesItsTopFolderTrash) {
         std::filesystem::remove_all(ownTrash, ec);
 }
 
+// By path, a link goes to the trash as a link, and folders above the file may be links: the
+// file is trashed in the folder they lead to, recorded under its real path.
+TEST(TrashTest, ByPathALinkIsTrashedItselfAndLinkedFoldersAreFollowed) {
+    TTempTree tree;
+    const std::string target = tree.Write("real/target.txt", "target");
+    const std::string link = tree / "real/link.txt";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    const platform::TTrashResult linkResult = platform::MoveToTrash(link);
+    ASSERT_TRUE(linkResult.Ok) << std::strerror(linkResult.Error);
+    EXPECT_FALSE(Exists(link));
+    EXPECT_EQ(ReadFile(target), "target");
+    char pointsAt[PATH_MAX] = {};
+    EXPECT_GT(::readlink(linkResult.TrashedFile.c_str(), pointsAt, sizeof pointsAt - 1), 0);
+    EXPECT_EQ(std::string(pointsAt), target);
+
+    ASSERT_EQ(::symlink((tree / "real").c_str(), (tree / "via").c_str()), 0);
+    const platform::TTrashResult viaResult = platform::MoveToTrash(tree / "via/target.txt");
+    ASSERT_TRUE(viaResult.Ok) << std::strerror(viaResult.Error);
+    EXPECT_FALSE(Exists(target));
+    char real[PATH_MAX];
+    ASSERT_TRUE(::realpath(tree.Path().c_str(), real));
+    EXPECT_EQ(InfoValue(ReadFile(viaResult.InfoFile), "Path"),
+              std::string(real) + "/real/target.txt");
+}
+
 TEST(TrashTest, PathEncodingKeepsOnlyUnreservedBytes) {
     EXPECT_EQ(platform::TrashPathEncode("/a-b_c.d~e/f g#?&=+"), "/a-b_c.d~e/f%20g%23%3F%26%3D%2B");
     EXPECT_EQ(platform::TrashPathEncode("/\xFF\x01"), "/%FF%01");

@@ -14,8 +14,9 @@ struct TScanLocation {
 };
 
 /// The built-in locations in list order: the documents folder, the desktop, and every local
-/// disk mount point ("/" first, each with its trailing "/"). A special folder that cannot be
-/// expanded is left out, since its stored value would be empty.
+/// disk mount point that a search enters ("/" first, each with its trailing "/"; see
+/// platform::LocalDiskMountPoints). A special folder that cannot be expanded is left out,
+/// since its stored value would be empty.
 std::vector<TScanLocation> BuiltInLocations();
 
 /// A chosen or dropped folder in the form the list uses: a clean absolute path, written
