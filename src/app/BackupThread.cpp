@@ -3,6 +3,7 @@
 #include "app/BackupArchive.h"
 #include "app/DeleteLog.h"
 #include "app/FileRemoval.h"
+#include "config/LangText.h"
 #include "platform/LocalTime.h"
 
 #include <cerrno>
@@ -144,19 +145,19 @@ void TBackupThread::DeleteCheckedFiles() {
             continue;
         platform::TPinnedFile pinned;
         const TGuardResult guard = FLeftOut[i] ? *FLeftOut[i] : FGuard.Check(FRows, i, pinned);
-        const TAttempt attempt = DeleteOne(i, guard, pinned);
+        TAttempt attempt = DeleteOne(i, guard, pinned);
+        const bool goOn = attempt.Ok || AskAboutFailure(i, attempt, pinned, ask);
         FRows[i].Deleted = attempt.Ok;
         const std::string path = FRows[i].DupFile->FileName();
         if (FLog)
             FLog->WriteDeleteLog(path, attempt.Ok);
         const bool recorded = !attempt.Removed || !FDeletedList || FDeletedList->Append(path);
-        if (attempt.Ok) {
+        if (attempt.Ok)
             ++FSucceeded;
-        } else {
+        else
             ++FFailed;
-            if (!AskAboutFailure(i, attempt, ask))
-                break;
-        }
+        if (!goOn)
+            break;
         Send({.Code = dsDeleteFile,
               .Index = static_cast<std::int64_t>(i),
               .Path = path,
@@ -186,39 +187,42 @@ TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuard
                                                  const platform::TPinnedFile& File) {
     const bool recycle = FOptions.RecycleDelete;
     if (Guard.Refusal == rfGone && !recycle)
-        return {.Ok = true,
-                .Removed = false,
-                .Reason = {},
-                .Error = 0}; // already gone: as good as deleted
+        return TAttempt::Done(false); // already gone: as good as deleted
     if (Guard.Refusal != rfNone)
-        return {.Ok = false,
-                .Removed = false,
-                .Reason = RefusalText(Guard),
-                .Error = Guard.Refusal == rfGone ? ENOENT : Guard.Error};
+        return TAttempt::Failed(RefusalText(Guard), Guard.Refusal == rfGone ? ENOENT : Guard.Error);
     const TRemoveResult result = recycle
                                      ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName())
                                      : DeleteFileDirect(File);
     if (result.Ok)
-        return {.Ok = true, .Removed = true, .Reason = {}, .Error = 0};
+        return TAttempt::Done(true);
+    if (result.NoTrash)
+        return TAttempt::Failed(GetLangText("Message", "NoTrashOnMount",
+                                            "The drive that holds the file has no trash you "
+                                            "can use"),
+                                0, true);
     // The name was given to another file between the check and the removal.
     if (result.Error == ESTALE)
-        return {.Ok = false, .Removed = false, .Reason = RefusalText({rfChanged, 0}), .Error = 0};
-    return {.Ok = false,
-            .Removed = false,
-            .Reason = std::strerror(result.Error),
-            .Error = result.Error};
+        return TAttempt::Failed(RefusalText({rfChanged, 0}), 0);
+    return TAttempt::Failed(std::strerror(result.Error), result.Error);
 }
 
-// False when the user stopped the run.
-bool TBackupThread::AskAboutFailure(std::size_t Index, const TAttempt& Attempt, bool& Ask) {
+bool TBackupThread::AskAboutFailure(std::size_t Index, TAttempt& Attempt,
+                                    const platform::TPinnedFile& File, bool& Ask) {
     if (!Ask)
         return true;
     const int answer = Send({.Code = dsDeleteFailed,
                              .Index = static_cast<std::int64_t>(Index),
                              .Path = FRows[Index].DupFile->FileName(),
                              .Reason = Attempt.Reason,
-                             .SystemError = Attempt.Error});
+                             .SystemError = Attempt.Error,
+                             .NoTrash = Attempt.NoTrash});
     if (answer == faDoNotAskAgain)
         Ask = false;
+    // Only on the user's word, and through the file the checks pinned: never a copy.
+    if (answer == faDeletePermanently && Attempt.NoTrash) {
+        const TRemoveResult result = DeleteFileDirect(File);
+        Attempt = result.Ok ? TAttempt::Done(true)
+                            : TAttempt::Failed(std::strerror(result.Error), result.Error);
+    }
     return answer != faStop;
 }

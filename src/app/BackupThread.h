@@ -59,6 +59,12 @@ private:
         bool Removed = false; ///< this run took the file away (it was not gone already)
         std::string Reason;
         int Error = 0;
+        bool NoTrash = false; ///< the trash failed: its mount has none
+
+        static TAttempt Done(bool Removed) { return {true, Removed, {}, 0, false}; }
+        static TAttempt Failed(std::string Reason, int Error, bool NoTrash = false) {
+            return {false, false, std::move(Reason), Error, NoTrash};
+        }
     };
 
     void CompareWithKeptCopies();
@@ -68,7 +74,10 @@ private:
     void DeleteCheckedFiles();
     TAttempt DeleteOne(std::size_t Index, const TGuardResult& Guard,
                        const platform::TPinnedFile& File);
-    bool AskAboutFailure(std::size_t Index, const TAttempt& Attempt, bool& Ask);
+    /// False when the user stopped the run; Attempt becomes the permanent deletion when the
+    /// user chose one for a file that had no trash.
+    bool AskAboutFailure(std::size_t Index, TAttempt& Attempt, const platform::TPinnedFile& File,
+                         bool& Ask);
     void DeletedListFailed();
     int Send(const TDeleteStatus& Status);
     /// Checked rows the user did not withdraw after the comparison.

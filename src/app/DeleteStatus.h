@@ -29,8 +29,14 @@ enum TDeleteStatusCode : int {
     dsContentDiffers = 33, ///< Count, Paths: they differ from every kept copy; a TDiffersAnswer
 };
 
-/// The answer to dsDeleteFailed: go on, stop the run, or go on without asking again.
-enum TFailureAnswer : int { faContinue = 0, faStop = 1, faDoNotAskAgain = 2 };
+/// The answer to dsDeleteFailed: go on, stop the run, or go on without asking again; for a
+/// file whose mount has no trash (NoTrash) also: delete that file permanently instead.
+enum TFailureAnswer : int {
+    faContinue = 0,
+    faStop = 1,
+    faDoNotAskAgain = 2,
+    faDeletePermanently = 3
+};
 
 /// The answer to dsContentDiffers: leave those files (the default), or delete them anyway.
 enum TDiffersAnswer : int { daKeep = 0, daDeleteAnyway = 1 };
@@ -47,6 +53,7 @@ struct TDeleteStatus {
     std::int64_t Failed = 0;
     std::string Reason{}; ///< why a file was not deleted, or why the backup failed
     int SystemError = 0;
+    bool NoTrash = false; ///< dsDeleteFailed: the trash failed for want of a trash on its mount
     std::vector<std::string> Paths{}; ///< the files of dsContentDiffers, in list order
 };
 

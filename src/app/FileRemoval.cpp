@@ -8,11 +8,11 @@
 TRemoveResult DeleteFileDirect(const platform::TPinnedFile& File) {
     const int error = platform::UnlinkPinned(File);
     if (error == 0 || error == ENOENT)
-        return {true, 0};
-    return {false, error};
+        return {true, 0, false};
+    return {false, error, false};
 }
 
 TRemoveResult DeleteToRecycleBin(const platform::TPinnedFile& File, const std::string& Path) {
     const platform::TTrashResult result = platform::MoveToTrash(File, Path);
-    return {result.Ok, result.Error};
+    return {result.Ok, result.Error, result.Failure == platform::tfNoTrashOnMount};
 }

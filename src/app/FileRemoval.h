@@ -10,6 +10,9 @@ struct TPinnedFile;
 struct TRemoveResult {
     bool Ok = false;
     int Error = 0;
+    /// The trash: the file's mount has none this user can write to, so only a permanent
+    /// deletion can remove it. The file is where it was.
+    bool NoTrash = false;
 };
 
 /// Deletes the pinned file for good, through its folder's descriptor, after checking that

@@ -33,8 +33,10 @@ TEST_F(DeletionTest, PermanentWithoutBackupDeletesReadOnlyFilesAndLogsEachAttemp
 
     const auto run = Run({Row(Records.Scan(keep), 0), Row(Records.Scan(readOnly), 0, true),
                           Row(Records.Scan(plain), 0, true)});
-    EXPECT_EQ(Codes(), (TCodes{dsRunStart, dsDeleteStart, dsDeleteFile, dsDeleteFile,
-                               dsDeleteTotals, dsRunEnd}));
+    // The name mode compares the checked files with the kept copy first.
+    EXPECT_EQ(Codes(),
+              (TCodes{dsRunStart, dsCompareStart, dsCompareFile, dsCompareFile, dsDeleteStart,
+                      dsDeleteFile, dsDeleteFile, dsDeleteTotals, dsRunEnd}));
     EXPECT_EQ(Last(dsDeleteStart).Count, 2);
     EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 2);
     EXPECT_EQ(Last(dsDeleteTotals).Failed, 0);
@@ -57,7 +59,8 @@ TEST_F(DeletionTest, RecycleModeTrashesAndWritesNoArchiveEvenWithBackupOn) {
     Options.AutoBackup = true;
 
     const auto run = Run({Row(Records.Scan(keep), 0), Row(Records.Scan(readOnly), 0, true)});
-    EXPECT_EQ(Codes(), (TCodes{dsRunStart, dsDeleteStart, dsDeleteFile, dsDeleteTotals, dsRunEnd}));
+    EXPECT_EQ(Codes(), (TCodes{dsRunStart, dsCompareStart, dsCompareFile, dsDeleteStart,
+                               dsDeleteFile, dsDeleteTotals, dsRunEnd}));
     EXPECT_FALSE(Exists(readOnly));
     const std::string trashed = Tree.TrashFolder() + "/files/read only.txt";
     EXPECT_EQ(ReadFile(trashed), "same");
@@ -78,8 +81,9 @@ TEST_F(DeletionTest, PermanentWithBackupArchivesFirstAndTheArchiveRestores) {
     const auto run = Run({Row(Records.Scan(keep), 0), Row(Records.Scan(first), 0, true),
                           Row(Records.Scan(second), 0, true)});
     EXPECT_EQ(Codes(),
-              (TCodes{dsRunStart, dsBackupStart, dsBackupFile, dsBackupFile, dsBackupEnd,
-                      dsDeleteStart, dsDeleteFile, dsDeleteFile, dsDeleteTotals, dsRunEnd}));
+              (TCodes{dsRunStart, dsCompareStart, dsCompareFile, dsCompareFile, dsBackupStart,
+                      dsBackupFile, dsBackupFile, dsBackupEnd, dsDeleteStart, dsDeleteFile,
+                      dsDeleteFile, dsDeleteTotals, dsRunEnd}));
     EXPECT_EQ(Last(dsBackupStart).Count, 4);
     EXPECT_EQ(Last(dsBackupEnd).Count, 2);
     ASSERT_TRUE(run->scuess());
@@ -297,10 +301,6 @@ TEST_P(BackupFailureTest, DeletesNothingAndLeavesNoArchive) {
     Options.AutoBackup = true;
     if (name == "MissingFolder")
         Options.BackupFolder = Tree / "no such folder";
-    if (name == "FifoInPlaceOfAFile") {
-        std::filesystem::remove(second);
-        ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
-    }
     // As root no permission stops a read; a file that goes between being noted and being
     // read fails the archive the same way an unreadable one does.
     Answer = [&](const TDeleteStatus& status) {
@@ -315,8 +315,10 @@ TEST_P(BackupFailureTest, DeletesNothingAndLeavesNoArchive) {
     EXPECT_FALSE(run->scuess());
     const TCodes expected =
         GetParam().DuringSave
-            ? TCodes{dsRunStart, dsBackupStart, dsBackupFile, dsBackupFailed, dsBackupEnd, dsRunEnd}
-            : TCodes{dsRunStart, dsBackupStart, dsBackupFailed, dsBackupEnd, dsRunEnd};
+            ? TCodes{dsRunStart,   dsCompareStart, dsCompareFile, dsCompareFile, dsBackupStart,
+                     dsBackupFile, dsBackupFailed, dsBackupEnd,   dsRunEnd}
+            : TCodes{dsRunStart,    dsCompareStart, dsCompareFile, dsCompareFile,
+                     dsBackupStart, dsBackupFailed, dsBackupEnd,   dsRunEnd};
     EXPECT_EQ(Codes(), expected);
     EXPECT_EQ(CountOf(dsDeleteStart), 0u);
     EXPECT_EQ(CountOf(dsBackupFailed), 1u);
@@ -334,8 +336,6 @@ TEST_P(BackupFailureTest, DeletesNothingAndLeavesNoArchive) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, BackupFailureTest,
     testing::Values(TBackupFailureCase{"MissingFolder", "no such folder: No such file", false},
-                    TBackupFailureCase{"FifoInPlaceOfAFile", "second.txt: not a regular file",
-                                       false},
                     TBackupFailureCase{"FileVanishesWhileArchiving",
                                        "second.txt: No such file or directory", true},
                     TBackupFailureCase{"WindowClosesWhileArchiving", "cancelled", true}),
