@@ -120,14 +120,14 @@ void TDuplicateFileThread::CollectFiles() {
     options.Threads = FThreads;
     TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
 
-    // The size pre-filter: only files that share their size go on.
-    if (IsStopped())
-        return;
+    // The size pre-filter: only files that share their size go on, one name per file. Also
+    // after a stop: the later phases group what was collected, and one file must never
+    // form a group with itself.
     SortAndMark(FFileList, SizeKey, CompareOrder);
-    if (IsStopped())
-        return;
     RemoveUnmarked(false);
     DropSecondNames();
+    if (IsStopped())
+        return;
     FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(FFileList.size()));
 }
 

@@ -15,7 +15,7 @@ class TProgressPoster;
 
 /// What the walk collects and where it never goes.
 struct TWalkOptions {
-    std::vector<std::string> Paths;        ///< locations, already free of nested ones
+    std::vector<std::string> Paths;        ///< locations; links and nesting resolved here
     std::vector<std::string> ExcludePaths; ///< with or without trailing '/'
     std::vector<TWildcardMask> IncludeNames;
     std::vector<TWildcardMask> ExcludeNames;

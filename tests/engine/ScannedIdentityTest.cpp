@@ -205,13 +205,21 @@ TEST_F(IdentitySearchTest, NamesOfOneFileAreNeverItsOwnDuplicate) {
     fs::create_hard_link(P("x/f.bin"), P("y/f.bin"));
     fs::create_hard_link(P("x/f.bin"), P("third-name.bin"));
     for (TDuplicateType mode : {dtMd5, dtMd5Part, dtFileName, dtDataSize})
-        EXPECT_TRUE(Search(mode, {tree.Root().string()}).empty()) << mode;
+        EXPECT_TRUE(Search(mode, {tree.Root().string()}).empty()) << static_cast<int>(mode);
+    // Also when a stop at the end of the walk makes the later phases hurry.
+    for (TDuplicateType mode : {dtFileName, dtDataSize}) {
+        TRecordingReceiver receiver;
+        receiver.StopOn(&holder, spCountFiles, 3); // the root, x and y: the walk is over
+        EXPECT_TRUE(Search(mode, {tree.Root().string()}, {}, &receiver).empty())
+            << static_cast<int>(mode);
+    }
     tree.Write("z/copy.bin", TSearchTree::Bytes(9000, 1));
     for (TDuplicateType mode : {dtMd5, dtMd5Part, dtDataSize}) {
         const Groups groups = Search(mode, {tree.Root().string()});
-        ASSERT_EQ(groups.size(), 1u) << mode;
-        ASSERT_EQ(groups[0].size(), 2u) << mode;
-        EXPECT_EQ(std::count(groups[0].begin(), groups[0].end(), P("z/copy.bin")), 1) << mode;
+        ASSERT_EQ(groups.size(), 1u) << static_cast<int>(mode);
+        ASSERT_EQ(groups[0].size(), 2u) << static_cast<int>(mode);
+        EXPECT_EQ(std::count(groups[0].begin(), groups[0].end(), P("z/copy.bin")), 1)
+            << static_cast<int>(mode);
     }
 }
 
