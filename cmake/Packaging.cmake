@@ -1,0 +1,74 @@
+# What an installation holds besides the programs and the language files (their own folders
+# install those), an `uninstall` target, and the Debian package (`make deb`).
+include(GNUInstallDirs)
+
+set(TARNWICK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
+
+# Desktop integration. The PNGs under data/icons were rendered once from the program's icon
+# (src/gui/toolkit/images/app.svg with the skin's colours filled in) with rsvg-convert, so
+# the build needs no SVG converter.
+install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+# Manual pages, compressed as Debian installs them (-n: no name or time stamp inside, so the
+# same page gives the same bytes).
+find_program(TARNWICK_GZIP gzip REQUIRED)
+set(man_pages)
+foreach(page tarnwick.1 tarnwick-cli.1)
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND ${TARNWICK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${compressed}
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+        COMMENT "Compressing the manual page ${page}")
+    list(APPEND man_pages ${compressed})
+endforeach()
+add_custom_target(tarnwick_man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${PROJECT_SOURCE_DIR}/completions/tarnwick-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/_tarnwick-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+# The user guide and the privacy page are installed once they are written.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/privacy.md
+        DESTINATION ${TARNWICK_DOC_DIR} OPTIONAL)
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${TARNWICK_DOC_DIR})
+
+# Removes exactly the files the last `cmake --install` of this build folder wrote (its
+# install_manifest.txt, DESTDIR included); folders stay, since others may share them.
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+    COMMENT "Removing the installed files"
+    VERBATIM)
+
+# The Debian package. Its dependencies come from the libraries the programs link
+# (dpkg-shlibdeps); what is only started or loaded at run time is recommended.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnwick)
+set(CPACK_PACKAGE_VENDOR "Tarnwick developers")
+set(CPACK_PACKAGE_CONTACT "Tarnwick developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "duplicate file finder for the desktop and the command line")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tarnwick searches chosen folders for duplicate files by name and size, by a sample of the\n"
+    "content or by the whole content (MD5), and shows them in groups. Copies can be moved to\n"
+    "the trash, or deleted after a ZIP backup that Tarnwick restores. Symbolic links are never\n"
+    "followed. The package holds the desktop program and tarnwick-cli, a command-line front end\n"
+    "that prints the groups as text, CSV or JSON.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarnwick developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+include(CPack)
