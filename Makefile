@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan test-tsan test-sanitizers fuzz-smoke bench format clean
+.PHONY: all deps build run test deb test-asan test-tsan test-sanitizers fuzz-smoke bench format clean
 
 all: build
 
@@ -19,6 +19,10 @@ run: build
 
 test: build
 	@scripts/run-tests.sh $(BUILD)
+
+# The Debian package, from the build above: $(BUILD)/tarnwick_<version>_<arch>.deb.
+deb: build
+	@cd $(BUILD) && cpack -G DEB
 
 # The engine's tests under AddressSanitizer (with UBSan) and ThreadSanitizer.
 test-asan: deps

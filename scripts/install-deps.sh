@@ -10,6 +10,7 @@ packages=(
     nlohmann-json3-dev libzip-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
     xvfb xauth dbus-x11 xdg-utils
+    dpkg-dev file desktop-file-utils appstream groff-base man-db python3 bash-completion zsh
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(fdupes jdupes rmlint hyperfine time python3)
