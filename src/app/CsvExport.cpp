@@ -1,6 +1,7 @@
 #include "app/CsvExport.h"
 
 #include "config/TextFormat.h"
+#include "config/VisibleText.h"
 #include "platform/LocaleInfo.h"
 
 #include <QSaveFile>
@@ -30,7 +31,9 @@ std::string TCsvExport::BuildCsv(const THeaders& Headers, std::span<const TItemR
     std::string text = Line(Headers);
     for (const TItemRow& row : Rows) {
         const TDuplicateFile& file = *row.DupFile;
-        text += Line({file.FileName(), FormatFileSize(file.FileSize, separators),
+        // The path as the list shows it: a spreadsheet would otherwise show a reversed name
+        // or break the record at a line break, and bytes that are not UTF-8 spoil the file.
+        text += Line({VisibleText(file.FileName()), FormatFileSize(file.FileSize, separators),
                       DateTimeText(file.LastTime, LocaleName),
                       DateTimeText(file.CreateTime, LocaleName)});
     }

@@ -8,9 +8,9 @@
 
 /// The CSV export of the results list: a header line with the captions of the columns
 /// "File Name", "File Size", "Modify time" and "Create time", then one line per row in list
-/// order, checked or not: the full path, the size as the list shows it, the modification and
-/// the creation time in the user's short date and long time. Every field is quoted and a
-/// quote inside it doubled (RFC 4180), lines end in CR LF, the text is UTF-8 without a
+/// order, checked or not: the full path (as VisibleText shows it), the size as the list shows it,
+/// the modification and the creation time in the user's short date and long time. Every field is
+/// quoted and a quote inside it doubled (RFC 4180), lines end in CR LF, the text is UTF-8 without a
 /// byte-order mark.
 class TCsvExport final {
 public:

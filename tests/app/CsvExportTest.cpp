@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "config/TextFormat.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,32 @@ TEST(CsvExportTest, PathsWithCommasAndQuotesReadBackAsWritten) {
     EXPECT_TRUE(
         text.starts_with("\"File Name\",\"File Size\",\"Modify time\",\"Create time\"\r\n"));
     EXPECT_NE(text.find("\"/data/say \"\"cheese\"\".jpg\""), std::string::npos);
+}
+
+// Names that would reverse, break or spoil the record show as the list shows them; the
+// rest of the file is untouched and remains UTF-8.
+TEST(CsvExportTest, HiddenCharactersAndInvalidBytesAreShownEscaped) {
+    struct TCase {
+        std::string Path;
+        std::string Field;
+    };
+    const std::vector<TCase> cases = {
+        {"/data/rtl\u202Etxt.exe", "/data/rtl<U+202E>txt.exe"},
+        {"/data/two\r\nlines.txt", "/data/two<U+000D><U+000A>lines.txt"},
+        {"/data/caf\xE9.txt", "/data/caf\\xE9.txt"},
+        {"/data/Grüße, 日本 \"q\".txt", "/data/Grüße, 日本 \"q\".txt"},
+    };
+    TRecords records;
+    std::vector<TItemRow> rows;
+    for (const TCase& c : cases)
+        rows.push_back(Row(records.Fake(c.Path, 44000, 44000), 0));
+    const std::string text = TCsvExport::BuildCsv(kHeaders, rows, "en_US");
+    EXPECT_TRUE(platform::IsValidUtf8(text));
+    std::vector<TRecord> parsed;
+    ASSERT_TRUE(ParseCsv(text, parsed)) << text;
+    ASSERT_EQ(parsed.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(parsed[i + 1][0], cases[i].Field);
 }
 
 TEST(CsvExportTest, WritingReplacesTheFileOrTellsWhyNot) {

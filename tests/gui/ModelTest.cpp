@@ -6,12 +6,16 @@
 #include "config/LangText.h"
 #include "config/TextFormat.h"
 #include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/FilePropertiesDialog.h"
 #include "gui/mainwindow/LangFormat.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/SearchRequest.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <thread>
 
 namespace {
@@ -142,6 +146,33 @@ private slots:
                  QStringLiteral("/home/ada/README"));
     }
 
+    // What a row shows of a name that hides what it is; the record keeps the real bytes.
+    void namesShowHiddenCharacters_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("override") << QByteArray("/dl/rtl\u202Etxt.exe")
+                                  << QStringLiteral("rtl<U+202E>txt.exe") << QStringLiteral("/dl/");
+        QTest::newRow("line break in folder")
+            << QByteArray("/a\nb/\u2067x") << QStringLiteral("<U+2067>x")
+            << QStringLiteral("/a<U+000A>b/");
+        QTest::newRow("not UTF-8") << QByteArray("/caf\xE9/\xFFz") << QStringLiteral("\\xFFz")
+                                   << QStringLiteral("/caf\\xE9/");
+        QTest::newRow("ordinary") << QByteArray("/Grüße/日本 (1).txt")
+                                  << QStringLiteral("日本 (1).txt") << QStringLiteral("/Grüße/");
+    }
+    void namesShowHiddenCharacters() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        FResult->AddGroup({path.constData(), "/other"});
+        FModel->LoadResults(FResult->Result());
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colFileName), name);
+        QCOMPARE(Text(*FModel, 0, TFileListModel::colFolderName), folder);
+        QCOMPARE(FModel->data(FModel->index(0, 0), Qt::ToolTipRole).toString(), folder + name);
+        QCOMPARE(QByteArray::fromStdString(FModel->ItemRows()[0].DupFile->FileName()), path);
+    }
+
     void headersAndGroupAppends() {
         QCOMPARE(FModel->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Path"));
@@ -163,6 +194,33 @@ private:
     std::unique_ptr<TFakeResult> FResult;
     std::unique_ptr<TFileListModel> FModel;
     std::unique_ptr<QAbstractItemModelTester> FTester;
+};
+
+// The program's own properties dialog shows a name as the list does.
+class TFilePropertiesDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void nameAndFolderShowHiddenCharacters() {
+        QTemporaryDir root;
+        const QString folder = root.path() + QStringLiteral("/in\u202Dside");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/rtl\u202Etxt.exe");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+        file.close();
+        const TFilePropertiesDialog dialog(path);
+        const auto caption = [](const char* Key, const char* Default) {
+            return GetLangText(QStringLiteral("Message"), QLatin1String(Key),
+                               QLatin1String(Default));
+        };
+        QCOMPARE(dialog.Value(caption("FileName", "File Name")),
+                 QStringLiteral("rtl<U+202E>txt.exe"));
+        QCOMPARE(dialog.Value(caption("FolderName", "Path")),
+                 root.path() + QStringLiteral("/in<U+202D>side"));
+        // The real file was read.
+        QVERIFY(!dialog.Value(caption("FileSize", "File Size")).isEmpty());
+    }
 };
 
 class TSearchProgressRelayTest : public QObject {
@@ -326,6 +384,7 @@ private slots:
     }
 };
 
-TARNWICK_GUI_TEST_MAIN(TFileListModelTest, TSearchProgressRelayTest, TSearchRequestTest)
+TARNWICK_GUI_TEST_MAIN(TFileListModelTest, TFilePropertiesDialogTest, TSearchProgressRelayTest,
+                       TSearchRequestTest)
 
 #include "ModelTest.moc"

@@ -1,9 +1,9 @@
 #include "gui/mainwindow/FileListModel.h"
 
 #include "config/TextFormat.h"
+#include "config/VisibleText.h"
 
 #include <QColor>
-#include <QFile>
 
 QColor ColorFromRef(std::uint32_t Ref) {
     return QColor(static_cast<int>(Ref & 0xFF), static_cast<int>((Ref >> 8) & 0xFF),
@@ -32,7 +32,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return DisplayText(item, index.column());
     case Qt::ToolTipRole:
-        return QFile::decodeName(QByteArray::fromStdString(item.DupFile->FileName()));
+        return QString::fromStdString(VisibleText(item.DupFile->FileName()));
     case Qt::CheckStateRole:
         if (index.column() != colFileName)
             return {};
@@ -52,11 +52,12 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
 QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const {
     const TDuplicateFile& file = *Item.DupFile;
     switch (Column) {
+    // Names shown as what they are, never as what a hidden override makes them look like;
+    // the rows keep the real bytes for every action.
     case colFileName:
-        return QFile::decodeName(file.Name);
+        return QString::fromStdString(VisibleText(std::string_view(file.Name)));
     case colFolderName:
-        return QFile::decodeName(
-            QByteArray(file.Folder.data(), static_cast<qsizetype>(file.Folder.size())));
+        return QString::fromStdString(VisibleText(file.Folder));
     case colFileSize:
         return QString::fromStdString(FormatFileSize(file.FileSize));
     case colLastDate:

@@ -2,6 +2,7 @@
 
 #include "config/LangText.h"
 #include "config/TextFormat.h"
+#include "config/VisibleText.h"
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/SkinButton.h"
@@ -49,8 +50,8 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString& Path, QWidget* Paren
                                        QStringLiteral("frmProperties.Caption"),
                                        QStringLiteral("Properties")));
     const QFileInfo info(Path);
-    AddLine(MessageText("FileName", "File Name"), info.fileName());
-    AddLine(MessageText("FolderName", "Path"), info.absolutePath());
+    AddLine(MessageText("FileName", "File Name"), VisibleText(info.fileName()));
+    AddLine(MessageText("FolderName", "Path"), VisibleText(info.absolutePath()));
     AddLine(MessageText("FileSize", "File Size"),
             info.exists() ? QString::fromStdString(FormatFileSize(info.size())) : QString());
     AddLine(MessageText("LastDate", "Modify time"), TimeText(info.lastModified()));

@@ -5,7 +5,8 @@
 class QFormLayout;
 
 /// The program's own properties of a file, shown when no desktop file manager answers:
-/// name, folder, size, times, owner and permissions, read when the dialog opens.
+/// name, folder, size, times, owner and permissions, read when the dialog opens. Name and
+/// folder show hidden characters escaped (VisibleText).
 class TFilePropertiesDialog final : public TSkinDialog {
     Q_OBJECT
 public:
