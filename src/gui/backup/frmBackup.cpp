@@ -1,6 +1,7 @@
 #include "gui/backup/frmBackup.h"
 
 #include "app/BackupList.h"
+#include "app/DeletedList.h"
 #include "app/RestoreThread.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
@@ -11,10 +12,12 @@
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/WaitNotice.h"
 #include "platform/LocaleInfo.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -58,6 +61,28 @@ QString RestoreFailedText(const QString& Archive) {
     return text + QStringLiteral(" \"") + Archive + u'"';
 }
 
+QString MessageText(const char* Key, const char* Default) {
+    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QString::fromUtf8(Default));
+}
+
+/// A text with one "%d" filled with Count.
+QString CountText(const char* Key, const char* Default, std::size_t Count) {
+    QString text = MessageText(Key, Default);
+    const qsizetype place = text.indexOf(QStringLiteral("%d"));
+    const QString number = QString::number(Count);
+    return place >= 0 ? text.replace(place, 2, number) : text + u' ' + number;
+}
+
+QString PathText(const std::string& Path) {
+    return QFile::decodeName(QByteArray::fromStdString(Path));
+}
+
+// An archive goes first and its record after it: a record left alone is harmless, while an
+// archive without its record would bring back files that the deletion had kept.
+bool DeleteArchive(const std::string& Path) {
+    return DeleteFileNative(Path) && DeleteFileNative(TDeletedList::PathFor(Path));
+}
+
 } // namespace
 
 TfrmBackup::TfrmBackup(QWidget* Parent, TWaitNotice* WaitNotice)
@@ -72,8 +97,11 @@ TfrmBackup::TfrmBackup(QWidget* Parent, TWaitNotice* WaitNotice)
 TfrmBackup::~TfrmBackup() {
     // The worker writes only files of its own; stop it after the file at hand.
     if (FWorker) {
+        FDestroying = true;
         FRestore->Stop();
-        FWorker->wait();
+        // A question the worker waits on is answered (skip) while waiting, or both would wait.
+        while (!FWorker->wait(10))
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         delete FWorker;
         FWaitNotice->CloseNotice();
     }
@@ -206,6 +234,9 @@ void TfrmBackup::btnRestoreClick() {
     FWaitNotice->ShowNotice(GetLangText(QStringLiteral("Message"), QStringLiteral("WaitRestore"),
                                         QStringLiteral("Restore files")));
     FRestore = std::make_unique<TRestoreThread>(std::move(archives));
+    FRestore->SetJournalFolder(AppConfig.DataPath);
+    FRestore->SetConflictQuestion(
+        [this](const std::string& Path) { return ConflictFromWorker(Path); });
     FWorker = QThread::create([body = FRestore.get()] { body->Execute(); });
     connect(FWorker, &QThread::finished, this, &TfrmBackup::RestoreFinished);
     FWorker->start();
@@ -220,7 +251,7 @@ void TfrmBackup::RestoreFinished() {
     RemoveArchives(FRestore->RestoredArchives());
     FWaitNotice->CloseNotice();
     if (!FCloseAfterRestore)
-        ReportIncompleteRestores();
+        ReportRestoreEnd();
     FRestore.reset();
     UpdateBackupButtons();
     emit RestoreEnded();
@@ -228,21 +259,74 @@ void TfrmBackup::RestoreFinished() {
         QDialog::reject();
 }
 
-void TfrmBackup::ReportIncompleteRestores() {
-    QStringList lines;
+TConflictAnswer TfrmBackup::ConflictFromWorker(const std::string& Path) {
+    // The worker waits until the user has answered: a sent message.
+    TConflictAnswer answer = caSkip;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &Path, &answer] {
+            if (!FDestroying)
+                answer = AskConflict(Path, this);
+        },
+        Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+TConflictAnswer TfrmBackup::AskConflict(const std::string& Path, QWidget* Owner) {
+    TSkinMessageBox box(Owner);
+    box.SetType(mtConfirmation);
+    box.SetTitle(MessageTitle(mtConfirmation));
+    box.SetText(MessageText("RestoreConflict",
+                            "A different file now stands where a file of the backup belongs. "
+                            "Keep both (the backup's copy comes back as \"name (restored)\"), "
+                            "replace the file with the backup's copy, or skip it? The answer "
+                            "holds for every such file of this restore.") +
+                QStringLiteral("\n\n") + PathText(Path));
+    // Yes comes first and is the default: keeping both loses nothing. Closing the box skips.
+    box.SetButtons(mbYes | mbNo | mbCancel);
+    box.Button(mbYes)->setText(MessageText("RestoreKeepBoth", "Keep both"));
+    box.Button(mbNo)->setText(MessageText("RestoreReplace", "Replace"));
+    box.Button(mbCancel)->setText(MessageText("RestoreSkip", "Skip"));
+    switch (box.Execute().Result) {
+    case mrYes:
+        return caKeepBoth;
+    case mrNo:
+        return caReplace;
+    default:
+        return caSkip;
+    }
+}
+
+void TfrmBackup::ReportRestoreEnd() {
+    QStringList lines{CountText("RestoreCount", "Files restored: %d", FRestore->RestoredFiles())};
     for (const TRestoreReport& report : FRestore->Reports()) {
         if (report.Completed)
             continue;
-        lines << RestoreFailedText(QFile::decodeName(QByteArray::fromStdString(report.Archive)));
+        lines << QString() << RestoreFailedText(PathText(report.Archive));
         if (!report.Error.empty())
             lines << QString::fromStdString(report.Error);
+        else if (report.Entries == 0)
+            lines << MessageText("RestoreEmpty", "The backup holds no files.");
+        if (report.NotDeleted > 0)
+            lines << CountText("RestoreNotDeleted",
+                               "Files not restored because the deletion had kept them: %d",
+                               report.NotDeleted);
         for (const TSkippedEntry& skipped : report.Skipped)
-            lines << QFile::decodeName(QByteArray::fromStdString(skipped.Name)) +
-                         QStringLiteral(": ") +
+            lines << PathText(skipped.Name) + QStringLiteral(": ") +
                          QString::fromStdString(SkipReasonText(skipped.Reason));
     }
-    if (!lines.isEmpty())
-        ShowMessageDlg(mtError, lines.join(u'\n'), mbOK, this);
+    const int type = FRestore->Failure() ? mtError : lines.size() > 1 ? mtWarning : mtInformation;
+    // The program's message box, but not waited for: the restore has ended, nothing depends
+    // on the user reading this.
+    auto* box = new TSkinMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->SetType(type);
+    box->SetTitle(MessageTitle(type));
+    box->SetText(lines.join(u'\n'));
+    box->SetButtons(mbOK);
+    box->adjustSize();
+    box->setFixedSize(box->sizeHint());
+    box->open();
 }
 
 void TfrmBackup::btnDeleteClick() {
@@ -256,7 +340,7 @@ void TfrmBackup::DeleteCheckedArchives() {
         const std::string path = ArchivePath(row);
         // An archive being restored stays until its restore has ended.
         if (row->checkState(0) == Qt::Checked && !FBeingRestored.contains(path) &&
-            DeleteFileNative(path))
+            DeleteArchive(path))
             delete row;
         else
             ++index;
@@ -269,7 +353,7 @@ void TfrmBackup::RemoveArchives(const std::vector<std::string>& Paths) {
     const std::set<std::string> done(Paths.begin(), Paths.end());
     for (int index = 0; index < lvFiles->topLevelItemCount();) {
         QTreeWidgetItem* row = lvFiles->topLevelItem(index);
-        if (done.contains(ArchivePath(row)) && DeleteFileNative(ArchivePath(row)))
+        if (done.contains(ArchivePath(row)) && DeleteArchive(ArchivePath(row)))
             delete row;
         else
             ++index;

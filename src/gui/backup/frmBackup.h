@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ArchiveRestorer.h"
 #include "gui/toolkit/SkinDialog.h"
 
 #include <memory>
@@ -20,9 +21,12 @@ class TWaitNotice;
 /// the checked ones back where they came from, or removes them.
 ///
 /// The restore runs on a worker; afterwards only the archives restored completely leave the
-/// disk and the list, and an archive that failed is named to the user with the reason. While
-/// it runs, Restore is disabled and Delete leaves the archives being restored alone; closing
-/// the window stops the restore after the file at hand and closes when the worker has ended.
+/// disk and the list (each with its record of deleted files), and a message box that nothing
+/// waits for says how many files came back and names each archive that stays, with the reason. The
+/// first time a different file stands where a file comes back, the worker waits while the window
+/// asks what to do for the rest of the run. While it runs, Restore is disabled and Delete leaves
+/// the archives being restored alone; closing the window stops the restore after the file at hand
+/// and closes when the worker has ended.
 class TfrmBackup final : public TSkinDialog {
     Q_OBJECT
 public:
@@ -36,6 +40,9 @@ public:
     /// The archive's path of a row.
     static std::string ArchivePath(const QTreeWidgetItem* Row);
     bool Restoring() const { return FWorker != nullptr; }
+
+    /// The question about a different file at Path: keep both (the default), replace or skip.
+    static TConflictAnswer AskConflict(const std::string& Path, QWidget* Owner);
 
 public slots:
     void btnRestoreClick();
@@ -57,7 +64,8 @@ private:
     void DeleteCheckedArchives();
     void RemoveArchives(const std::vector<std::string>& Paths);
     void RestoreFinished();
-    void ReportIncompleteRestores();
+    void ReportRestoreEnd();
+    TConflictAnswer ConflictFromWorker(const std::string& Path);
     std::vector<std::string> CheckedArchives() const;
 
     TSkinLabel* lblBackup = nullptr;
@@ -72,4 +80,5 @@ private:
     QThread* FWorker = nullptr;
     std::set<std::string> FBeingRestored;
     bool FCloseAfterRestore = false;
+    bool FDestroying = false;
 };
