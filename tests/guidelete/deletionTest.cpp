@@ -1,6 +1,7 @@
 // Deleting from the main window and restoring from the backup manager, on real files: keep
 // the newest, delete for good with a backup, restore byte for byte; failures answered Yes, No
-// and "do not show again"; the questions before a run; closing during a run; a failed restore.
+// and "do not show again"; the questions before a run, No by default; the name mode's content
+// question; closing during a run; a failed restore.
 #include "DeleteTestSupport.h"
 #include "gui/backup/frmBackup.h"
 #include "gui/mainwindow/LangFormat.h"
@@ -91,7 +92,7 @@ private slots:
         QVERIFY(F->Delete());
         QCOMPARE(ok.Count(), 1);
         const QString shown = F->Control<TSkinLabel>("lblc")->text();
-        QVERIFY(shown.startsWith(MessageText("BackupFailed")));
+        QVERIFY(shown.startsWith(MessageText("BackupFailed") + u' ')); // a blank before the reason
         QCOMPARE(ok.Texts().at(0), shown);
         QCOMPARE(F->Window.FileModel()->rowCount(), 6);
         QCOMPARE(F->Window.GetCheckedCount(), 3);
@@ -155,6 +156,68 @@ private slots:
         QVERIFY(F->Delete());
         QCOMPARE(yes.Count(), 1);
         QCOMPARE(model.rowCount(), 4);
+    }
+
+    // Enter answers with the default button: for a question that destroys files it is No.
+    void destructiveQuestionsDefaultToNo_data() {
+        QTest::addColumn<bool>("everyRow");
+        QTest::newRow("all files") << true;
+        QTest::newRow("every copy of a group") << false;
+    }
+    void destructiveQuestionsDefaultToNo() {
+        QFETCH(bool, everyRow);
+        AppConfig.AutoBackup = false;
+        TFileListModel& model = *F->Window.FileModel();
+        for (int row = 0; row < 6; ++row)
+            model.SetChecked(row, everyRow || model.ItemData(row).Group == model.ItemData(0).Group);
+        bool noIsDefault = false;
+        WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
+            noIsDefault = Box->Button(mbNo)->isDefault() && !Box->Button(mbYes)->isDefault() &&
+                          Box->focusProxy() == Box->Button(mbNo);
+            QTest::keyClick(Box, Qt::Key_Return);
+        });
+        QVERIFY(F->Delete());
+        QVERIFY(noIsDefault);
+        QCOMPARE(model.rowCount(), 6);
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            QVERIFY(QFile::exists(Path("old/deep/", name)) && QFile::exists(Path("new/", name)));
+    }
+
+    // Same name and size, other content: one question before the run, No by default.
+    void nameModeAsksAboutDifferentContent() {
+        AppConfig.AutoBackup = false;
+        FTree->Write(QStringLiteral("names/a/report.txt"), "aaaa");
+        FTree->Write(QStringLiteral("names/b/report.txt"), "bbbb");
+        const QString kept = Path("names/a/", "report.txt");
+        const QString other = Path("names/b/", "report.txt");
+        AppConfig.CompareMode = 0;
+        AppConfig.includePath = {(FTree->Path() + QStringLiteral("/names")).toStdString()};
+        F->Window.btnCanceDelClick();
+        F->Window.StartSearch();
+        QVERIFY(QTest::qWaitFor([&] { return F->Window.Face() == TfrmTRKMain::TFace::fcResult; },
+                                20000));
+        TFileListModel& model = *F->Window.FileModel();
+        QCOMPARE(model.rowCount(), 2);
+        model.SetChecked(F->RowOf(other), true);
+
+        QString asked;
+        WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
+            asked = Box->Text();
+            QTest::keyClick(Box, Qt::Key_Return);
+        });
+        QVERIFY(F->Delete());
+        QVERIFY(asked.startsWith(FormatLangText(MessageText("ContentDiffers"), {1})));
+        QVERIFY(asked.contains(other));
+        QVERIFY(QFile::exists(other));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(F->Window.GetCheckedCount(), 1);
+
+        TBoxAnswerer yes(mbYes);
+        QVERIFY(F->Delete());
+        QCOMPARE(yes.Count(), 1);
+        QVERIFY(!QFile::exists(other));
+        QCOMPARE(ReadAll(kept), QByteArray("aaaa"));
+        QCOMPARE(model.rowCount(), 1);
     }
 
     void closingDuringARunStopsItAndClosesAtItsEnd() {

@@ -149,6 +149,8 @@ private:
     void BackupStarted(std::int64_t Range);
     void BackupFailed(const std::string& Reason);
     int ConfirmDeleteFailure(const TDeleteStatus& Status);
+    /// The name mode's question about checked files that differ from every kept copy.
+    int ConfirmDifferentContent(const TDeleteStatus& Status);
     void ShowTotals(std::int64_t Succeeded, std::int64_t Failed);
     void BackupThreadFinished();
     void DeleteLogWriteFailed(const QString& FileName);

@@ -5,6 +5,7 @@
 #include "app/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
+#include "config/VisibleText.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/LangFormat.h"
 #include "gui/mainwindow/ResultsView.h"
@@ -12,6 +13,7 @@
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinProgressBar.h"
 #include "gui/toolkit/WaitNotice.h"
 #include "platform/LocaleInfo.h"
@@ -41,6 +43,32 @@ QString CountText(const char* Key, const char* Default, std::int64_t Count) {
     return FormatLangText(QLatin1String(Default), {Count});
 }
 
+/// A question whose Yes destroys files: No is the default button and holds the focus, so
+/// Enter, Space and Esc all keep the files.
+bool AskDefaultNo(int Type, const QString& Title, const QString& Text, QWidget* Owner) {
+    TSkinMessageBox box(Owner);
+    box.SetType(Type);
+    box.SetTitle(Title);
+    box.SetText(Text);
+    box.SetButtons(mbYes | mbNo);
+    box.SetCheckBoxCaption(QString());
+    TSkinButton* yes = box.Button(mbYes);
+    TSkinButton* no = box.Button(mbNo);
+    yes->setDefault(false);
+    yes->SetKind(TButtonKind::bkSecondary);
+    no->setDefault(true);
+    no->SetKind(TButtonKind::bkPrimary);
+    box.setFocusProxy(no);
+    return box.Execute().Result == mrYes;
+}
+
+bool AskDefaultNo(int Type, const QString& Text, QWidget* Owner) {
+    return AskDefaultNo(Type, MessageTitle(Type), Text, Owner);
+}
+
+/// How many paths one question lists before it only counts the rest.
+constexpr std::size_t kListedPaths = 10;
+
 } // namespace
 
 void TfrmTRKMain::btnDeleteClick() {
@@ -52,10 +80,10 @@ void TfrmTRKMain::btnDeleteClick() {
 bool TfrmTRKMain::ConfirmDeletion() {
     const std::vector<TItemRow> rows = FModel->ItemRows();
     if (AllItemsChecked(rows))
-        return ShowMessageDlg(mtInformation,
-                              MessageText("AllDelete", "All files are selected. Are you sure you "
-                                                       "want to delete them?"),
-                              mbYes | mbNo, this) == mrYes;
+        return AskDefaultNo(mtInformation,
+                            MessageText("AllDelete", "All files are selected. Are you sure you "
+                                                     "want to delete them?"),
+                            this);
     // Beyond the whole list: any group whose every copy is checked is worth one question.
     const std::size_t losing = GroupsLosingAllCopies(rows);
     if (losing == 0)
@@ -65,7 +93,7 @@ bool TfrmTRKMain::ConfirmDeletion() {
                   "Every copy of the files of %d group(s) is selected, so no copy of them would "
                   "be left. Are you sure you want to delete them?",
                   static_cast<std::int64_t>(losing));
-    return ShowMessageDlg(mtWarning, text, mbYes | mbNo, this) == mrYes;
+    return AskDefaultNo(mtWarning, text, this);
 }
 
 void TfrmTRKMain::StartDeletion() {
@@ -123,6 +151,16 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         break;
     case dsDeleteFailed:
         return ConfirmDeleteFailure(Status);
+    case dsCompareStart:
+        lblinfo->setText(MessageText("CompareKept", "Comparing files with the copies kept..."));
+        g1->setRange(0, ProgressValue(Status.Count));
+        g1->setValue(0);
+        break;
+    case dsCompareFile:
+        g1->setValue(std::min(g1->value() + 1, g1->maximum()));
+        break;
+    case dsContentDiffers:
+        return ConfirmDifferentContent(Status);
     case dsDeleteTotals:
         ShowTotals(Status.Succeeded, Status.Failed);
         break;
@@ -165,7 +203,10 @@ void TfrmTRKMain::BackupStarted(std::int64_t Range) {
 
 void TfrmTRKMain::BackupFailed(const std::string& Reason) {
     backerrmsg = QString::fromStdString(Reason);
-    const QString text = MessageText("BackupFailed", "Backup Failed:") + backerrmsg;
+    QString text = MessageText("BackupFailed", "Backup Failed:");
+    if (!text.isEmpty() && !text.back().isSpace())
+        text += u' ';
+    text += backerrmsg;
     lblc->setText(text);
     fxwndwhnt1->CloseNotice();
     if (!FCloseAfterRun)
@@ -181,6 +222,18 @@ int TfrmTRKMain::ConfirmDeleteFailure(const TDeleteStatus& Status) {
                    QString::fromStdString(Status.Path) + QStringLiteral("\". ");
     if (!Status.Reason.empty())
         text += QString::fromStdString(Status.Reason) + QStringLiteral(". ");
+    // Its mount has no trash: the one way to remove it is for good, never by default.
+    if (Status.NoTrash)
+        return AskDefaultNo(mtWarning,
+                            GetLangText(QStringLiteral("Translation"), QStringLiteral("Confirm"),
+                                        QStringLiteral("Confirmation")),
+                            text + QStringLiteral("\r\n") +
+                                MessageText("DeleteForGoodInstead",
+                                            "Delete it permanently instead? It cannot be "
+                                            "restored then."),
+                            this)
+                   ? faDeletePermanently
+                   : faContinue;
     text += QStringLiteral("\r\n") + MessageText("Continuedelete");
     const TMessageAnswer answer =
         ShowMessageDlgEx(mtError,
@@ -190,6 +243,22 @@ int TfrmTRKMain::ConfirmDeleteFailure(const TDeleteStatus& Status) {
     if (answer.DontShowAgain)
         return faDoNotAskAgain;
     return answer.Result == mrYes ? faContinue : faStop;
+}
+
+int TfrmTRKMain::ConfirmDifferentContent(const TDeleteStatus& Status) {
+    if (FCloseAfterRun)
+        return daKeep;
+    fxwndwhnt1->CloseNotice();
+    QString text = CountText("ContentDiffers",
+                             "%d ticked files differ in content from every copy you keep: "
+                             "delete them anyway?",
+                             Status.Count);
+    text += QStringLiteral("\n");
+    for (std::size_t i = 0; i < Status.Paths.size() && i < kListedPaths; ++i)
+        text += u'\n' + QString::fromStdString(VisibleText(Status.Paths[i]));
+    if (Status.Paths.size() > kListedPaths)
+        text += QStringLiteral("\n\u2026");
+    return AskDefaultNo(mtWarning, text, this) ? daDeleteAnyway : daKeep;
 }
 
 void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
