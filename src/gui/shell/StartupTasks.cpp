@@ -1,6 +1,11 @@
 #include "gui/shell/StartupTasks.h"
 
+#include "app/StaleTemporaries.h"
+#include "config/AppConfig.h"
 #include "gui/mainwindow/RegionalEdition.h"
+
+#include <QThread>
+#include <memory>
 
 TStartupTasks::TStartupTasks(QObject* Window) : QObject(Window) {
     tmrStartup.setInterval(10);
@@ -9,13 +14,35 @@ TStartupTasks::TStartupTasks(QObject* Window) : QObject(Window) {
     tmrStartup.start();
 }
 
+TStartupTasks::~TStartupTasks() {
+    if (FCleanup)
+        FCleanup->wait();
+}
+
 void TStartupTasks::tmrStartupTimer() {
     tmrStartup.stop();
     ++FRunCount;
+    RemoveLeftoversAtStart();
     CheckForUpdateAtStart();
     if (!RegionalEdition())
         FetchNewsAtStart();
     emit finished();
+}
+
+void TStartupTasks::RemoveLeftoversAtStart() {
+    // Folders on slow disks may take a moment to list: never on the GUI thread.
+    auto removed = std::make_shared<int>(0);
+    FCleanup = QThread::create(
+        [removed, cleanup = TStaleTemporaries(AppConfig.DataPath, AppConfig.backPath)]() mutable {
+            *removed = static_cast<int>(cleanup.Run());
+        });
+    FCleanup->setParent(this);
+    connect(FCleanup, &QThread::finished, this, [this, removed] {
+        FCleanup->deleteLater();
+        FCleanup = nullptr;
+        emit leftoversRemoved(*removed);
+    });
+    FCleanup->start();
 }
 
 void TStartupTasks::CheckForUpdateAtStart() {}

@@ -3,27 +3,37 @@
 #include <QObject>
 #include <QTimer>
 
+class QThread;
+
 /// The main window's one-shot start-up timer: 10 ms after the message loop runs, it starts
-/// the automatic update check and, outside the regional edition, the news fetch; then it
-/// stays off for the rest of the run. Give it the main window as parent.
+/// the removal of temporaries that a killed backup or restore left behind, the automatic
+/// update check and, outside the regional edition, the news fetch; then it stays off for the
+/// rest of the run. Give it the main window as parent.
 class TStartupTasks final : public QObject {
     Q_OBJECT
 public:
     explicit TStartupTasks(QObject* Window);
+    /// Waits for the clean-up, which touches only the program's own leftovers.
+    ~TStartupTasks() override;
 
     /// How often the steps ran (once per program run).
     int RunCount() const { return FRunCount; }
 
 signals:
     void finished();
+    /// The clean-up of leftovers has ended; Removed files were removed.
+    void leftoversRemoved(int Removed);
 
 private:
     void tmrStartupTimer();
+    /// Removes stale temporaries in the configuration and backup folders, on a worker.
+    void RemoveLeftoversAtStart();
     /// The automatic update check, when one is due. Filled by the update-check work.
     void CheckForUpdateAtStart();
     /// The news fetch. Filled by the news work.
     void FetchNewsAtStart();
 
     QTimer tmrStartup;
+    QThread* FCleanup = nullptr;
     int FRunCount = 0;
 };
