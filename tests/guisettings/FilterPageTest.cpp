@@ -3,6 +3,7 @@
 #include "FilterPageTest.h"
 
 #include "SettingsTestSupport.h"
+#include "config/LangText.h"
 #include "gui/settings/FilterPage.h"
 #include "gui/settings/SizeLimit.h"
 #include "gui/settings/frminput.h"
@@ -67,9 +68,10 @@ void TFilterPageTest::sizeFieldsRoundTrip_data() {
         << QStringLiteral("-5") << int(uKB) << qint64(-5120) << QStringLiteral("-5KB");
     QTest::newRow("-1 byte is no limit")
         << QStringLiteral("-1") << int(uBytes) << qint64(-1) << QString();
-    QTest::newRow("letters") << QStringLiteral("ten") << int(uMB) << qint64(-1) << QString();
-    QTest::newRow("blank inside") << QStringLiteral(" 5") << int(uMB) << qint64(-1) << QString();
-    QTest::newRow("decimal point") << QStringLiteral("1.5") << int(uGB) << qint64(-1) << QString();
+    QTest::newRow("blanks around")
+        << QStringLiteral(" 5 ") << int(uMB) << qint64(5242880) << QStringLiteral("5MB");
+    QTest::newRow("only blanks is no limit")
+        << QStringLiteral("  ") << int(uMB) << qint64(-1) << QString();
     QTest::newRow("zero") << QStringLiteral("0") << int(uBytes) << qint64(0)
                           << QStringLiteral("0Bytes");
     QTest::newRow("largest size") << QStringLiteral("9223372036854775807") << int(uBytes)
@@ -103,96 +105,188 @@ void TFilterPageTest::sizeFieldsRoundTrip() {
         const bool shown = read.State == TSizeState::ssLimit;
         TSkinEdit* field = minimum ? again->pgAdv->edtmin : again->pgAdv->edmax;
         TSkinComboBox* units = minimum ? again->pgAdv->cbbSize : again->pgAdv->cbbSize1;
-        QCOMPARE(field->text(), shown ? number : QString());
+        QCOMPARE(field->text(), shown ? number.trimmed() : QString());
         QCOMPARE(units->currentIndex(), shown ? unit : 0);
         FConfig = TAppConfig{};
     }
 }
 
-void TFilterPageTest::sizeTooLargeIsRefused_data() {
+void TFilterPageTest::sizeIsRefused_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("unit");
-    QTest::newRow("2^63 bytes as GB") << QStringLiteral("8589934592") << int(uGB);
-    QTest::newRow("number beyond 64 bits") << QStringLiteral("9223372036854775808") << int(uBytes);
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = QStringLiteral("too large");
+    const QString notANumber = QStringLiteral("whole number");
+    QTest::newRow("2^63 bytes as GB") << QStringLiteral("8589934592") << int(uGB) << tooLarge;
+    QTest::newRow("number beyond 64 bits")
+        << QStringLiteral("9223372036854775808") << int(uBytes) << tooLarge;
     QTest::newRow("very long number")
-        << QStringLiteral("123456789012345678901234567890") << int(uKB);
-    QTest::newRow("below the smallest") << QStringLiteral("-8589934593") << int(uGB);
-    QTest::newRow("many terabytes in MB") << QStringLiteral("9000000000000") << int(uMB);
+        << QStringLiteral("123456789012345678901234567890") << int(uKB) << tooLarge;
+    QTest::newRow("below the smallest") << QStringLiteral("-8589934593") << int(uGB) << tooLarge;
+    QTest::newRow("many terabytes in MB")
+        << QStringLiteral("9000000000000") << int(uMB) << tooLarge;
+    // Text that is no number must not quietly become "no limit".
+    QTest::newRow("letters") << QStringLiteral("ten") << int(uMB) << notANumber;
+    QTest::newRow("blank inside") << QStringLiteral("5 0") << int(uMB) << notANumber;
+    QTest::newRow("decimal point") << QStringLiteral("1.5") << int(uGB) << notANumber;
+    QTest::newRow("unit typed in") << QStringLiteral("100KB") << int(uKB) << notANumber;
+    QTest::newRow("thousands separator") << QStringLiteral("1,000") << int(uBytes) << notANumber;
+    QTest::newRow("sign alone") << QStringLiteral("-") << int(uBytes) << notANumber;
 }
 
-void TFilterPageTest::sizeTooLargeIsRefused() {
+void TFilterPageTest::sizeIsRefused() {
     QFETCH(QString, number);
     QFETCH(int, unit);
+    QFETCH(QString, message);
     FConfig.MinSize = 7;
     FConfig.Min_str = "7Bytes";
+    FConfig.MaxSize = 2048;
+    FConfig.Max_str = "2KB";
     FConfig.CheckedIncludes = ",2,";
+    const QString folder = FFolders->path() + QStringLiteral("/refused");
     TShownSettings form(TSettingsPage::spAdv, FConfig);
+    form->SetConfigSetup(SetupIn(folder));
     TFilterPage* page = form->pgAdv;
     page->edmax->setText(number);
     page->cbbSize1->setCurrentIndex(unit);
     page->edtmin->setText(QStringLiteral("1"));
     Tick(page->lstInclude, 2, false);
-    QString message;
+    QString shownText;
     const auto shown = WhenModal(
         [&](QWidget* modal) {
             auto* box = qobject_cast<TSkinMessageBox*>(modal);
             QVERIFY(box);
-            message = box->Text();
+            shownText = box->Text();
             box->Button(mbOK)->click();
         },
         form.get());
     form->btnOK->click();
     QTRY_VERIFY(*shown);
-    QVERIFY(message.contains(QStringLiteral("too large")));
-    // The window stays open on the field, and nothing of the page was written.
+    QVERIFY2(shownText.contains(message), qPrintable(shownText));
+    // The window stays open on the field, and nothing of the page was written, in memory or
+    // in the file.
     QVERIFY(form->isVisible());
     QCOMPARE(form->result(), 0);
     QCOMPARE(form->focusWidget(), page->edmax);
     QCOMPARE(page->edmax->selectedText(), number);
     QCOMPARE(FConfig.MinSize, std::int64_t(7));
     QCOMPARE(FConfig.Min_str, std::string("7Bytes"));
-    QCOMPARE(FConfig.MaxSize, std::int64_t(-1));
+    QCOMPARE(FConfig.MaxSize, std::int64_t(2048));
     QCOMPARE(FConfig.CheckedIncludes, std::string(",2,"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/Tarnwick/Config.ini")));
 }
 
 void TFilterPageTest::storedSizeTextsShowTheirUnit_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<QStringList>("units");
     QTest::addColumn<bool>("lastUnitWins");
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("unit");
-    QTest::newRow("100KB") << QStringLiteral("100KB") << qint64(102400) << false
+    const QStringList english{QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
+                              QStringLiteral("GB")};
+    const QStringList german{QStringLiteral("Byte"), QStringLiteral("KB"), QStringLiteral("MB"),
+                             QStringLiteral("GB")};
+    const QStringList russian{QStringLiteral("байт"), QStringLiteral("КБ"), QStringLiteral("МБ"),
+                              QStringLiteral("ГБ")};
+    const QStringList overlapping{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
+                                  QStringLiteral("GB")};
+    QTest::newRow("100KB") << QStringLiteral("100KB") << qint64(102400) << english << false
                            << QStringLiteral("100") << int(uKB);
     QTest::newRow("no text, a size")
-        << QString() << qint64(2048) << true << QStringLiteral("2048") << int(uBytes);
+        << QString() << qint64(2048) << english << true << QStringLiteral("2048") << int(uBytes);
     QTest::newRow("no text, no limit")
-        << QString() << qint64(-1) << false << QString() << int(uBytes);
-    QTest::newRow("no known unit")
-        << QStringLiteral("12TB") << qint64(12) << false << QString() << int(uBytes);
-    // Both names occur: the lower limit takes the first unit, the upper limit the last.
-    QTest::newRow("first unit") << QStringLiteral("3MBGB") << qint64(0) << false
-                                << QStringLiteral("3MB") << int(uMB);
-    QTest::newRow("last unit") << QStringLiteral("3MBGB") << qint64(0) << true
-                               << QStringLiteral("3MB") << int(uGB);
+        << QString() << qint64(-1) << english << false << QString() << int(uBytes);
+    QTest::newRow("text, no limit")
+        << QStringLiteral("12TB") << qint64(-1) << english << false << QString() << int(uBytes);
+    // The unit names of the text are another language's: the stored size decides.
+    QTest::newRow("English text in Russian") << QStringLiteral("100KB") << qint64(102400) << russian
+                                             << false << QStringLiteral("100") << int(uKB);
+    QTest::newRow("typed number kept") << QStringLiteral("1024KB") << qint64(1048576) << russian
+                                       << true << QStringLiteral("1024") << int(uKB);
+    QTest::newRow("negative limit") << QStringLiteral("-5KB") << qint64(-5120) << russian << false
+                                    << QStringLiteral("-5") << int(uKB);
+    QTest::newRow("Bytes read as Byte") << QStringLiteral("100Bytes") << qint64(100) << german
+                                        << false << QStringLiteral("100") << int(uBytes);
+    QTest::newRow("no unit names")
+        << QStringLiteral("3GB") << qint64(3221225472) << QStringList{{}, {}, {}, {}} << true
+        << QStringLiteral("3") << int(uGB);
+    QTest::newRow("no number in the text") << QStringLiteral("lots") << qint64(3145728) << english
+                                           << false << QStringLiteral("3") << int(uMB);
+    QTest::newRow("text disagrees with size") << QStringLiteral("100KB") << qint64(5) << english
+                                              << false << QStringLiteral("5") << int(uBytes);
+    QTest::newRow("zero") << QStringLiteral("0") << qint64(0) << russian << false
+                          << QStringLiteral("0") << int(uBytes);
+    // A name inside another: the lower limit tries the first unit, the upper the last one.
+    QTest::newRow("first unit") << QStringLiteral("7MB") << qint64(7340032) << overlapping << false
+                                << QStringLiteral("7") << int(uMB);
+    QTest::newRow("last unit") << QStringLiteral("7MB") << qint64(7340032) << overlapping << true
+                               << QStringLiteral("7") << int(uMB);
 }
 
 void TFilterPageTest::storedSizeTextsShowTheirUnit() {
     QFETCH(QString, text);
     QFETCH(qint64, size);
+    QFETCH(QStringList, units);
     QFETCH(bool, lastUnitWins);
     QFETCH(QString, number);
     QFETCH(int, unit);
-    const QStringList units{QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
-                            QStringLiteral("GB")};
     const TSizeField field = SizeFieldFor(text.toStdString(), size, units, lastUnitWins);
     QCOMPARE(field.Number, number);
     QCOMPARE(field.Unit, unit);
-    // A language without unit names recognises none.
-    if (!text.isEmpty())
-        QCOMPARE(SizeFieldFor(text.toStdString(), size,
-                              {QString(), QString(), QString(), QString()}, lastUnitWins)
-                     .Number,
-                 QString());
+}
+
+// Limits typed in one language survive a switch to another and OK in the window.
+void TFilterPageTest::limitsSurviveALanguageSwitch() {
+    FConfig.MinSize = 102400;
+    FConfig.Min_str = "100KB";
+    FConfig.MaxSize = std::int64_t(2) << 30;
+    FConfig.Max_str = "2GB";
+    SetLanguage("Russian");
+    {
+        TShownSettings form(TSettingsPage::spAdv, FConfig);
+        form->SetConfigSetup(SetupIn(FFolders->path()));
+        TFilterPage* page = form->pgAdv;
+        QCOMPARE(page->edtmin->text(), QStringLiteral("100"));
+        QCOMPARE(page->cbbSize->currentIndex(), int(uKB));
+        QCOMPARE(page->edmax->text(), QStringLiteral("2"));
+        QCOMPARE(page->cbbSize1->currentIndex(), int(uGB));
+        form->btnOK->click();
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+    }
+    SetLanguage("English");
+    QCOMPARE(FConfig.MinSize, std::int64_t(102400));
+    QCOMPARE(QString::fromStdString(FConfig.Min_str), QStringLiteral("100КБ"));
+    QCOMPARE(FConfig.MaxSize, std::int64_t(2) << 30);
+    TShownSettings back(TSettingsPage::spAdv, FConfig);
+    QCOMPARE(back->pgAdv->edtmin->text(), QStringLiteral("100"));
+    QCOMPARE(back->pgAdv->cbbSize->currentIndex(), int(uKB));
+}
+
+// OK writes Config.ini at once, so a session that is ended by force keeps the settings;
+// Cancel writes nothing.
+void TFilterPageTest::okWritesTheConfigFile() {
+    const QString cancelled = FFolders->path() + QStringLiteral("/cancelled");
+    {
+        TShownSettings form(TSettingsPage::spAdv, FConfig);
+        form->SetConfigSetup(SetupIn(cancelled));
+        form->pgAdv->edtmin->setText(QStringLiteral("9"));
+        form->btnCancel->click();
+    }
+    QVERIFY(!QFile::exists(cancelled + QStringLiteral("/Tarnwick/Config.ini")));
+    {
+        TShownSettings form(TSettingsPage::spAdv, FConfig);
+        form->SetConfigSetup(SetupIn(FFolders->path()));
+        form->pgAdv->edtmin->setText(QStringLiteral("3"));
+        form->pgAdv->cbbSize->setCurrentIndex(uMB);
+        Tick(form->pgAdv->lstInclude, 4, true);
+        form->btnOK->click();
+    }
+    TAppConfig loaded;
+    LoadConfig(loaded, SetupIn(FFolders->path()));
+    QCOMPARE(loaded.MinSize, std::int64_t(3) << 20);
+    QCOMPARE(loaded.Min_str, std::string("3MB"));
+    QCOMPARE(loaded.CheckedIncludes, std::string(",4,"));
 }
 
 void TFilterPageTest::inclusionTicksGiveIdsAndPatterns() {

@@ -12,10 +12,12 @@ private slots:
     void init();
     void sizeFieldsRoundTrip_data();
     void sizeFieldsRoundTrip();
-    void sizeTooLargeIsRefused_data();
-    void sizeTooLargeIsRefused();
+    void sizeIsRefused_data();
+    void sizeIsRefused();
     void storedSizeTextsShowTheirUnit_data();
     void storedSizeTextsShowTheirUnit();
+    void limitsSurviveALanguageSwitch();
+    void okWritesTheConfigFile();
     void inclusionTicksGiveIdsAndPatterns();
     void nothingTickedGivesEmptyLists();
     void exclusionSideByKind();

@@ -207,14 +207,20 @@ bool TFilterPage::SaveFilterPage() {
 bool TFilterPage::CheckSize(TSkinEdit* Field, TSkinComboBox* Unit) {
     const TSizeLimit limit =
         ReadSizeLimit(Field->text(), Unit->currentIndex(), Unit->currentText());
-    if (limit.State != TSizeState::ssTooLarge)
+    QString message;
+    // Stored as typed, a product beyond 64 bits would wrap around to a wrong limit, and
+    // text that is no number would silently become "no limit".
+    if (limit.State == TSizeState::ssTooLarge)
+        message = GetLangText(QStringLiteral("Message"), QStringLiteral("SizeTooLarge"),
+                              QStringLiteral("This size is too large. Enter a smaller number or "
+                                             "choose a smaller unit."));
+    else if (limit.State == TSizeState::ssNotANumber)
+        message = GetLangText(QStringLiteral("Message"), QStringLiteral("SizeNotANumber"),
+                              QStringLiteral("Enter the size as a whole number, or leave the "
+                                             "field empty for no limit."));
+    else
         return true;
-    // Stored as typed, the product would wrap around to a wrong limit.
-    ShowMessageDlg(mtError,
-                   GetLangText(QStringLiteral("Message"), QStringLiteral("SizeTooLarge"),
-                               QStringLiteral("This size is too large. Enter a smaller number or "
-                                              "choose a smaller unit.")),
-                   mbOK, window());
+    ShowMessageDlg(mtError, message, mbOK, window());
     Field->setFocus(Qt::OtherFocusReason);
     Field->selectAll();
     return false;

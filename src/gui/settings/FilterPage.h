@@ -27,8 +27,9 @@ public:
     explicit TFilterPage(TAppConfig& Config, QWidget* Parent = nullptr);
 
     void LoadFilterPage();
-    /// Writes the page to the configuration. A size that does not fit in 64 bits is
-    /// refused with a message before anything is written; the answer is then false.
+    /// Writes the page to the configuration. A size that does not fit in 64 bits, or a
+    /// size field holding text that is not a whole number, is refused with a message before
+    /// anything is written; the answer is then false.
     bool SaveFilterPage();
     /// Either "Add keyword" button; Sender chooses the side.
     void btnAddKeyClick(QObject* Sender);

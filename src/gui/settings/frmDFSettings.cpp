@@ -62,7 +62,7 @@ TPageTitles TitlesOf(TSettingsPage Page) {
 } // namespace
 
 TfrmDFSettings::TfrmDFSettings(TSettingsPage Page, TAppConfig& Config, QWidget* Parent)
-    : TSkinDialog(Parent), FPage(Page), FConfig(Config) {
+    : TSkinDialog(Parent), FPage(Page), FConfig(Config), FSetup(UserConfigSetup()) {
     setObjectName(QStringLiteral("frmDFSettings"));
     BuildControls();
     // The system page has a few rows; the two lists pages want room.
@@ -215,6 +215,7 @@ void TfrmDFSettings::btnOkClick() {
         pgSys->SaveSysPage();
         break;
     }
+    SaveConfig(FConfig, FSetup);
     accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "config/AppConfig.h"
 #include "gui/toolkit/SkinDialog.h"
 
-struct TAppConfig;
+#include <utility>
+
 class QStackedWidget;
 class TFilterPage;
 class TPathPage;
@@ -14,8 +16,8 @@ enum class TSettingsPage { spPath = 0, spAdv = 1, spSys = 2 };
 
 /// The settings window: a modal skinned dialog opened on one page (scan locations, filters
 /// or system) that stays the only page shown. OK saves that page to the configuration in
-/// memory and closes; Cancel (Esc, the close button) closes without saving. Config.ini is
-/// written when the program closes. GUI thread only.
+/// memory, writes Config.ini at once (a session ended by force keeps what was confirmed)
+/// and closes; Cancel (Esc, the close button) closes without saving. GUI thread only.
 class TfrmDFSettings final : public TSkinDialog {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
     static int Execute(QWidget* Parent, TSettingsPage Page);
 
     TSettingsPage Page() const { return FPage; }
+    /// Where OK writes Config.ini; the user's configuration folder unless a test says.
+    void SetConfigSetup(TConfigSetup Setup) { FSetup = std::move(Setup); }
 
     /// Fonts, unit and frequency boxes, and the texts of every button, label and check box
     /// in the current language; run each time the window is shown.
@@ -59,4 +63,5 @@ private:
 
     TSettingsPage FPage;
     TAppConfig& FConfig;
+    TConfigSetup FSetup;
 };
