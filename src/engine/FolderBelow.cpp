@@ -10,7 +10,6 @@
 
 namespace {
 
-// Non-blocking, so that a folder on a hung network mount is less likely to block the open.
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
