@@ -231,7 +231,8 @@ std::string StoreBytes(const TTree& tree) {
         keys.push_back(std::move(item));
     }
     const json doc = {{"format", "tarnwick-registry"}, {"version", 1}, {"keys", std::move(keys)}};
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Compact: indentation would cost a large store a good part of its read limit.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 } // namespace
@@ -317,9 +318,13 @@ void TRegistryStore::LoadLocked() const {
 bool TRegistryStore::PersistLocked(const TTree& tree) const {
     if (FFileName.empty())
         return true;
+    const std::string bytes = StoreBytes(tree);
+    // A file the next start could not read would cost the whole store: refuse the change.
+    if (bytes.size() > MaxFileBytes)
+        return false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), ec);
-    return platform::WriteFileAtomically(FFileName, StoreBytes(tree));
+    return platform::WriteFileAtomically(FFileName, bytes);
 }
 
 template <class TChange> long TRegistryStore::Change(TChange change) {

@@ -276,4 +276,46 @@ TEST_F(OrliRegistryTest, DamagedOrUnwritableStores) {
     EXPECT_FALSE(blocked.KeyExists(kKey)); // nothing half done
 }
 
+// A store of many values just below the read limit: a change writes it back in a form the
+// next start can still read (indentation alone would push it over), and a change that would
+// push it over is refused rather than leave a store that cannot be read.
+TEST_F(OrliRegistryTest, AStoreNearTheReadLimitStaysReadable) {
+    const std::string text(180, 't');
+    std::string file = "{\"format\":\"tarnwick-registry\",\"version\":1,\"keys\":[";
+    int values = 0;
+    for (int key = 0; file.size() < TRegistryStore::MaxFileBytes - (1u << 20); ++key) {
+        file += (key ? ",{" : "{") + std::string("\"path\":\"HKEY_CURRENT_USER\\\\Big\\\\K") +
+                std::to_string(key) + "\",\"values\":[";
+        for (int i = 0; i < 500; ++i, ++values)
+            file += (i ? ",{" : "{") + std::string("\"name\":\"v") + std::to_string(i) +
+                    "\",\"type\":1,\"text\":\"" + text + "\"}";
+        file += "]}";
+    }
+    file += "]}";
+    Folder.Write("Registry.json", file);
+    const int keys = values / 500;
+
+    auto store = FreshStore();
+    ASSERT_EQ(store->SetValue("HKEY_CURRENT_USER\\Big\\K0", {"new", REG_DWORD, "\x01\0\0\0"}),
+              ERROR_SUCCESS);
+    // Too much for the limit: refused, in memory and on disk.
+    const std::string tooMuch(1u << 20, 'x');
+    EXPECT_NE(store->SetValue("HKEY_CURRENT_USER\\Big\\K0", {"huge", REG_BINARY, tooMuch}),
+              ERROR_SUCCESS);
+    TRegValue value;
+    EXPECT_EQ(store->QueryValue("HKEY_CURRENT_USER\\Big\\K0", "huge", value), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_LE(std::filesystem::file_size(StoreFile()), TRegistryStore::MaxFileBytes);
+    const auto again = FreshStore();
+    ASSERT_EQ(again->QueryValue("HKEY_CURRENT_USER\\Big\\K0", "new", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.Type, REG_DWORD);
+    const std::string last = "HKEY_CURRENT_USER\\Big\\K" + std::to_string(keys - 1);
+    ASSERT_EQ(again->QueryValue(last, "v499", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.Type, REG_SZ);
+    EXPECT_EQ(again->QueryValue("HKEY_CURRENT_USER\\Big\\K0", "huge", value), ERROR_FILE_NOT_FOUND);
+    std::vector<std::string> names;
+    ASSERT_EQ(again->SubKeyNames("HKEY_CURRENT_USER\\Big", names), ERROR_SUCCESS);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(keys));
+}
+
 } // namespace
