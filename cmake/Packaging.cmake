@@ -41,7 +41,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/doc
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${TARNWICK_DOC_DIR})
 
 # Removes exactly the files the last `cmake --install` of this build folder wrote (its
-# install_manifest.txt, DESTDIR included); folders stay, since others may share them.
+# install_manifest.txt; set the same DESTDIR as for the install); folders stay, since others
+# may share them.
 add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
             -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
@@ -64,6 +65,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "that prints the groups as text, CSV or JSON.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Staged as the one component every rule belongs to, so that the package leaves
+# install_manifest.txt, which `uninstall` reads, to the user's own `cmake --install`.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarnwick developers")

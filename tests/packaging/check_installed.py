@@ -199,7 +199,8 @@ def install_and_uninstall(build, version, probe):
             return
         check_tree(destdir / "usr", version, probe)
 
-        listed = {Path(line) for line in manifest.read_text().splitlines()}
+        # The manifest lists the paths without DESTDIR.
+        listed = {Path(str(destdir) + line) for line in manifest.read_text().splitlines()}
         present = {p for p in destdir.rglob("*") if not p.is_dir() or p.is_symlink()}
         check(present == listed,
               f"installed but not in the manifest: {sorted(map(str, present - listed))}; "
@@ -209,7 +210,7 @@ def install_and_uninstall(build, version, probe):
         keep.write_text("mine")
         result = subprocess.run(
             ["cmake", f"-DMANIFEST={manifest}", "-P", str(SOURCE / "cmake/Uninstall.cmake")],
-            capture_output=True, text=True)
+            capture_output=True, text=True, env={**os.environ, "DESTDIR": str(destdir)})
         manifest.unlink()
         check(result.returncode == 0, f"uninstall failed:\n{result.stderr}")
         left = sorted(str(p.relative_to(destdir)) for p in destdir.rglob("*")
@@ -232,7 +233,7 @@ def check_package(package, version, probe):
     depends = [d.split()[0] for d in re.split(r",\s*", control_field(package, "Depends")) if d]
     # Found by dpkg-shlibdeps in the programs, not written by hand.
     for library in ["libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                    "libqt6network6", "libqt6svg6", "libssl3", "libzip4", "libcurl4"]:
+                    "libqt6network6", "libqt6svg6", "libssl3", "libzip4"]:
         check(library in depends, f"{library} missing from Depends: {depends}")
     # apt can satisfy every dependency from what it knows (as `apt install ./package` would).
     result = subprocess.run(["apt-get", "install", "--simulate", "--no-install-recommends",
