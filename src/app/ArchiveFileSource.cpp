@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TArchiveFileSource::TArchiveFileSource(std::string Path, std::int64_t Size, std::time_t ModifyTime,
+TArchiveFileSource::TArchiveFileSource(std::string Path, const platform::TFileIdentity& Identity,
+                                       std::int64_t Size, std::time_t ModifyTime,
                                        const std::atomic<bool>* Stop, std::function<void()> Written)
-    : FPath(std::move(Path)), FSize(Size), FModifyTime(ModifyTime), FStop(Stop),
-      FWritten(std::move(Written)) {
+    : FPath(std::move(Path)), FIdentity(Identity), FSize(Size), FModifyTime(ModifyTime),
+      FStop(Stop), FWritten(std::move(Written)) {
     zip_error_init(&FError);
 }
 
@@ -55,9 +56,17 @@ zip_int64_t TArchiveFileSource::Fail(int ZipError, int SystemError, std::string 
 
 zip_int64_t TArchiveFileSource::Open() {
     FDone = 0;
-    FFd = TUniqueFd(::open(FPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!FFd.Valid())
-        return Fail(ZIP_ER_OPEN, errno, std::strerror(errno));
+    const platform::TPinnedFile pinned = platform::PinFile(FPath, FIdentity);
+    FFd = platform::OpenPinnedForRead(pinned);
+    if (!FFd.Valid()) {
+        const int error = errno;
+        if (pinned.Failure == platform::peNotRegular)
+            return Fail(ZIP_ER_OPEN, 0, "not a regular file");
+        return Fail(ZIP_ER_OPEN, error,
+                    error == ESTALE ? "another file took its name while it was backed up"
+                    : error == ELOOP || error == ENOTDIR ? "a link or a file now stands on its path"
+                                                         : std::strerror(error));
+    }
     struct stat st {};
     if (::fstat(FFd.Get(), &st) != 0)
         return Fail(ZIP_ER_READ, errno, std::strerror(errno));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PinnedFile.h"
 #include "platform/UniqueFd.h"
 
 #include <atomic>
@@ -11,14 +12,17 @@
 
 /// The content of one file for the ZIP writer, read only while the archive is written (so a
 /// large deletion does not hold a descriptor per file). Reading checks again what adding saw:
-/// the path must still hold a regular file of the same size, reached without following a
-/// link, and opening never blocks on a pipe left at the path. Any change fails the archive:
-/// the deletion that follows must not rely on a copy it does not have.
+/// the path must still lead, through folders none of which is a link, to the very file that
+/// was added (same device and inode, checked on the opened descriptor), a regular file of
+/// the same size; opening never blocks on a pipe left at the path. Any change fails the
+/// archive: the deletion that follows must not rely on a copy it does not have.
 class TArchiveFileSource final {
 public:
-    /// Written is called once, when the whole content went into the archive.
-    TArchiveFileSource(std::string Path, std::int64_t Size, std::time_t ModifyTime,
-                       const std::atomic<bool>* Stop, std::function<void()> Written);
+    /// Identity is the file's device and inode; Written is called once, when the whole
+    /// content went into the archive.
+    TArchiveFileSource(std::string Path, const platform::TFileIdentity& Identity, std::int64_t Size,
+                       std::time_t ModifyTime, const std::atomic<bool>* Stop,
+                       std::function<void()> Written);
     ~TArchiveFileSource();
     TArchiveFileSource(const TArchiveFileSource&) = delete;
     TArchiveFileSource& operator=(const TArchiveFileSource&) = delete;
@@ -41,6 +45,7 @@ private:
     zip_int64_t Fail(int ZipError, int SystemError, std::string Text);
 
     std::string FPath;
+    platform::TFileIdentity FIdentity;
     std::int64_t FSize;
     std::time_t FModifyTime;
     const std::atomic<bool>* FStop;

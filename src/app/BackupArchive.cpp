@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,7 @@ namespace {
 
 // zlib's own default: about twice the speed of level 9 for nearly the same size.
 constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
 
 constexpr std::array<std::string_view, 52> kCompressedTypes = {
     "jpg", "jpeg", "jpe", "png", "gif",  "webp", "heic", "heif", "avif", "jxl", "jp2",
@@ -138,21 +140,35 @@ bool TBackupArchive::Open() {
 
 TBackupArchive::TAddResult TBackupArchive::AddFile(const std::string& Path,
                                                    std::function<void()> Written) {
+    return AddFile(Path, platform::TFileIdentity{}, std::move(Written));
+}
+
+TBackupArchive::TAddResult TBackupArchive::AddFile(const std::string& Path,
+                                                   const platform::TFileIdentity& Expected,
+                                                   std::function<void()> Written) {
     if (!FZip) {
         if (FErrorText.empty())
             FErrorText = "the archive is not open";
         return arFailed;
     }
-    struct stat st {};
-    if (::lstat(Path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return arLeftOut;
-        return FailToAdd(Path + ": " + std::strerror(errno));
-    }
-    if (!S_ISREG(st.st_mode))
+    const platform::TPinnedFile pinned = platform::PinFile(Path, Expected);
+    switch (pinned.Failure) {
+    case platform::peNone:
+        break;
+    case platform::peGone:
+        return arLeftOut;
+    case platform::peReplaced:
+        return FailToAdd(Path + ": " +
+                         (pinned.Error == ESTALE ? "another file has taken its name"
+                                                 : "a link or a file stands on its path"));
+    case platform::peNotRegular:
         return FailToAdd(Path + ": not a regular file");
-    auto source = std::make_unique<TArchiveFileSource>(Path, st.st_size, st.st_mtime, FStop,
-                                                       std::move(Written));
+    default:
+        return FailToAdd(Path + ": " + std::strerror(pinned.Error));
+    }
+    const struct stat& st = pinned.Stat;
+    auto source = std::make_unique<TArchiveFileSource>(Path, platform::IdentityOf(st), st.st_size,
+                                                       st.st_mtime, FStop, std::move(Written));
     zip_source_t* zipSource =
         zip_source_function(FZip, &TArchiveFileSource::Callback, source.get());
     if (!zipSource)
@@ -168,9 +184,24 @@ TBackupArchive::TAddResult TBackupArchive::AddFile(const std::string& Path,
     if (zip_set_file_compression(FZip, entry, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  stored ? 0 : kDeflateLevel) != 0 ||
         zip_file_set_external_attributes(FZip, entry, 0, ZIP_OPSYS_UNIX,
-                                         static_cast<zip_uint32_t>(st.st_mode & 0xFFFF) << 16))
+                                         static_cast<zip_uint32_t>(st.st_mode & 0xFFFF) << 16) ||
+        !SetExactTime(entry, st.st_mtime))
         return FailToAdd(Path + ": " + zip_strerror(FZip));
     return arAdded;
+}
+
+// The Info-ZIP extended timestamp ("UT"): flags 1 (modification time only), then the time as
+// a signed 32-bit count of seconds, little-endian, the same in the local and central headers.
+// A time outside that range keeps only the DOS time, which is not wrong, just coarser.
+bool TBackupArchive::SetExactTime(std::uint64_t Entry, std::int64_t ModifyTime) {
+    if (ModifyTime < INT32_MIN || ModifyTime > INT32_MAX)
+        return true;
+    const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(ModifyTime));
+    const zip_uint8_t field[5] = {
+        1, static_cast<zip_uint8_t>(bits), static_cast<zip_uint8_t>(bits >> 8),
+        static_cast<zip_uint8_t>(bits >> 16), static_cast<zip_uint8_t>(bits >> 24)};
+    return zip_file_extra_field_set(FZip, Entry, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field,
+                                    sizeof field, ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
 }
 
 std::string TBackupArchive::FailureOfSave() {

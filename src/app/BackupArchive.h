@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/PinnedFile.h"
+
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +15,8 @@ class TArchiveFileSource;
 /// The backup archive written before a permanent deletion: a ZIP file (ZIP64 where sizes need
 /// it) whose entries are named by the files' full paths, with no folder entries. Files whose
 /// content is already compressed (photos, videos, music, archives) are stored as they are;
-/// the rest is deflated at a moderate level.
+/// the rest is deflated at a moderate level. Each entry carries the file's modification time
+/// to the second in an extended-timestamp field besides the two-second DOS time.
 ///
 /// The archive is written under a temporary name beside its final one, flushed to disk and
 /// only then renamed, so a name of the form TRK<days>.bak always stands for a complete
@@ -35,7 +39,13 @@ public:
 
     /// Starts the archive; fails when the folder is missing (it is not created here).
     bool Open();
-    /// Notes a file; Written is called during Save once its content is in the archive.
+    /// Notes the file that has the identity Expected (device and inode, as scanned); Written
+    /// is called during Save once its content is in the archive. The file is reached without
+    /// following a link on its path, when noted and again when Save reads it; another file
+    /// or a link on its path then fails the archive.
+    TAddResult AddFile(const std::string& Path, const platform::TFileIdentity& Expected,
+                       std::function<void()> Written = {});
+    /// The same for whatever file stands at Path now: Save reads that file and no other.
     TAddResult AddFile(const std::string& Path, std::function<void()> Written = {});
     /// Writes the archive, reading every noted file, and gives it its final name. An archive
     /// without entries is not written at all, and that is a success.
@@ -56,6 +66,7 @@ public:
 
 private:
     bool Fail(std::string Text);
+    bool SetExactTime(std::uint64_t Entry, std::int64_t ModifyTime);
     TAddResult FailToAdd(std::string Text);
     std::string FailureOfSave();
     bool Publish();

@@ -104,7 +104,9 @@ bool TBackupThread::WriteArchive() {
             added();
             continue;
         }
-        const TBackupArchive::TAddResult result = archive.AddFile(path, added);
+        const TDuplicateFile& record = *FRows[i].DupFile;
+        const TBackupArchive::TAddResult result =
+            archive.AddFile(path, {record.Device, record.Inode}, added);
         if (result == TBackupArchive::arFailed) {
             FBackErrMsg = archive.ErrorText();
             return false;

@@ -376,6 +376,168 @@ TEST_F(DeletionTest, NoRecordBesideTheArchiveMeansNoDeletionAndNoArchive) {
     EXPECT_FALSE(Exists(archive));
 }
 
+/// What stands at a noted file's path by the time the archive reads it.
+enum TArchiveSwap {
+    asNameReplaced, ///< another file of the same size and time under its name
+    asFolderLinked, ///< its folder a link to a folder holding such a file under its name
+    asNameLinked,   ///< its name a link to such a file
+};
+
+/// Where the scanned file and the other one are after a swap.
+struct TSwapped {
+    std::string Real, Impostor;
+};
+
+// The scanned file at tree/"sub/file.bin" moves aside and an impostor of the same size and
+// modification time, but other content, is reached through its path.
+TSwapped SwapAway(const TTempTree& tree, TArchiveSwap swap) {
+    const std::string path = tree / "sub/file.bin";
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    TSwapped where;
+    switch (swap) {
+    case asNameReplaced:
+        where = {tree / "sub/real.bin", path};
+        std::filesystem::rename(path, where.Real);
+        break;
+    case asFolderLinked:
+        where = {tree / "real/file.bin", tree / "other/file.bin"};
+        std::filesystem::rename(tree / "sub", tree / "real");
+        std::filesystem::create_directory_symlink(tree / "other", tree / "sub");
+        break;
+    case asNameLinked:
+        where = {tree / "sub/real.bin", tree / "other/file.bin"};
+        std::filesystem::rename(path, where.Real);
+        std::filesystem::create_symlink(where.Impostor, path);
+        break;
+    }
+    tree.Write(where.Impostor.substr(tree.Path().size() + 1), Content('i'));
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    EXPECT_EQ(::utimensat(AT_FDCWD, where.Impostor.c_str(), times, 0), 0);
+    return where;
+}
+
+// Undoes SwapAway, the impostor going to tree/"impostor.bin".
+void SwapBack(const TTempTree& tree, TArchiveSwap swap, const TSwapped& where) {
+    std::filesystem::rename(where.Impostor, tree / "impostor.bin");
+    if (swap == asFolderLinked) {
+        std::filesystem::remove(tree / "sub");
+        std::filesystem::rename(tree / "real", tree / "sub");
+    } else {
+        std::filesystem::remove(tree / "sub/file.bin");
+        std::filesystem::rename(where.Real, tree / "sub/file.bin");
+    }
+}
+
+struct TArchiveSwapCase {
+    const char* Name;
+    TArchiveSwap Swap;
+    bool WithIdentity; ///< AddFile is given the scanned device and inode
+    bool BeforeAdding; ///< swapped before AddFile, else while Save reads the earlier file
+    const char* Expected;
+};
+
+class ArchiveSwapTest : public testing::TestWithParam<TArchiveSwapCase> {};
+
+// The archive holds the scanned file's content or fails, and reads nothing through a link.
+TEST_P(ArchiveSwapTest, TheArchiveFailsAndEveryFileStays) {
+    const TArchiveSwapCase& c = GetParam();
+    TTempTree tree;
+    const std::string first = tree.Write("a/first.txt", "first");
+    const std::string path = tree.Write("sub/file.bin", Content('s'));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    std::filesystem::create_directories(tree / "backup");
+    TBackupArchive archive(TBackupArchive::BackupFileName(tree / "backup", 45000.5, "."));
+    ASSERT_TRUE(archive.Open());
+    TSwapped where;
+    const auto firstWritten = [&] {
+        if (!c.BeforeAdding)
+            where = SwapAway(tree, c.Swap);
+    };
+    ASSERT_EQ(archive.AddFile(first, firstWritten), TBackupArchive::arAdded);
+    if (c.BeforeAdding)
+        where = SwapAway(tree, c.Swap);
+    const platform::TFileIdentity scanned =
+        c.WithIdentity ? platform::IdentityOf(st) : platform::TFileIdentity{};
+    const TBackupArchive::TAddResult added = archive.AddFile(path, scanned);
+
+    EXPECT_EQ(added, c.BeforeAdding ? TBackupArchive::arFailed : TBackupArchive::arAdded);
+    if (!c.BeforeAdding) {
+        EXPECT_FALSE(archive.Save());
+    }
+    EXPECT_FALSE(archive.Written());
+    EXPECT_TRUE(archive.ErrorText().starts_with(path + ": ")) << archive.ErrorText();
+    EXPECT_NE(archive.ErrorText().find(c.Expected), std::string::npos) << archive.ErrorText();
+    EXPECT_TRUE(std::filesystem::is_empty(tree / "backup"));
+    EXPECT_EQ(ReadFile(first), "first");
+    EXPECT_EQ(ReadFile(where.Real), Content('s'));
+    EXPECT_EQ(ReadFile(where.Impostor), Content('i'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, ArchiveSwapTest,
+    testing::Values(TArchiveSwapCase{"NameReplacedWhileSaving", asNameReplaced, true, false,
+                                     "another file took its name"},
+                    // Without a scanned identity, the file found when it was noted is the one read.
+                    TArchiveSwapCase{"NameReplacedWhileSavingNoIdentity", asNameReplaced, false,
+                                     false, "another file took its name"},
+                    TArchiveSwapCase{"FolderLinkedWhileSaving", asFolderLinked, true, false,
+                                     "a link or a file now stands on its path"},
+                    TArchiveSwapCase{"NameLinkedWhileSaving", asNameLinked, true, false,
+                                     "a link or a file now stands on its path"},
+                    TArchiveSwapCase{"NameReplacedBeforeAdding", asNameReplaced, true, true,
+                                     "another file has taken its name"},
+                    TArchiveSwapCase{"FolderLinkedBeforeAdding", asFolderLinked, true, true,
+                                     "a link or a file stands on its path"},
+                    TArchiveSwapCase{"FolderLinkedBeforeAddingNoIdentity", asFolderLinked, false,
+                                     true, "a link or a file stands on its path"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+class RunArchiveSwapTest : public DeletionTest, public testing::WithParamInterface<TArchiveSwap> {};
+
+// The dangerous order: the path leads elsewhere while the archive reads it and back to the
+// scanned file before the deletion. Had the archive taken the impostor's content, the
+// deletion would remove the only real copy.
+TEST_P(RunArchiveSwapTest, FailsTheBackupAndDeletesNothing) {
+    const std::string first = Tree.Write("a/file.bin", Content('s'));
+    const std::string path = Tree.Write("sub/file.bin", Content('s'));
+    const std::vector<TItemRow> rows = {Row(Records.Scan(first), 0, true),
+                                        Row(Records.Scan(path), 0, true)};
+    Options.RecycleDelete = false;
+    Options.AutoBackup = true;
+    TSwapped where;
+    bool swappedBack = false;
+    Answer = [&](const TDeleteStatus& status) {
+        if (status.Code == dsBackupFile && status.Path == first)
+            where = SwapAway(Tree, GetParam());
+        if (status.Code == dsBackupFile && status.Path == path && !where.Real.empty()) {
+            SwapBack(Tree, GetParam(), where);
+            swappedBack = true;
+        }
+        return faContinue;
+    };
+
+    const auto run = Run(rows);
+    EXPECT_FALSE(run->scuess());
+    EXPECT_FALSE(swappedBack);
+    EXPECT_TRUE(Last(dsBackupFailed).Reason.starts_with(path + ": "))
+        << Last(dsBackupFailed).Reason;
+    EXPECT_EQ(CountOf(dsDeleteStart), 0u);
+    EXPECT_TRUE(BackupFolderNames().empty());
+    EXPECT_EQ(ReadFile(first), Content('s'));
+    EXPECT_EQ(ReadFile(swappedBack ? path : where.Real), Content('s'));
+    EXPECT_EQ(ReadFile(swappedBack ? Tree / "impostor.bin" : where.Impostor), Content('i'));
+}
+
+std::string SwapName(const testing::TestParamInfo<TArchiveSwap>& info) {
+    static const char* const names[] = {"NameReplaced", "FolderLinked", "NameLinked"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, RunArchiveSwapTest,
+                         testing::Values(asNameReplaced, asFolderLinked, asNameLinked), SwapName);
+
 TEST(DeletedListTest, RecordsWhatWasAppendedAndDropsATornLastEntry) {
     TTempTree tree;
     const std::string archive = tree / "TRK1.bak";
