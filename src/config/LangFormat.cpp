@@ -1,4 +1,4 @@
-#include "gui/mainwindow/LangFormat.h"
+#include "config/LangFormat.h"
 
 QString FormatLangText(const QString& Pattern, std::initializer_list<std::int64_t> Values) {
     QString out;

@@ -3,9 +3,9 @@
 // the window on screen shows them.
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
+#include "config/LangFormat.h"
 #include "config/LangText.h"
 #include "gui/mainwindow/FileListModel.h"
-#include "gui/mainwindow/LangFormat.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/toolkit/SkinButton.h"

@@ -2,10 +2,10 @@
 // the empty-location error, the banded and bracketed list, the delete button and the texts.
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
+#include "config/LangFormat.h"
 #include "config/LangText.h"
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
-#include "gui/mainwindow/LangFormat.h"
 #include "gui/mainwindow/ResultsDelegate.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"

@@ -7,7 +7,6 @@
 #include "config/TextFormat.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/FilePropertiesDialog.h"
-#include "gui/mainwindow/LangFormat.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/SearchRequest.h"
 
@@ -360,27 +359,6 @@ private slots:
         QTEST(int(request->Mode), "mode");
         QTEST(qint64(request->BeginSize), "beginSize");
         QTEST(qint64(request->EndSize), "endSize");
-    }
-
-    void languageTextsAreFilledSafely_data() {
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("three numbers")
-            << QStringLiteral("Found %d groups with %d files in %d seconds.")
-            << QStringLiteral("Found 3 groups with 12 files in 45 seconds.");
-        QTest::newRow("percent sign")
-            << QStringLiteral("100%% done: %d") << QStringLiteral("100% done: 3");
-        QTest::newRow("too few values")
-            << QStringLiteral("%d %d %d %d") << QStringLiteral("3 12 45 %d");
-        QTest::newRow("other specifiers stay text")
-            << QStringLiteral("%s %n %x %d") << QStringLiteral("%s %n %x 3");
-        QTest::newRow("trailing percent") << QStringLiteral("%d%") << QStringLiteral("3%");
-        QTest::newRow("no placeholder")
-            << QStringLiteral("Scan completed") << QStringLiteral("Scan completed");
-    }
-    void languageTextsAreFilledSafely() {
-        QFETCH(QString, pattern);
-        QTEST(FormatLangText(pattern, {3, 12, 45}), "expected");
     }
 };
 

@@ -3,8 +3,8 @@
 // and "do not show again"; the questions before a run, No by default; the name mode's content
 // question; closing during a run; a failed restore.
 #include "DeleteTestSupport.h"
+#include "config/LangFormat.h"
 #include "gui/backup/frmBackup.h"
-#include "gui/mainwindow/LangFormat.h"
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/WaitNotice.h"

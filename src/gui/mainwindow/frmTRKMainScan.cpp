@@ -1,10 +1,10 @@
 // The scan workflow of the main window: the three faces, the request, the worker's messages,
 // cancelling and the outcome line.
 #include "config/AppConfig.h"
+#include "config/LangFormat.h"
 #include "config/LangText.h"
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
-#include "gui/mainwindow/LangFormat.h"
 #include "gui/mainwindow/MainPanel.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
