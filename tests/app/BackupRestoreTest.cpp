@@ -6,7 +6,9 @@
 #include "app/DeletedList.h"
 #include "app/RestoreThread.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <zip.h>
 
@@ -67,11 +69,16 @@ public:
         zip_file_set_external_attributes(FZip, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
     }
     void AddFolder(const std::string& name) { zip_dir_add(FZip, name.c_str(), 0); }
+    /// A file entry with only a DOS time, as archives had before they kept exact times.
+    zip_uint64_t AddDosTimed(const std::string& name, const std::string& content, time_t dosTime) {
+        const auto index = static_cast<zip_uint64_t>(Add(name, content));
+        zip_file_set_mtime(FZip, index, dosTime, 0);
+        return index;
+    }
     /// A file entry with a DOS time and an extended timestamp that disagree.
     void AddTimed(const std::string& name, const std::string& content, time_t dosTime,
                   std::uint32_t exactTime) {
-        const auto index = static_cast<zip_uint64_t>(Add(name, content));
-        zip_file_set_mtime(FZip, index, dosTime, 0);
+        const zip_uint64_t index = AddDosTimed(name, content, dosTime);
         const zip_uint8_t field[5] = {
             1, static_cast<zip_uint8_t>(exactTime), static_cast<zip_uint8_t>(exactTime >> 8),
             static_cast<zip_uint8_t>(exactTime >> 16), static_cast<zip_uint8_t>(exactTime >> 24)};
@@ -517,10 +524,78 @@ TEST(BackupRestoreTest, PermissionBitsWithoutSetIdAndTheModificationTimeComeBack
     EXPECT_EQ(st.st_mode & 07777, 0751u);
     ASSERT_EQ(::stat(notes.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    // The program's archives keep DOS times, which have two-second steps.
-    EXPECT_LE(std::llabs(st.st_mtim.tv_sec - 1577880001LL), 2);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1577880001);
     ASSERT_EQ(::stat((tree / "s/exact.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567891);
+}
+
+/// The 4-byte extended timestamp of an entry in the local or central header, if it has one.
+std::optional<std::int64_t> ExtendedTimestamp(zip_t* zip, zip_uint64_t index, zip_flags_t where) {
+    zip_uint16_t length = 0;
+    const zip_uint8_t* field =
+        zip_file_extra_field_get_by_id(zip, index, 0x5455, 0, &length, where);
+    if (!field)
+        return std::nullopt;
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(field[0], 1u); // the modification time only
+    return static_cast<std::int32_t>(field[1] | field[2] << 8 | field[3] << 16 |
+                                     static_cast<std::uint32_t>(field[4]) << 24);
+}
+
+TEST(BackupRestoreTest, ModificationTimesComeBackToTheSecond) {
+    struct TCase {
+        const char* Name;
+        timespec Time;
+        bool Exact; ///< else only the DOS time, to two seconds
+    };
+    const TCase cases[] = {
+        {"odd second", {1577880001, 0}, true},
+        {"a fraction just below the next second", {1577880001, 999999999}, true},
+        {"before 1970", {-86401, 0}, true},
+        {"after 2038: no 32-bit count holds it", {4102444801, 0}, false},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TTempTree tree;
+        const std::string file = tree.Write("r/file.txt", test.Name);
+        const timespec times[2] = {{0, UTIME_OMIT}, test.Time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        const std::string archive = Backup(tree, {file});
+
+        int error = 0;
+        zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+        ASSERT_NE(zip, nullptr);
+        const auto expected =
+            test.Exact ? std::optional<std::int64_t>(test.Time.tv_sec) : std::nullopt;
+        EXPECT_EQ(ExtendedTimestamp(zip, 0, ZIP_FL_LOCAL), expected);
+        EXPECT_EQ(ExtendedTimestamp(zip, 0, ZIP_FL_CENTRAL), expected);
+        zip_discard(zip);
+
+        std::filesystem::remove(file);
+        TRun run({archive});
+        EXPECT_TRUE(run.Report().Completed) << run.Report().Error;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        if (test.Exact) {
+            EXPECT_EQ(st.st_mtim.tv_sec, test.Time.tv_sec);
+        } else {
+            EXPECT_LE(std::llabs(st.st_mtim.tv_sec - test.Time.tv_sec), 2);
+        }
+    }
+}
+
+TEST(BackupRestoreTest, AnArchiveWithDosTimesOnlyStillRestoresItsTimes) {
+    TTempTree tree;
+    const std::string raw = tree / "old.bak";
+    TRawArchive zip(raw);
+    zip.AddDosTimed(tree / "s/old.txt", "old", 1500000001);
+    ASSERT_TRUE(zip.Close());
+    TRun run({raw});
+    EXPECT_TRUE(run.Report().Completed) << run.Report().Error;
+    EXPECT_EQ(ReadFile(tree / "s/old.txt"), "old");
+    struct stat st {};
+    ASSERT_EQ(::stat((tree / "s/old.txt").c_str(), &st), 0);
+    EXPECT_LE(std::llabs(st.st_mtim.tv_sec - 1500000001LL), 2);
 }
 
 TEST(BackupRestoreTest, AnArchiveWithoutFilesIsNeverCompleted) {
