@@ -96,7 +96,7 @@ TDuplicateFileThread::TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileS
 void TDuplicateFileThread::Execute() {
     FPoster.Post(spStart);
     CollectFiles();
-    if (IsDigestMode(FdtMode))
+    if (IsDigestMode(FRequest.Mode))
         ComputeDigests();
     GroupFiles();
     FPoster.Post(spFinish);
@@ -106,14 +106,14 @@ void TDuplicateFileThread::CollectFiles() {
     FPoster.Post(spBeginCountFiles);
 
     TWalkOptions options;
-    options.Paths = FPaths;
-    options.ExcludePaths = FexcludePath;
-    for (const auto& mask : FincludeNames)
-        options.IncludeNames.emplace_back(mask);
-    for (const auto& mask : FexcludeNames)
-        options.ExcludeNames.emplace_back(mask);
-    options.BeginSize = FbeginSize;
-    options.EndSize = FendSize;
+    options.Locations = FRequest.Locations;
+    options.ExcludeFolders = FRequest.ExcludeFolders;
+    for (const auto& mask : FRequest.IncludeMasks)
+        options.IncludeMasks.emplace_back(mask);
+    for (const auto& mask : FRequest.ExcludeMasks)
+        options.ExcludeMasks.emplace_back(mask);
+    options.BeginSize = FRequest.BeginSize;
+    options.EndSize = FRequest.EndSize;
     options.SkipFolders = platform::FixedSystemFolders();
     options.SkipFolders.push_back(ExpandEnvPath("%windows%"));
     options.HomeTrash = platform::DataHome() + "/Trash";
@@ -132,12 +132,12 @@ void TDuplicateFileThread::CollectFiles() {
 }
 
 void TDuplicateFileThread::ComputeDigests() {
-    TContentHasher(FdtMode, FStop, FPoster, FThreads).Run(FFileList);
+    TContentHasher(FRequest.Mode, FStop, FPoster, FThreads).Run(FFileList);
 }
 
 void TDuplicateFileThread::GroupFiles() {
     FPoster.Post(spBeginCountResult);
-    switch (FdtMode) {
+    switch (FRequest.Mode) {
     case dtFileName:
         SortAndMark(FFileList, SizeNameKey, CompareOrder);
         break;
@@ -152,13 +152,13 @@ void TDuplicateFileThread::GroupFiles() {
         });
         break;
     }
-    RemoveUnmarked(IsDigestMode(FdtMode));
+    RemoveUnmarked(IsDigestMode(FRequest.Mode));
 
     // Every member is tested against the first record of its group.
     std::vector<TDuplicateFile*> left;
     for (std::size_t i = 0; i < FFileList.size();) {
         std::size_t j = i + 1;
-        while (j < FFileList.size() && SameGroup(FdtMode, *FFileList[i], *FFileList[j]))
+        while (j < FFileList.size() && SameGroup(FRequest.Mode, *FFileList[i], *FFileList[j]))
             ++j;
         if (j - i >= 2)
             FDuplicateResult.emplace_back(FFileList.begin() + static_cast<std::ptrdiff_t>(i),

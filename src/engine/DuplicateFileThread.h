@@ -4,6 +4,7 @@
 #include "engine/DuplicateType.h"
 #include "engine/ProgressPoster.h"
 #include "engine/SearchProgress.h"
+#include "engine/SearchRequest.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,13 +34,8 @@ public:
     bool IsStopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
     void RequestStop() { FStop.fetch_add(1, std::memory_order_seq_cst); }
 
-    std::vector<std::string> FPaths;
-    std::vector<std::string> FincludeNames;
-    std::vector<std::string> FexcludeNames;
-    std::vector<std::string> FexcludePath;
-    std::int64_t FbeginSize = 0;
-    std::int64_t FendSize = -1;
-    TDuplicateType FdtMode = dtMd5;
+    /// The locations without nesting, the excluded folders with the fixed ones.
+    TSearchRequest FRequest;
     unsigned FThreads = 1;
 
 private:

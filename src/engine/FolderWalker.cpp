@@ -148,7 +148,7 @@ TFolderWalker::TFolderWalker(const TWalkOptions& options, const std::atomic<std:
                              TProgressPoster& poster)
     : FOptions(options), FStop(stop), FPoster(poster) {
     std::vector<std::string> real;
-    for (const auto& given : FOptions.Paths) {
+    for (const auto& given : FOptions.Locations) {
         real.push_back(RealPath(given));
         FResolved.emplace_back(WithoutTrailingSlash(given), real.back());
     }
@@ -162,9 +162,9 @@ TFolderWalker::TFolderWalker(const TWalkOptions& options, const std::atomic<std:
         FLocations.push_back(std::move(location));
     }
 
-    for (const auto& excluded : FOptions.ExcludePaths)
+    for (const auto& excluded : FOptions.ExcludeFolders)
         for (auto& form : Spellings(excluded))
-            FExcludePaths.push_back(std::move(form));
+            FExcludeFolders.push_back(std::move(form));
     for (const auto& skipped : FOptions.SkipFolders)
         for (auto& form : Spellings(skipped))
             FSkipFolders.push_back(std::move(form));
@@ -193,7 +193,7 @@ std::vector<std::string> TFolderWalker::Spellings(const std::string& path) const
 
 bool TFolderWalker::IsExcluded(const std::string& path) const {
     const std::string_view bare = WithoutTrailingSlash(path);
-    for (const auto& excluded : FExcludePaths) {
+    for (const auto& excluded : FExcludeFolders) {
         if (excluded.empty())
             continue;
         const std::string_view ex = excluded;
@@ -212,9 +212,9 @@ bool TFolderWalker::IsFiltered(std::string_view name, std::int64_t size) const {
         return true;
     if (FOptions.EndSize >= 0 && size > FOptions.EndSize)
         return true;
-    if (!FOptions.IncludeNames.empty() && !MatchesAnyMask(FOptions.IncludeNames, name))
+    if (!FOptions.IncludeMasks.empty() && !MatchesAnyMask(FOptions.IncludeMasks, name))
         return true;
-    return MatchesAnyMask(FOptions.ExcludeNames, name);
+    return MatchesAnyMask(FOptions.ExcludeMasks, name);
 }
 
 void TFolderWalker::Run(std::vector<TDuplicateFile*>& files, TFileStore& store) {
@@ -336,7 +336,7 @@ void TFolderWalker::AddFolder(const char* name, std::uint64_t dev, TDirNode& par
 void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev,
                             TDirNode& node, TThreadState& state) {
     // The masks need no system call; test them before asking for the file's data.
-    const bool masked = !FOptions.IncludeNames.empty() || !FOptions.ExcludeNames.empty();
+    const bool masked = !FOptions.IncludeMasks.empty() || !FOptions.ExcludeMasks.empty();
     if (type == DT_REG && masked && IsFiltered(name, FOptions.BeginSize))
         return;
 

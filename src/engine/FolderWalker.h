@@ -15,10 +15,10 @@ class TProgressPoster;
 
 /// What the walk collects and where it never goes.
 struct TWalkOptions {
-    std::vector<std::string> Paths;        ///< locations; links and nesting resolved here
-    std::vector<std::string> ExcludePaths; ///< with or without trailing '/'
-    std::vector<TWildcardMask> IncludeNames;
-    std::vector<TWildcardMask> ExcludeNames;
+    std::vector<std::string> Locations;      ///< locations; links and nesting resolved here
+    std::vector<std::string> ExcludeFolders; ///< with or without trailing '/'
+    std::vector<TWildcardMask> IncludeMasks;
+    std::vector<TWildcardMask> ExcludeMasks;
     std::int64_t BeginSize = 0;
     std::int64_t EndSize = -1;            ///< negative: no upper limit
     std::vector<std::string> SkipFolders; ///< system folders, exact paths without trailing '/'
@@ -78,7 +78,7 @@ private:
     const TWalkOptions& FOptions;
     std::vector<std::pair<std::string, std::string>> FResolved; // given, real; no trailing '/'
     std::vector<TLocation> FLocations;
-    std::vector<std::string> FExcludePaths;
+    std::vector<std::string> FExcludeFolders;
     std::vector<std::string> FSkipFolders;
     const std::atomic<std::int32_t>& FStop;
     TProgressPoster& FPoster;

@@ -28,6 +28,12 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
                                                 const TStringList& excludePaths,
                                                 const TStringList& excludeNames,
                                                 std::int64_t beginSize, std::int64_t endSize) {
+    return FindDuplicateFiles(
+        MsgWnd, {dt, inPaths, includeNames, excludePaths, excludeNames, beginSize, endSize});
+}
+
+std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
+                                                const TSearchRequest& request) {
     if (IsRunning())
         return 1;
     ReleaseFinishedWorker();
@@ -38,16 +44,10 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
 
     FWorker = std::make_unique<TDuplicateFileThread>(MsgWnd, *FStore, *FDuplicateResult);
     TDuplicateFileThread& worker = *FWorker;
-    worker.FPaths = inPaths;
-    RemoveNestedPaths(worker.FPaths);
-    worker.FincludeNames = includeNames;
-    worker.FexcludeNames = excludeNames;
-    worker.FexcludePath = excludePaths;
+    worker.FRequest = request;
+    RemoveNestedPaths(worker.FRequest.Locations);
     for (const auto& fixed : platform::FixedExcludedFolders())
-        worker.FexcludePath.push_back(fixed);
-    worker.FbeginSize = beginSize;
-    worker.FendSize = endSize;
-    worker.FdtMode = dt;
+        worker.FRequest.ExcludeFolders.push_back(fixed);
     worker.FThreads = HashThreads();
 
     {

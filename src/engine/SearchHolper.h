@@ -3,6 +3,7 @@
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
 #include "engine/SearchProgress.h"
+#include "engine/SearchRequest.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -32,8 +33,12 @@ public:
 
     /// Starts a search on a worker thread and returns at once: 0 when it started, 1 when a
     /// search is still running (nothing changes then). Frees the previous results first.
-    /// endSize < 0 means no upper limit. MsgWnd may be null (no messages); it must outlive
-    /// the search.
+    /// MsgWnd may be null (no messages); it must outlive the search.
+    std::uint32_t FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
+                                     const TSearchRequest& request);
+
+    /// The same with the request's fields in a row: locations, include masks, excluded
+    /// folders, exclude masks, then the size range.
     std::uint32_t FindDuplicateFiles(TSearchProgressReceiver* MsgWnd, TDuplicateType dt,
                                      const TStringList& inPaths, const TStringList& includeNames,
                                      const TStringList& excludePaths,

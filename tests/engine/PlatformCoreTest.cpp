@@ -1,6 +1,6 @@
 #include "platform/FileSystems.h"
-#include "platform/LocalTime.h"
 #include "platform/KnownFolders.h"
+#include "platform/LocalTime.h"
 
 #include <cstdlib>
 #include <filesystem>

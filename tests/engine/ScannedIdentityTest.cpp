@@ -120,7 +120,7 @@ TEST_P(WalkSwapTest, NoFileOutsideTheLocationIsCollected) {
                             IdentityOf(tree.Path("loc/a/top.bin"))};
 
     TWalkOptions options;
-    options.Paths = {tree.Path("loc")};
+    options.Locations = {tree.Path("loc")};
     int swaps = 0;
     options.BeforeOpen = [&](const std::string& path) {
         if (path == tree.Path(std::string("loc/") + swap.OpenedFolder) && swaps++ == 0)
@@ -151,7 +151,7 @@ TEST(WalkRecords, HoldTheDeviceAndInodeOfEveryFile) {
     tree.Write("a/one", "1");
     tree.Write("a/b/two", "22");
     TWalkOptions options;
-    options.Paths = {tree.Root().string()};
+    options.Locations = {tree.Root().string()};
     options.Threads = 2;
     std::atomic<std::int32_t> stop{0};
     TProgressPoster poster(nullptr);
@@ -170,8 +170,8 @@ protected:
                   TSearchProgressReceiver* receiver = nullptr) {
         TSearchRequest request;
         request.Mode = mode;
-        request.Paths = std::move(paths);
-        request.ExcludePaths = std::move(excluded);
+        request.Locations = std::move(paths);
+        request.ExcludeFolders = std::move(excluded);
         return RunSearch(holder, request, receiver);
     }
     std::string P(const std::string& relative) const { return tree.Path(relative); }
@@ -256,7 +256,7 @@ TEST_F(IdentitySearchTest, AFileSwappedBeforeHashingIsNotHashedAsTheScannedOne) 
         swapper.Name = name;
         TSearchRequest request;
         request.Mode = c.mode;
-        request.Paths = {local.Root().string()};
+        request.Locations = {local.Root().string()};
         EXPECT_EQ(RunSearch(holder, request, &swapper),
                   (Groups{{local.Path("a/" + name), local.Path("d/" + name)}}));
     }

@@ -21,7 +21,7 @@ protected:
     Groups Search(TDuplicateType mode, std::int64_t begin = 1, std::int64_t end = -1) {
         TSearchRequest request;
         request.Mode = mode;
-        request.Paths = {tree.Root().string()};
+        request.Locations = {tree.Root().string()};
         request.BeginSize = begin;
         request.EndSize = end;
         return RunSearch(holder, request, &receiver);
@@ -109,7 +109,7 @@ TEST_F(SearchTest, NestedAndRepeatedLocationsCollectEachFileOnce) {
     tree.Write("d/b.bin", TSearchTree::Bytes(600, 1));
     TSearchRequest request;
     fs::create_directory_symlink(P("d"), P("alias"));
-    request.Paths = {P("d/sub"), P("d"), P("d/"), P("d/sub/../sub"), P("alias")};
+    request.Locations = {P("d/sub"), P("d"), P("d/"), P("d/sub/../sub"), P("alias")};
     const Groups groups = RunSearch(holder, request, &receiver);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].size(), 2u);
@@ -121,15 +121,15 @@ TEST_F(SearchTest, ExcludedAndTrashFoldersAreNotEntered) {
                                "$RECYCLE.BIN", "$Recycle.Bin"})
         tree.Write(std::string(folder) + "/f.bin", content);
     TSearchRequest request;
-    request.Paths = {tree.Root().string()};
-    request.ExcludePaths = {P("skip-slash") + "/", P("skip-bare")};
+    request.Locations = {tree.Root().string()};
+    request.ExcludeFolders = {P("skip-slash") + "/", P("skip-bare")};
     const Groups groups = RunSearch(holder, request, &receiver);
     ASSERT_EQ(groups.size(), 1u);
     // The recycle-bin test is case-sensitive: only the exact spelling is skipped.
     EXPECT_EQ(groups[0], (std::vector<std::string>{P("$Recycle.Bin/f.bin"), P("keep/f.bin")}));
 
-    request.Paths = {P("skip-bare")}; // an excluded folder chosen as a location
-    request.ExcludePaths = {P("skip-bare")};
+    request.Locations = {P("skip-bare")}; // an excluded folder chosen as a location
+    request.ExcludeFolders = {P("skip-bare")};
     EXPECT_TRUE(RunSearch(holder, request).empty());
 }
 
@@ -139,9 +139,9 @@ TEST_F(SearchTest, NameMasksAndSizeLimits) {
     tree.Write("a/big.jpg", TSearchTree::Bytes(5000, 2));
     tree.Write("b/big.jpg", TSearchTree::Bytes(5000, 2));
     TSearchRequest request;
-    request.Paths = {tree.Root().string()};
-    request.Include = {"*.jpg", "*.png"};
-    request.Exclude = {"skip*"}; // an exclude mask beats an include mask
+    request.Locations = {tree.Root().string()};
+    request.IncludeMasks = {"*.jpg", "*.png"};
+    request.ExcludeMasks = {"skip*"}; // an exclude mask beats an include mask
     request.EndSize = 100;
     EXPECT_EQ(RunSearch(holder, request),
               (Groups{{P("a/copy.jpg"), P("a/doc.png"), P("a/photo.JPG")}}));
@@ -323,7 +323,7 @@ TEST_F(SearchTest, FilesThatVanishOrChangeBeforeHashingAreLeftOut) {
     for (TDuplicateType mode : {dtMd5, dtMd5Part}) {
         TSearchRequest request;
         request.Mode = mode;
-        request.Paths = {tree.Root().string()};
+        request.Locations = {tree.Root().string()};
         const Groups groups = RunSearch(holder, request, &saboteur);
         EXPECT_EQ(groups, (Groups{{P("small/c"), P("small/d")}, {P("large/c"), P("large/d")}}));
         tree.Write("small/a", TSearchTree::Bytes(3000, 1));

@@ -71,9 +71,7 @@ void TRecordingReceiver::StopOn(TSearchHolper* holder, TSearchPhase phase, int o
 
 std::vector<std::vector<std::string>>
 RunSearch(TSearchHolper& holder, const TSearchRequest& request, TSearchProgressReceiver* receiver) {
-    if (holder.FindDuplicateFiles(receiver, request.Mode, request.Paths, request.Include,
-                                  request.ExcludePaths, request.Exclude, request.BeginSize,
-                                  request.EndSize) != 0)
+    if (holder.FindDuplicateFiles(receiver, request) != 0)
         return {};
     holder.WaitForSearch();
     std::vector<std::vector<std::string>> groups;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SearchHolper.h"
+#include "engine/SearchRequest.h"
 
 #include <filesystem>
 #include <mutex>
@@ -39,14 +40,6 @@ private:
     TSearchHolper* FHolder = nullptr;
     TSearchPhase FStopPhase = spFinish;
     int FStopOccurrence = 0;
-};
-
-struct TSearchRequest {
-    TDuplicateType Mode = dtMd5;
-    std::vector<std::string> Paths;
-    std::vector<std::string> Include, ExcludePaths, Exclude;
-    std::int64_t BeginSize = 1;
-    std::int64_t EndSize = -1;
 };
 
 /// Runs a search to its end; groups as full paths, in result order.

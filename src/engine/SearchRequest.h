@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/DuplicateType.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Everything one search is asked to do. Named fields, so that two lists of the same type
+/// cannot change places unnoticed.
+struct TSearchRequest {
+    TDuplicateType Mode = dtMd5;
+    std::vector<std::string> Locations;      ///< folders to search
+    std::vector<std::string> IncludeMasks;   ///< wildcard masks; empty: every name
+    std::vector<std::string> ExcludeFolders; ///< folders not to enter, with or without '/'
+    std::vector<std::string> ExcludeMasks;   ///< wildcard masks of names to leave out
+    std::int64_t BeginSize = 1;              ///< smallest size in bytes, inclusive
+    std::int64_t EndSize = -1;               ///< largest size, inclusive; negative: no limit
+};
+
+struct TSizeRange {
+    std::int64_t Begin = 0;
+    std::int64_t End = -1; ///< negative: no upper limit
+};
+
+/// The size range a search in mode takes from the user's limits (-1: not set): the digest
+/// modes never take empty files, and dtDataSize, the empty-files mode, takes nothing else.
+TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int64_t maxSize);
