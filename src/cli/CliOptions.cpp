@@ -1,7 +1,9 @@
 #include "cli/CliOptions.h"
 
-TDuplicateType TCliOptions::DuplicateType() const {
-    switch (Mode) {
+namespace {
+
+TDuplicateType DuplicateTypeOf(TCliMode mode) {
+    switch (mode) {
     case cmName:
         return dtFileName;
     case cmPartial:
@@ -14,22 +16,19 @@ TDuplicateType TCliOptions::DuplicateType() const {
     return dtMd5;
 }
 
-std::int64_t TCliOptions::BeginSize() const {
-    switch (Mode) {
-    case cmName:
-        return MinSize;
-    case cmEmpty:
-        return 0;
-    case cmPartial:
-    case cmHash:
-        break;
-    }
-    // Empty files never take part in a digest comparison.
-    return MinSize <= 0 ? 1 : MinSize;
-}
+} // namespace
 
-std::int64_t TCliOptions::EndSize() const {
-    return Mode == cmEmpty ? 0 : MaxSize;
+TSearchRequest TCliOptions::Request() const {
+    TSearchRequest request;
+    request.Mode = DuplicateTypeOf(Mode);
+    request.Locations = Locations;
+    request.IncludeMasks = IncludeMasks;
+    request.ExcludeFolders = ExcludeFolders;
+    request.ExcludeMasks = ExcludeMasks;
+    const TSizeRange range = SizeRangeForMode(request.Mode, MinSize, MaxSize);
+    request.BeginSize = range.Begin;
+    request.EndSize = range.End;
+    return request;
 }
 
 const char* CliModeName(TCliMode mode) {

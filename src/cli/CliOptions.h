@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DuplicateType.h"
+#include "engine/SearchRequest.h"
 
 #include <cstdint>
 #include <string>
@@ -29,15 +29,13 @@ struct TCliOptions {
     std::vector<std::string> Locations; ///< absolute, normalised, existing folders
     std::vector<std::string> IncludeMasks;
     std::vector<std::string> ExcludeMasks;
-    std::vector<std::string> ExcludeDirs; ///< absolute, normalised
+    std::vector<std::string> ExcludeFolders; ///< absolute, normalised
     TOutputFormat Format = ofText;
     bool Summary = false;
     std::string OutputFile; ///< empty: standard output
 
     /// The request as the main window builds it from its mode box and size limits.
-    TDuplicateType DuplicateType() const;
-    std::int64_t BeginSize() const;
-    std::int64_t EndSize() const;
+    TSearchRequest Request() const;
 };
 
 /// The command-line name of a mode: "name", "partial", "hash" or "empty".

@@ -172,7 +172,7 @@ bool TOptionParser::ApplyList(std::string_view name, const std::string& value) {
         const std::string folder = AbsolutePath(value);
         if (folder.empty())
             return Fail("cannot resolve the folder '" + value + "' of --exclude-dir");
-        options.ExcludeDirs.push_back(folder);
+        options.ExcludeFolders.push_back(folder);
     }
     return true;
 }

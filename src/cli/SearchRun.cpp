@@ -21,9 +21,7 @@ TSearchOutcome TSearchRun::Run(const TCliOptions& options) {
     if (FShowProgress)
         line.emplace(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
-    if (FHolder.FindDuplicateFiles(&progress, options.DuplicateType(), options.Locations,
-                                   options.IncludeMasks, options.ExcludeDirs, options.ExcludeMasks,
-                                   options.BeginSize(), options.EndSize()) != 0)
+    if (FHolder.FindDuplicateFiles(&progress, options.Request()) != 0)
         return outcome;
     outcome.Started = true;
     // IsRunning guards against a worker that ended without its finish message.

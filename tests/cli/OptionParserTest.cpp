@@ -113,9 +113,10 @@ TEST_P(OptionParserTest, ActionRequestAndMessage) {
     }
     if (c.Action != paRun)
         return;
-    EXPECT_EQ(result.Options.DuplicateType(), c.Type);
-    EXPECT_EQ(result.Options.BeginSize(), c.Begin);
-    EXPECT_EQ(result.Options.EndSize(), c.End);
+    const TSearchRequest request = result.Options.Request();
+    EXPECT_EQ(request.Mode, c.Type);
+    EXPECT_EQ(request.BeginSize, c.Begin);
+    EXPECT_EQ(request.EndSize, c.End);
 }
 
 using V = std::vector<std::string>;
@@ -163,7 +164,13 @@ TEST_F(OptionParserTest, KeepsListsAndNormalisesFolders) {
     EXPECT_EQ(o.Locations, (V{FDir.Path(), FDir.Path() + "/sub"}));
     EXPECT_EQ(o.IncludeMasks, (V{"*.jpg", "*.png"}));
     EXPECT_EQ(o.ExcludeMasks, (V{"x*"}));
-    EXPECT_EQ(o.ExcludeDirs, (V{FDir.Path() + "/sub"}));
+    EXPECT_EQ(o.ExcludeFolders, (V{FDir.Path() + "/sub"}));
+    // Each list reaches the engine in its own field.
+    const TSearchRequest request = o.Request();
+    EXPECT_EQ(request.Locations, o.Locations);
+    EXPECT_EQ(request.IncludeMasks, o.IncludeMasks);
+    EXPECT_EQ(request.ExcludeFolders, o.ExcludeFolders);
+    EXPECT_EQ(request.ExcludeMasks, o.ExcludeMasks);
     EXPECT_EQ(o.Format, ofJson);
     EXPECT_TRUE(o.Summary);
     EXPECT_EQ(o.OutputFile, "out.json");
