@@ -3,8 +3,8 @@
 #include <cstdint>
 
 /// A date-time (days since 1899-12-30, the fraction being the time of day) taken apart, the
-/// time rounded to the millisecond first as the calendar routines of the design's runtime
-/// do, so 0.5 is 12:00:00 and not 11:59:59.
+/// time rounded to the millisecond first as Windows calendar routines do, so 0.5 is 12:00:00
+/// and not 11:59:59.
 struct TDateTimeParts {
     int Year = 1899;
     int Month = 12;

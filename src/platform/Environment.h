@@ -4,7 +4,7 @@
 
 namespace platform {
 
-/// The value of an environment variable as the design's Windows names it. Set variables
+/// The value of an environment variable under its Windows name. Set variables
 /// are taken as they are; unset ones get their Linux meaning where one exists (SystemRoot
 /// and windir = /usr, ProgramFiles = /opt, ...), else empty text.
 std::string EnvironmentValue(const std::string& name);

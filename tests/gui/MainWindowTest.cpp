@@ -420,7 +420,7 @@ private slots:
         QVERIFY(Message("FileName") != QStringLiteral("File name"));
     }
 
-    void missingCaptionKeepsTheDesignCaption() {
+    void missingCaptionKeepsTheBuiltInCaption() {
         TTempTree folder;
         const QString text =
             QStringLiteral("[Translation]\r\nfrmTRKMain.btnBack.caption=Zurueck\r\n");

@@ -27,7 +27,7 @@ public:
     /// The row under the mouse, or -1.
     int HotRow() const { return FHotRow; }
 
-    /// Column widths: at least the design's (150, 300, 80, 120, 120), the size and date
+    /// Column widths: at least 150, 300, 80, 120 and 120 pixels, the size and date
     /// columns as wide as their texts in the current font, and the room left over shared by
     /// the name and folder columns, until the user sizes a column by hand.
     void FitColumns();
