@@ -263,7 +263,7 @@ void TFilterPageTest::limitsSurviveALanguageSwitch() {
     QCOMPARE(back->pgAdv->cbbSize->currentIndex(), int(uKB));
 }
 
-// OK writes Config.ini at once, so a session that is ended by force keeps the settings;
+// OK writes Config.ini at once, so a program killed at logout keeps the settings;
 // Cancel writes nothing.
 void TFilterPageTest::okWritesTheConfigFile() {
     const QString cancelled = FFolders->path() + QStringLiteral("/cancelled");

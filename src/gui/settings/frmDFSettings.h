@@ -16,7 +16,7 @@ enum class TSettingsPage { spPath = 0, spAdv = 1, spSys = 2 };
 
 /// The settings window: a modal skinned dialog opened on one page (scan locations, filters
 /// or system) that stays the only page shown. OK saves that page to the configuration in
-/// memory, writes Config.ini at once (a session ended by force keeps what was confirmed)
+/// memory, writes Config.ini at once (a program killed at logout keeps what was confirmed)
 /// and closes; Cancel (Esc, the close button) closes without saving. GUI thread only.
 class TfrmDFSettings final : public TSkinDialog {
     Q_OBJECT
