@@ -2,7 +2,7 @@
 
 #include "app/StaleTemporaries.h"
 #include "config/AppConfig.h"
-#include "gui/mainwindow/RegionalEdition.h"
+#include "config/RegionalEdition.h"
 
 #include <QThread>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/RegionalEdition.h"
+#include "config/RegionalEdition.h"
 
 #include "platform/OrliRegistry.h"
 
