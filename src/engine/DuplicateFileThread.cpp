@@ -1,12 +1,9 @@
 #include "engine/DuplicateFileThread.h"
 
 #include "engine/ContentHasher.h"
-#include "engine/EnvironmentStrings.h"
 #include "engine/FileStore.h"
 #include "engine/FolderWalker.h"
 #include "engine/TextCompare.h"
-#include "platform/FileSystems.h"
-#include "platform/KnownFolders.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -114,9 +111,6 @@ void TDuplicateFileThread::CollectFiles() {
         options.ExcludeMasks.emplace_back(mask);
     options.BeginSize = FRequest.BeginSize;
     options.EndSize = FRequest.EndSize;
-    options.SkipFolders = platform::FixedSystemFolders();
-    options.SkipFolders.push_back(ExpandEnvPath("%windows%"));
-    options.HomeTrash = platform::DataHome() + "/Trash";
     options.Threads = FThreads;
     TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
 

@@ -164,14 +164,7 @@ TFolderWalker::TFolderWalker(const TWalkOptions& options, const std::atomic<std:
 
     for (const auto& excluded : FOptions.ExcludeFolders)
         for (auto& form : Spellings(excluded))
-            FExcludeFolders.push_back(std::move(form));
-    for (const auto& skipped : FOptions.SkipFolders)
-        for (auto& form : Spellings(skipped))
-            FSkipFolders.push_back(std::move(form));
-    // The home trash is matched exactly like any skipped folder once spelt from a location.
-    for (auto& form : Spellings(FOptions.HomeTrash))
-        if (form != FOptions.HomeTrash)
-            FSkipFolders.push_back(std::string(WithoutTrailingSlash(form)));
+            FExcludeFolders.emplace_back(WithoutTrailingSlash(form));
 }
 
 TFolderWalker::~TFolderWalker() = default;
@@ -193,18 +186,10 @@ std::vector<std::string> TFolderWalker::Spellings(const std::string& path) const
 
 bool TFolderWalker::IsExcluded(const std::string& path) const {
     const std::string_view bare = WithoutTrailingSlash(path);
-    for (const auto& excluded : FExcludeFolders) {
-        if (excluded.empty())
-            continue;
-        const std::string_view ex = excluded;
-        if (ex == path || ex == bare ||
-            (ex.size() == bare.size() + 1 && ex.back() == '/' && ex.substr(0, bare.size()) == bare))
+    for (const auto& excluded : FExcludeFolders)
+        if (excluded == bare)
             return true;
-    }
-    for (const auto& skipped : FSkipFolders)
-        if (bare == skipped)
-            return true;
-    return platform::IsTrashFolder(bare, FOptions.HomeTrash);
+    return platform::IsTrashFolder(bare);
 }
 
 bool TFolderWalker::IsFiltered(std::string_view name, std::int64_t size) const {

@@ -16,13 +16,11 @@ class TProgressPoster;
 /// What the walk collects and where it never goes.
 struct TWalkOptions {
     std::vector<std::string> Locations;      ///< locations; links and nesting resolved here
-    std::vector<std::string> ExcludeFolders; ///< with or without trailing '/'
+    std::vector<std::string> ExcludeFolders; ///< with or without one trailing '/'
     std::vector<TWildcardMask> IncludeMasks;
     std::vector<TWildcardMask> ExcludeMasks;
     std::int64_t BeginSize = 0;
-    std::int64_t EndSize = -1;            ///< negative: no upper limit
-    std::vector<std::string> SkipFolders; ///< system folders, exact paths without trailing '/'
-    std::string HomeTrash;                ///< the user's trash folder
+    std::int64_t EndSize = -1; ///< negative: no upper limit
     unsigned Threads = 1;
     /// Called with a folder's path (no trailing '/' except for "/") just before the walk
     /// opens it, on the walking thread: lets tests change the tree at that very moment.
@@ -79,7 +77,6 @@ private:
     std::vector<std::pair<std::string, std::string>> FResolved; // given, real; no trailing '/'
     std::vector<TLocation> FLocations;
     std::vector<std::string> FExcludeFolders;
-    std::vector<std::string> FSkipFolders;
     const std::atomic<std::int32_t>& FStop;
     TProgressPoster& FPoster;
     std::atomic<std::int64_t> FCollected{0};

@@ -46,8 +46,9 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
     TDuplicateFileThread& worker = *FWorker;
     worker.FRequest = request;
     RemoveNestedPaths(worker.FRequest.Locations);
-    for (const auto& fixed : platform::FixedExcludedFolders())
-        worker.FRequest.ExcludeFolders.push_back(fixed);
+    // The one place where the folders no search enters join the user's.
+    for (auto& folder : platform::NeverSearchedFolders())
+        worker.FRequest.ExcludeFolders.push_back(std::move(folder));
     worker.FThreads = HashThreads();
 
     {

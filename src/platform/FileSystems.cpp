@@ -1,6 +1,6 @@
 #include "platform/FileSystems.h"
 
-#include "platform/KnownFolders.h"
+#include "platform/Trash.h"
 
 #include <algorithm>
 #include <fstream>
@@ -41,14 +41,22 @@ bool IsPseudoFileSystem(long fsType) {
     return pseudo.count(static_cast<unsigned long>(fsType)) != 0;
 }
 
-const std::vector<std::string>& FixedSystemFolders() {
+namespace {
+
+// Nothing below these is searched either, so no mount point under them is offered.
+const std::vector<std::string>& SystemFolders() {
     static const std::vector<std::string> folders = {"/proc", "/sys",  "/dev",
                                                      "/run",  "/boot", "/etc"};
     return folders;
 }
 
-std::vector<std::string> FixedExcludedFolders() {
-    return {"/usr/", "/opt/", "", "/var/lib"};
+} // namespace
+
+std::vector<std::string> NeverSearchedFolders() {
+    std::vector<std::string> folders = {"/usr", "/opt", "/var/lib"};
+    folders.insert(folders.end(), SystemFolders().begin(), SystemFolders().end());
+    folders.push_back(HomeTrashFolder());
+    return folders;
 }
 
 namespace {
@@ -103,18 +111,13 @@ bool DeviceIsRemovable(const std::string& device) {
 
 } // namespace
 
-bool IsTrashFolder(std::string_view path, std::string_view homeTrash) {
+bool IsTrashFolder(std::string_view path) {
     if (path.find("$RECYCLE.BIN") != std::string_view::npos)
         return true;
-    std::string_view trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.remove_suffix(1);
-    if (!homeTrash.empty() && trimmed == homeTrash)
-        return true;
     std::size_t start = 0;
-    while (start <= trimmed.size()) {
-        const std::size_t end = std::min(trimmed.find('/', start), trimmed.size());
-        if (IsTrashComponent(trimmed.substr(start, end - start)))
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (IsTrashComponent(path.substr(start, end - start)))
             return true;
         start = end + 1;
     }
@@ -163,19 +166,15 @@ bool AtOrUnder(std::string_view path, std::string_view folder) {
             path[folder.size()] == '/');
 }
 
-// The search skips the fixed system folders with everything below them, and each fixed
-// exclusion only as that very folder.
+// The mount points offered as locations: none the search never enters, and none below a
+// system folder, where nothing of the user's lives.
 bool SearchSkips(std::string_view point) {
-    for (const std::string& folder : FixedSystemFolders())
+    for (const std::string& folder : SystemFolders())
         if (AtOrUnder(point, folder))
             return true;
-    for (const std::string& excluded : FixedExcludedFolders()) {
-        std::string_view bare = excluded;
-        while (bare.size() > 1 && bare.back() == '/')
-            bare.remove_suffix(1);
-        if (!bare.empty() && point == bare)
+    for (const std::string& folder : NeverSearchedFolders())
+        if (point == folder)
             return true;
-    }
     return false;
 }
 

@@ -11,19 +11,17 @@ namespace platform {
 /// autofs, ...), which a search never enters. fsType is statfs's f_type.
 bool IsPseudoFileSystem(long fsType);
 
-/// Folders a search never enters besides the configured exclusions: /proc, /sys, /dev,
-/// /run, /boot and /etc, without trailing '/'.
-const std::vector<std::string>& FixedSystemFolders();
+/// The folders a search never enters, whatever it is asked: the system folders /proc, /sys,
+/// /dev, /run, /boot and /etc, the program folders /usr and /opt, the application data in
+/// /var/lib and the user's home trash; without trailing '/'. A folder is one of them when
+/// its path, less one trailing '/', equals an entry, as with the folders a user excludes: a
+/// location chosen inside one is still searched. Other trash folders: IsTrashFolder.
+std::vector<std::string> NeverSearchedFolders();
 
-/// The fixed exclusions appended to every search's excluded folders, in the order the
-/// search expects: the system folder, the program-files folder (both with a trailing
-/// '/'), an empty entry (never a 32-bit process on a 64-bit system) and the common
-/// application-data folder as it comes.
-std::vector<std::string> FixedExcludedFolders();
-
-/// True for a trash folder: a path holding "$RECYCLE.BIN", a component ".Trash" or
-/// ".Trash-<digits>", or the home trash $XDG_DATA_HOME/Trash. Case-sensitive.
-bool IsTrashFolder(std::string_view path, std::string_view homeTrash);
+/// True for a trash folder found by its name: a path holding "$RECYCLE.BIN", a component
+/// ".Trash" or ".Trash-<digits>". Case-sensitive. The home trash, which may have any path,
+/// is among NeverSearchedFolders.
+bool IsTrashFolder(std::string_view path);
 
 struct TMountPoint {
     std::string Path;   ///< ends with '/'
@@ -48,8 +46,8 @@ std::vector<TMountEntry> ParseMountInfo(const std::string& mountinfo);
 std::string ReadMountInfo();
 
 /// Mount points of local, non-removable disk file systems that a search enters, "/" first,
-/// then in path order: no bind mount of a sub-tree or file, nothing at or under a folder
-/// the search never enters, only folders.
+/// then in path order: no bind mount of a sub-tree or file, nothing that is one of
+/// NeverSearchedFolders or lies under a system folder, only folders.
 std::vector<TMountPoint> LocalDiskMountPoints();
 
 /// Parses /proc/self/mountinfo text; removable(dev) tells whether a block device is

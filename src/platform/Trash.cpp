@@ -197,7 +197,7 @@ TTrashFolder ChooseTrash(const std::string& folder, const TMountOf& mount) {
         trash.Error = errno;
         return trash;
     }
-    PrepareTrash(home.Get(), "Trash", dataHome + "/Trash", trash);
+    PrepareTrash(home.Get(), "Trash", HomeTrashFolder(), trash);
     return trash;
 }
 

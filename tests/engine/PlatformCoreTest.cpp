@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
-TEST(FileSystems, TrashFoldersAreRecognisedCaseSensitively) {
-    const std::string home = "/home/u/.local/share/Trash";
+TEST(FileSystems, TrashFoldersAreRecognisedByNameCaseSensitively) {
     struct Case {
         const char* path;
         bool trash;
@@ -17,16 +17,36 @@ TEST(FileSystems, TrashFoldersAreRecognisedCaseSensitively) {
         {"/mnt/d/$Recycle.Bin", false},
         {"/mnt/d/.Trash-1000", true},
         {"/mnt/d/.Trash-1000/files", true},
+        {"/mnt/d/.Trash-1000/", true},
         {"/mnt/d/.Trash", true},
+        {"/mnt/d/.Trash-", false},
         {"/mnt/d/.Trash-x", false},
         {"/mnt/d/.trash", false},
-        {"/home/u/.local/share/Trash", true},
-        {"/home/u/.local/share/Trash/", true},
-        {"/home/u/Trash", false},
+        {"/mnt/d/x.Trash", false},
         {"/data/Trashcan", false},
+        {"/", false},
+        // the home trash goes by its path (NeverSearchedFolders), not by its name
+        {"/home/u/.local/share/Trash", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::IsTrashFolder(c.path, home), c.trash) << c.path;
+        EXPECT_EQ(platform::IsTrashFolder(c.path), c.trash) << c.path;
+}
+
+TEST(FileSystems, NeverSearchedFoldersAreTheFixedOnesAndTheHomeTrash) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/srv/u/data", 1);
+    const std::vector<std::string> folders = platform::NeverSearchedFolders();
+    if (saved)
+        setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    const std::set<std::string> unique(folders.begin(), folders.end());
+    EXPECT_EQ(unique, (std::set<std::string>{"/usr", "/opt", "/var/lib", "/proc", "/sys", "/dev",
+                                             "/run", "/boot", "/etc", "/srv/u/data/Trash"}));
+    // One entry per folder, each written the one way the walk compares.
+    EXPECT_EQ(unique.size(), folders.size());
 }
 
 TEST(FileSystems, MountTableKeepsLocalDisksRootFirst) {

@@ -3,6 +3,7 @@
 #include "SearchTree.h"
 #include "engine/ContentHasher.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,27 @@ TEST_F(SearchTest, ExcludedAndTrashFoldersAreNotEntered) {
     request.Locations = {P("skip-bare")}; // an excluded folder chosen as a location
     request.ExcludeFolders = {P("skip-bare")};
     EXPECT_TRUE(RunSearch(holder, request).empty());
+}
+
+TEST_F(SearchTest, TheHomeTrashIsNotEnteredHoweverItIsSpelt) {
+    const std::string content = TSearchTree::Bytes(700, 1);
+    for (const char* folder : {"share/Trash/files", "share/keep", "other"})
+        tree.Write(std::string(folder) + "/f.bin", content);
+    fs::create_directory_symlink(tree.Root(), P("link"));
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    // The data folder as it really is, and through the link the location is given by.
+    for (const std::string& dataHome : {P("share"), P("link/share")}) {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        TSearchRequest request;
+        request.Locations = {P("link")};
+        EXPECT_EQ(RunSearch(holder, request), (Groups{{P("other/f.bin"), P("share/keep/f.bin")}}))
+            << dataHome;
+    }
+    if (saved)
+        setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(SearchTest, NameMasksAndSizeLimits) {
