@@ -1,0 +1,148 @@
+// The deletion and restore runs of the windows, without widgets: reports and questions reach
+// the owner's thread while the worker waits, the answers travel back, and a run destroyed
+// midway ends without asking and touches nothing more.
+#include "AppTestSupport.h"
+#include "EventLoop.h"
+#include "app/BackupArchive.h"
+#include "app/DeletionRun.h"
+#include "app/RestoreRun.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Two checked files in the trash mode: the first vanished after the scan and fails, the
+/// second is real and is trashed only when the run goes on past the failure.
+class DeletionRunTest : public testing::Test {
+protected:
+    DeletionRunTest() {
+        Options.RecycleDelete = true;
+        Good = Tree.Write("good.txt", "content");
+        Rows = {Row(Records.Fake(Tree / "gone"), 0, true), Row(Records.Scan(Good), 0, true)};
+    }
+
+    TTempTree Tree;
+    TRecords Records;
+    TDeleteOptions Options;
+    std::string Good;
+    std::vector<TItemRow> Rows;
+};
+
+} // namespace
+
+TEST_F(DeletionRunTest, ReportsReachTheOwnersThreadAndTheAnswerSteersTheRun) {
+    for (const int answer : {faStop, faContinue}) {
+        SCOPED_TRACE(answer);
+        Tree.Write("good.txt", "content");
+        Rows[1] = Row(Records.Scan(Good), 0, true);
+        TDeletionRun run(Rows, Options, nullptr);
+        std::vector<int> codes;
+        bool elsewhere = false;
+        run.SetStatusHandler([&](const TDeleteStatus& Status) {
+            codes.push_back(Status.Code);
+            elsewhere |= QThread::currentThread() != QCoreApplication::instance()->thread();
+            return Status.Code == dsDeleteFailed ? answer : faContinue;
+        });
+        int finished = 0;
+        QObject::connect(&run, &TDeletionRun::Finished, [&] { ++finished; });
+        run.Start();
+        ASSERT_TRUE(ProcessUntil([&] { return finished > 0; }));
+        EXPECT_FALSE(elsewhere);
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), dsRunStart);
+        EXPECT_EQ(codes.back(), dsRunEnd);
+        EXPECT_EQ(Exists(Good), answer == faStop);
+        EXPECT_EQ(run.Body().Succeeded(), answer == faStop ? 0 : 1);
+        EXPECT_EQ(finished, 1);
+    }
+}
+
+TEST_F(DeletionRunTest, WithoutAHandlerAFailureStopsTheRun) {
+    TDeletionRun run(Rows, Options, nullptr);
+    bool finished = false;
+    QObject::connect(&run, &TDeletionRun::Finished, [&] { finished = true; });
+    run.Start();
+    ASSERT_TRUE(ProcessUntil([&] { return finished; }));
+    EXPECT_TRUE(Exists(Good));
+    EXPECT_EQ(run.Body().Failed(), 1);
+}
+
+TEST_F(DeletionRunTest, DestroyedWhileTheWorkerWaitsItStopsWithoutAsking) {
+    std::vector<int> codes;
+    {
+        TDeletionRun run(Rows, Options, nullptr);
+        run.SetStatusHandler([&](const TDeleteStatus& Status) {
+            codes.push_back(Status.Code);
+            return faContinue; // would trash the good file if it were asked
+        });
+        run.Start();
+        // Only the reports already posted are delivered, one at a time: the next one, the
+        // failure of "gone", is what the worker waits on when the run is destroyed.
+        const QDeadlineTimer bound(60000);
+        while ((codes.empty() || codes.back() != dsDeleteStart) && !bound.hasExpired()) {
+            QCoreApplication::sendPostedEvents(&run, QEvent::MetaCall);
+            QThread::yieldCurrentThread();
+        }
+        ASSERT_EQ(codes.back(), dsDeleteStart);
+    }
+    EXPECT_EQ(codes.back(), dsDeleteStart);
+    EXPECT_TRUE(Exists(Good));
+}
+
+namespace {
+
+/// A file that was backed up and then replaced by a different one: restoring it meets a
+/// conflict.
+class RestoreRunTest : public testing::Test {
+protected:
+    RestoreRunTest() {
+        File = Tree.Write("data/file.txt", "backed up");
+        std::filesystem::create_directories(Tree / "backup");
+        TBackupArchive archive(TBackupArchive::BackupFileName(Tree / "backup", 44986.5, "."));
+        EXPECT_TRUE(archive.Open()) << archive.ErrorText();
+        EXPECT_EQ(archive.AddFile(File), TBackupArchive::arAdded);
+        EXPECT_TRUE(archive.Save()) << archive.ErrorText();
+        Archive = archive.FileName();
+        Tree.Write("data/file.txt", "written later");
+        std::filesystem::create_directories(Tree / "config");
+    }
+
+    TTempTree Tree;
+    std::string File;
+    std::string Archive;
+};
+
+} // namespace
+
+TEST_F(RestoreRunTest, TheConflictIsAskedOnTheOwnersThreadAndTheAnswerHolds) {
+    TRestoreRun run({Archive}, Tree / "config/");
+    QThread* askedOn = nullptr;
+    run.SetConflictQuestion([&](const std::string&) {
+        askedOn = QThread::currentThread();
+        return caReplace;
+    });
+    bool finished = false;
+    QObject::connect(&run, &TRestoreRun::Finished, [&] { finished = true; });
+    run.Start();
+    ASSERT_TRUE(ProcessUntil([&] { return finished; }));
+    EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(ReadFile(File), "backed up");
+    EXPECT_EQ(run.Body().RestoredArchives(), std::vector<std::string>{Archive});
+}
+
+TEST_F(RestoreRunTest, DestroyedBeforeTheAnswerTheFileAtThePathStays) {
+    bool asked = false;
+    {
+        TRestoreRun run({Archive}, Tree / "config/");
+        run.SetConflictQuestion([&](const std::string&) {
+            asked = true;
+            return caReplace;
+        });
+        run.Start();
+    } // no event ran: the question, if the worker got that far, is skipped unasked
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ReadFile(File), "written later");
+    EXPECT_TRUE(Exists(Archive));
+}
