@@ -5,9 +5,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/LocalTime.h"
 #include "platform/LocaleInfo.h"
+#include "platform/TextCodec.h"
 #include "platform/UniqueFd.h"
 
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -65,25 +65,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+platform::TByteOrder ByteOrder(bool bigEndian) {
+    return bigEndian ? platform::TByteOrder::boBigEndian : platform::TByteOrder::boLittleEndian;
+}
+
+// The byte-order mark is not part of the text.
 std::string FromUtf16(const std::string& bytes, bool bigEndian) {
-    std::u16string units;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        units += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-    }
-    return QString::fromStdU16String(units).toStdString();
+    return platform::Utf16ToUtf8(std::string_view(bytes).substr(2), ByteOrder(bigEndian));
 }
 
 std::string ToUtf16(const std::string& text, bool bigEndian) {
-    std::string bytes;
-    for (const char16_t unit : QString::fromStdString(text).toStdU16String()) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
+    return platform::Utf8ToUtf16(text, ByteOrder(bigEndian));
 }
 
 bool ReadAt(int fd, off_t offset, std::string& bytes) {

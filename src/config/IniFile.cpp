@@ -4,10 +4,7 @@
 #include "platform/CaseFold.h"
 #include "platform/TextCodec.h"
 
-#include <QString>
-#include <QStringView>
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -26,20 +23,6 @@ std::string_view Trim(std::string_view text) {
 
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != text.npos;
-}
-
-// A trailing odd byte cannot be part of UTF-16 text; it is dropped.
-std::string Utf16LeToUtf8(std::string_view bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    std::memcpy(units.data(), bytes.data(), units.size() * 2);
-    // Not QString::fromUtf16, which would swallow a leading U+FEFF of the text.
-    return QStringView(units.data(), static_cast<qsizetype>(units.size())).toString().toStdString();
-}
-
-std::string Utf8ToUtf16Le(const std::string& text) {
-    const QString s = platform::Utf8ToQString(text);
-    return std::string(reinterpret_cast<const char*>(s.utf16()),
-                       static_cast<std::size_t>(s.size()) * 2);
 }
 
 // Cuts after Max characters; continuation bytes of UTF-8 do not count.
@@ -113,7 +96,7 @@ void TIniFile::Parse(std::string_view Bytes) {
     std::string text;
     if (Bytes.substr(0, 2) == kUtf16Bom) {
         FEncoding = TIniEncoding::ieUtf16Le;
-        text = Utf16LeToUtf8(Bytes.substr(2));
+        text = platform::Utf16ToUtf8(Bytes.substr(2));
     } else if (Bytes.substr(0, 3) == kUtf8Bom) {
         FEncoding = TIniEncoding::ieUtf8Bom;
         text.assign(Bytes.substr(3));
@@ -363,7 +346,7 @@ std::string TIniFile::ToBytes() const {
     case TIniEncoding::ieUtf8Bom:
         return std::string(kUtf8Bom) + text;
     case TIniEncoding::ieUtf16Le:
-        return std::string(kUtf16Bom) + Utf8ToUtf16Le(text);
+        return std::string(kUtf16Bom) + platform::Utf8ToUtf16(text);
     }
     return text;
 }

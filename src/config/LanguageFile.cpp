@@ -1,5 +1,7 @@
 #include "config/LanguageFile.h"
 
+#include "platform/TextCodec.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -10,20 +12,9 @@ QString FoldName(QStringView Name) {
 }
 
 QString DecodeUtf16Le(std::string_view Bytes) {
-    if (Bytes.size() >= 2 && static_cast<unsigned char>(Bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(Bytes[1]) == 0xFE) {
+    if (Bytes.starts_with("\xFF\xFE"))
         Bytes.remove_prefix(2);
-    }
-    // A trailing odd byte cannot form a code unit and is dropped.
-    const std::size_t units = Bytes.size() / 2;
-    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (std::size_t i = 0; i < units; ++i) {
-        const auto lo = static_cast<unsigned char>(Bytes[2 * i]);
-        const auto hi = static_cast<unsigned char>(Bytes[2 * i + 1]);
-        out[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
-    }
-    return text;
+    return platform::Utf16ToQString(Bytes);
 }
 
 bool IsLineBreak(QChar C) {

@@ -4,7 +4,6 @@
 #include "platform/TextCodec.h"
 
 #include <QString>
-#include <QStringView>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -37,20 +36,16 @@ std::string TrimKeySlashes(const std::string& key) {
     return key.substr(begin, end - begin);
 }
 
+// The text ends at the first NUL, as Windows programs read a string value.
 std::string TextOfRegSz(const std::string& data) {
-    std::u16string units(data.size() / 2, u'\0');
-    std::memcpy(units.data(), data.data(), units.size() * 2);
-    units.resize(std::min(units.size(), units.find(u'\0')));
-    // Not QString::fromUtf16, which would swallow a leading U+FEFF of the text.
-    return QStringView(units.data(), static_cast<qsizetype>(units.size())).toString().toStdString();
+    QString text = platform::Utf16ToQString(data);
+    if (const qsizetype end = text.indexOf(QChar(u'\0')); end >= 0)
+        text.truncate(end);
+    return text.toStdString();
 }
 
 std::string RegSzOfText(const std::string& text) {
-    const QString s = platform::Utf8ToQString(text);
-    std::string data(reinterpret_cast<const char*>(s.utf16()),
-                     static_cast<std::size_t>(s.size()) * 2);
-    data.append(2, '\0');
-    return data;
+    return platform::Utf8ToUtf16(text) + std::string(2, '\0');
 }
 
 std::uint64_t LittleEndian(const std::string& data, std::size_t bytes) {

@@ -5,11 +5,8 @@
 #include "platform/KnownFolders.h"
 #include "platform/TextCodec.h"
 
-#include <QString>
-#include <QStringView>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -128,11 +125,7 @@ bool HexData(const std::string& text, std::string& data) {
 }
 
 std::string TextToRegSz(const std::string& text) {
-    const QString s = platform::Utf8ToQString(text);
-    std::string data(reinterpret_cast<const char*>(s.utf16()),
-                     static_cast<std::size_t>(s.size()) * 2);
-    data.append(2, '\0');
-    return data;
+    return platform::Utf8ToUtf16(text) + std::string(2, '\0');
 }
 
 // The value's text when it is exactly one NUL-terminated UTF-16 string; the store file then
@@ -141,10 +134,7 @@ bool RegSzToText(const TRegValue& value, std::string& text) {
     if ((value.Type != REG_SZ && value.Type != REG_EXPAND_SZ) || value.Data.size() < 2 ||
         value.Data.size() % 2 != 0)
         return false;
-    std::u16string units(value.Data.size() / 2 - 1, u'\0');
-    std::memcpy(units.data(), value.Data.data(), units.size() * 2);
-    // Not QString::fromUtf16, which would swallow a leading U+FEFF of the text.
-    text = QStringView(units.data(), static_cast<qsizetype>(units.size())).toString().toStdString();
+    text = platform::Utf16ToUtf8(std::string_view(value.Data).substr(0, value.Data.size() - 2));
     return TextToRegSz(text) == value.Data;
 }
 
