@@ -331,16 +331,42 @@ template <class TChange> long TRegistryStore::Change(TChange change) {
     return ERROR_SUCCESS;
 }
 
-long TRegistryStore::OpenKey(const std::string& Path, std::uint32_t Rights) const {
+// Every reader finds its key the same way: Missing when it does not exist.
+template <class TRead>
+long TRegistryStore::ReadKey(const std::string& Path, long Missing, TRead read) const {
     std::string normal;
     if (!NormalizePath(Path, normal))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(FLock);
     LoadLocked();
-    const auto it = FTree.find(platform::FoldCase(normal));
+    const std::string folded = platform::FoldCase(normal);
+    const auto it = FTree.find(folded);
     if (it == FTree.end())
-        return ERROR_FILE_NOT_FOUND;
-    return (Rights & ~KEY_VIEW_BITS & ~it->second.Grant) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        return Missing;
+    return read(folded, it->second);
+}
+
+// Every change to one key's values finds the key the same way.
+template <class TEdit> long TRegistryStore::ChangeKey(const std::string& Normal, TEdit edit) {
+    return Change([&](TTree& tree) {
+        const auto key = tree.find(platform::FoldCase(Normal));
+        return key == tree.end() ? ERROR_KEY_DELETED : edit(key->second);
+    });
+}
+
+std::vector<std::string> TRegistryStore::SubKeyNamesLocked(const std::string& Folded) const {
+    std::vector<std::string> names;
+    ForEachBelow(FTree, Folded, [&](const std::string& key, const TKeyNode& node) {
+        if (key.find('\\', Folded.size() + 1) == std::string::npos)
+            names.push_back(LastComponent(node.Path));
+    });
+    return names;
+}
+
+long TRegistryStore::OpenKey(const std::string& Path, std::uint32_t Rights) const {
+    return ReadKey(Path, ERROR_FILE_NOT_FOUND, [&](const std::string&, const TKeyNode& node) {
+        return (Rights & ~KEY_VIEW_BITS & ~node.Grant) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    });
 }
 
 long TRegistryStore::CreateKey(const std::string& Path, std::uint32_t Rights, bool& Created) {
@@ -348,8 +374,8 @@ long TRegistryStore::CreateKey(const std::string& Path, std::uint32_t Rights, bo
     std::string normal;
     if (!NormalizePath(Path, normal))
         return ERROR_INVALID_PARAMETER;
-    if (OpenKey(normal, Rights) != ERROR_FILE_NOT_FOUND)
-        return OpenKey(normal, Rights);
+    if (const long rc = OpenKey(normal, Rights); rc != ERROR_FILE_NOT_FOUND)
+        return rc;
     const long rc = Change([&](TTree& tree) {
         // The nearest existing ancestor must allow new subkeys.
         std::string parent = normal;
@@ -431,97 +457,66 @@ long TRegistryStore::MoveTree(const std::string& OldPath, const std::string& New
 }
 
 long TRegistryStore::SubKeyNames(const std::string& Path, std::vector<std::string>& Names) const {
-    std::string normal;
-    if (!NormalizePath(Path, normal))
-        return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(FLock);
-    LoadLocked();
-    const std::string folded = platform::FoldCase(normal);
-    if (FTree.count(folded) == 0)
-        return ERROR_KEY_DELETED;
-    Names.clear();
-    ForEachBelow(FTree, folded, [&](const std::string& key, const TKeyNode& node) {
-        if (key.find('\\', folded.size() + 1) == std::string::npos)
-            Names.push_back(LastComponent(node.Path));
+    return ReadKey(Path, ERROR_KEY_DELETED, [&](const std::string& folded, const TKeyNode&) {
+        Names = SubKeyNamesLocked(folded);
+        return ERROR_SUCCESS;
     });
-    return ERROR_SUCCESS;
 }
 
 long TRegistryStore::ValueNames(const std::string& Path, std::vector<std::string>& Names) const {
-    std::string normal;
-    if (!NormalizePath(Path, normal))
-        return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(FLock);
-    LoadLocked();
-    const auto it = FTree.find(platform::FoldCase(normal));
-    if (it == FTree.end())
-        return ERROR_KEY_DELETED;
-    std::vector<std::pair<std::uint64_t, std::string>> ordered;
-    for (const auto& [folded, value] : it->second.Values)
-        ordered.emplace_back(it->second.Order.at(folded), value.Name);
-    std::sort(ordered.begin(), ordered.end());
-    Names.clear();
-    for (auto& entry : ordered)
-        Names.push_back(std::move(entry.second));
-    return ERROR_SUCCESS;
+    return ReadKey(Path, ERROR_KEY_DELETED, [&](const std::string&, const TKeyNode& node) {
+        std::vector<std::pair<std::uint64_t, std::string>> ordered;
+        for (const auto& [folded, value] : node.Values)
+            ordered.emplace_back(node.Order.at(folded), value.Name);
+        std::sort(ordered.begin(), ordered.end());
+        Names.clear();
+        for (auto& entry : ordered)
+            Names.push_back(std::move(entry.second));
+        return ERROR_SUCCESS;
+    });
 }
 
 long TRegistryStore::Stats(const std::string& Path, TRegKeyStats& Stats) const {
-    std::vector<std::string> keys;
-    if (const long rc = SubKeyNames(Path, keys); rc != ERROR_SUCCESS)
-        return rc;
-    std::string normal;
-    NormalizePath(Path, normal);
-    std::lock_guard lock(FLock);
-    const auto it = FTree.find(platform::FoldCase(normal));
-    if (it == FTree.end())
-        return ERROR_KEY_DELETED;
-    Stats = {};
-    Stats.NumSubKeys = static_cast<std::uint32_t>(keys.size());
-    for (const std::string& key : keys)
-        Stats.MaxSubKeyLen =
-            std::max(Stats.MaxSubKeyLen, static_cast<std::uint32_t>(CharCount(key)));
-    Stats.NumValues = static_cast<std::uint32_t>(it->second.Values.size());
-    for (const auto& [folded, value] : it->second.Values) {
-        Stats.MaxValueLen =
-            std::max(Stats.MaxValueLen, static_cast<std::uint32_t>(CharCount(value.Name)));
-        Stats.MaxDataLen =
-            std::max(Stats.MaxDataLen, static_cast<std::uint32_t>(value.Data.size()));
-    }
-    return ERROR_SUCCESS;
+    return ReadKey(Path, ERROR_KEY_DELETED, [&](const std::string& folded, const TKeyNode& node) {
+        const std::vector<std::string> keys = SubKeyNamesLocked(folded);
+        Stats = {};
+        Stats.NumSubKeys = static_cast<std::uint32_t>(keys.size());
+        for (const std::string& key : keys)
+            Stats.MaxSubKeyLen =
+                std::max(Stats.MaxSubKeyLen, static_cast<std::uint32_t>(CharCount(key)));
+        Stats.NumValues = static_cast<std::uint32_t>(node.Values.size());
+        for (const auto& [name, value] : node.Values) {
+            Stats.MaxValueLen =
+                std::max(Stats.MaxValueLen, static_cast<std::uint32_t>(CharCount(value.Name)));
+            Stats.MaxDataLen =
+                std::max(Stats.MaxDataLen, static_cast<std::uint32_t>(value.Data.size()));
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 long TRegistryStore::QueryValue(const std::string& Path, const std::string& Name,
                                 TRegValue& Value) const {
-    std::string normal;
-    if (!NormalizePath(Path, normal))
-        return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(FLock);
-    LoadLocked();
-    const auto key = FTree.find(platform::FoldCase(normal));
-    if (key == FTree.end())
-        return ERROR_KEY_DELETED;
-    const auto value = key->second.Values.find(platform::FoldCase(Name));
-    if (value == key->second.Values.end())
-        return ERROR_FILE_NOT_FOUND;
-    Value = value->second;
-    return ERROR_SUCCESS;
+    return ReadKey(Path, ERROR_KEY_DELETED, [&](const std::string&, const TKeyNode& node) {
+        const auto value = node.Values.find(platform::FoldCase(Name));
+        if (value == node.Values.end())
+            return ERROR_FILE_NOT_FOUND;
+        Value = value->second;
+        return ERROR_SUCCESS;
+    });
 }
 
 long TRegistryStore::SetValue(const std::string& Path, const TRegValue& Value) {
     std::string normal;
     if (!NormalizePath(Path, normal) || !ValidValueName(Value.Name))
         return ERROR_INVALID_PARAMETER;
-    return Change([&](TTree& tree) {
-        const auto key = tree.find(platform::FoldCase(normal));
-        if (key == tree.end())
-            return ERROR_KEY_DELETED;
+    return ChangeKey(normal, [&](TKeyNode& node) {
         // A value keeps the spelling of its name from when it was created.
         TRegValue stored = Value;
-        if (const auto old = key->second.Values.find(platform::FoldCase(Value.Name));
-            old != key->second.Values.end())
+        if (const auto old = node.Values.find(platform::FoldCase(Value.Name));
+            old != node.Values.end())
             stored.Name = old->second.Name;
-        PutValue(key->second, stored);
+        PutValue(node, stored);
         return ERROR_SUCCESS;
     });
 }
@@ -530,14 +525,11 @@ long TRegistryStore::DeleteValue(const std::string& Path, const std::string& Nam
     std::string normal;
     if (!NormalizePath(Path, normal))
         return ERROR_INVALID_PARAMETER;
-    return Change([&](TTree& tree) {
-        const auto key = tree.find(platform::FoldCase(normal));
-        if (key == tree.end())
-            return ERROR_KEY_DELETED;
+    return ChangeKey(normal, [&](TKeyNode& node) {
         const std::string folded = platform::FoldCase(Name);
-        if (key->second.Values.erase(folded) == 0)
+        if (node.Values.erase(folded) == 0)
             return ERROR_FILE_NOT_FOUND;
-        key->second.Order.erase(folded);
+        node.Order.erase(folded);
         return ERROR_SUCCESS;
     });
 }
@@ -547,11 +539,7 @@ long TRegistryStore::RenameValue(const std::string& Path, const std::string& Old
     std::string normal;
     if (!NormalizePath(Path, normal) || !ValidValueName(NewName))
         return ERROR_INVALID_PARAMETER;
-    return Change([&](TTree& tree) {
-        const auto key = tree.find(platform::FoldCase(normal));
-        if (key == tree.end())
-            return ERROR_KEY_DELETED;
-        TKeyNode& node = key->second;
+    return ChangeKey(normal, [&](TKeyNode& node) {
         const std::string oldFolded = platform::FoldCase(OldName);
         const auto old = node.Values.find(oldFolded);
         if (old == node.Values.end())

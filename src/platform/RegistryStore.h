@@ -96,6 +96,9 @@ public:
 
 private:
     template <class TChange> long Change(TChange change);
+    template <class TEdit> long ChangeKey(const std::string& Normal, TEdit edit);
+    template <class TRead> long ReadKey(const std::string& Path, long Missing, TRead read) const;
+    std::vector<std::string> SubKeyNamesLocked(const std::string& Folded) const;
     void LoadLocked() const;
     bool PersistLocked(const TTree& tree) const;
 
