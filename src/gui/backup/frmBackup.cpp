@@ -2,7 +2,7 @@
 
 #include "app/BackupList.h"
 #include "app/DeletedList.h"
-#include "app/RestoreThread.h"
+#include "app/RestoreRun.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
@@ -17,13 +17,11 @@
 #include "platform/LocaleInfo.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QShowEvent>
-#include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -95,14 +93,10 @@ TfrmBackup::TfrmBackup(QWidget* Parent, TWaitNotice* WaitNotice)
 }
 
 TfrmBackup::~TfrmBackup() {
-    // The worker writes only files of its own; stop it after the file at hand.
-    if (FWorker) {
-        FDestroying = true;
-        FRestore->Stop();
-        // A question the worker waits on is answered (skip) while waiting, or both would wait.
-        while (!FWorker->wait(10))
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        delete FWorker;
+    // The worker writes only files of its own: the run stops it after the file at hand and
+    // skips a question it waits on.
+    if (FRestore) {
+        FRestore.reset();
         FWaitNotice->CloseNotice();
     }
 }
@@ -233,43 +227,29 @@ void TfrmBackup::btnRestoreClick() {
     FBeingRestored = {archives.begin(), archives.end()};
     FWaitNotice->ShowNotice(GetLangText(QStringLiteral("Message"), QStringLiteral("WaitRestore"),
                                         QStringLiteral("Restore files")));
-    FRestore = std::make_unique<TRestoreThread>(std::move(archives));
-    FRestore->SetJournalFolder(AppConfig.DataPath);
+    FRestore = std::make_unique<TRestoreRun>(std::move(archives), AppConfig.DataPath);
     FRestore->SetConflictQuestion(
-        [this](const std::string& Path) { return ConflictFromWorker(Path); });
-    FWorker = QThread::create([body = FRestore.get()] { body->Execute(); });
-    connect(FWorker, &QThread::finished, this, &TfrmBackup::RestoreFinished);
-    FWorker->start();
+        [this](const std::string& Path) { return AskConflict(Path, this); });
+    // Queued: the end handler destroys the run that sends the signal.
+    connect(FRestore.get(), &TRestoreRun::Finished, this, &TfrmBackup::RestoreFinished,
+            Qt::QueuedConnection);
+    FRestore->Start();
     UpdateBackupButtons();
 }
 
 void TfrmBackup::RestoreFinished() {
-    FWorker->deleteLater();
-    FWorker = nullptr;
+    std::unique_ptr<TRestoreRun> run = std::move(FRestore);
     FBeingRestored.clear();
     // Only what came back whole may go; an archive that failed stays, still checked.
-    RemoveArchives(FRestore->RestoredArchives());
+    RemoveArchives(run->Body().RestoredArchives());
     FWaitNotice->CloseNotice();
     if (!FCloseAfterRestore)
-        ReportRestoreEnd();
-    FRestore.reset();
+        ReportRestoreEnd(run->Body());
+    run.reset();
     UpdateBackupButtons();
     emit RestoreEnded();
     if (FCloseAfterRestore)
         QDialog::reject();
-}
-
-TConflictAnswer TfrmBackup::ConflictFromWorker(const std::string& Path) {
-    // The worker waits until the user has answered: a sent message.
-    TConflictAnswer answer = caSkip;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &Path, &answer] {
-            if (!FDestroying)
-                answer = AskConflict(Path, this);
-        },
-        Qt::BlockingQueuedConnection);
-    return answer;
 }
 
 TConflictAnswer TfrmBackup::AskConflict(const std::string& Path, QWidget* Owner) {
@@ -297,9 +277,9 @@ TConflictAnswer TfrmBackup::AskConflict(const std::string& Path, QWidget* Owner)
     }
 }
 
-void TfrmBackup::ReportRestoreEnd() {
-    QStringList lines{CountText("RestoreCount", "Files restored: %d", FRestore->RestoredFiles())};
-    for (const TRestoreReport& report : FRestore->Reports()) {
+void TfrmBackup::ReportRestoreEnd(const TRestoreThread& Restore) {
+    QStringList lines{CountText("RestoreCount", "Files restored: %d", Restore.RestoredFiles())};
+    for (const TRestoreReport& report : Restore.Reports()) {
         if (report.Completed)
             continue;
         lines << QString() << RestoreFailedText(PathText(report.Archive));
@@ -315,7 +295,7 @@ void TfrmBackup::ReportRestoreEnd() {
             lines << PathText(skipped.Name) + QStringLiteral(": ") +
                          QString::fromStdString(SkipReasonText(skipped.Reason));
     }
-    const int type = FRestore->Failure() ? mtError : lines.size() > 1 ? mtWarning : mtInformation;
+    const int type = Restore.Failure() ? mtError : lines.size() > 1 ? mtWarning : mtInformation;
     // The program's message box, but not waited for: the restore has ended, nothing depends
     // on the user reading this.
     auto* box = new TSkinMessageBox(this);

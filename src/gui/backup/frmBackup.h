@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TRestoreRun;
 class TRestoreThread;
 class TSkinButton;
 class TSkinEdit;
@@ -39,7 +39,7 @@ public:
     QTreeWidget* FileList() const { return lvFiles; }
     /// The archive's path of a row.
     static std::string ArchivePath(const QTreeWidgetItem* Row);
-    bool Restoring() const { return FWorker != nullptr; }
+    bool Restoring() const { return FRestore != nullptr; }
 
     /// The question about a different file at Path: keep both (the default), replace or skip.
     static TConflictAnswer AskConflict(const std::string& Path, QWidget* Owner);
@@ -64,8 +64,7 @@ private:
     void DeleteCheckedArchives();
     void RemoveArchives(const std::vector<std::string>& Paths);
     void RestoreFinished();
-    void ReportRestoreEnd();
-    TConflictAnswer ConflictFromWorker(const std::string& Path);
+    void ReportRestoreEnd(const TRestoreThread& Restore);
     std::vector<std::string> CheckedArchives() const;
 
     TSkinLabel* lblBackup = nullptr;
@@ -76,9 +75,8 @@ private:
     TSkinButton* btnDelete = nullptr;
     TWaitNotice* FWaitNotice;
 
-    std::unique_ptr<TRestoreThread> FRestore;
-    QThread* FWorker = nullptr;
+    /// The running restore; null between runs.
+    std::unique_ptr<TRestoreRun> FRestore;
     std::set<std::string> FBeingRestored;
     bool FCloseAfterRestore = false;
-    bool FDestroying = false;
 };

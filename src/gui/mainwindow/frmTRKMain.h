@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DeleteStatus.h"
+#include "app/DeletionRun.h"
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
 #include "gui/toolkit/SkinWindow.h"
@@ -13,8 +14,6 @@
 
 class QEvent;
 class QFileDialog;
-class QThread;
-class TBackupThread;
 class TDeleteLog;
 class TSkinPopupMenu;
 class TWaitNotice;
@@ -73,7 +72,7 @@ public:
     TWaitNotice* WaitNotice() const { return fxwndwhnt1; }
     TDeleteLog* DeleteLog() const { return FDeleteLog.get(); }
     /// True from the start of a deletion run until its worker has ended.
-    bool DeletionRunning() const { return FWorker != nullptr; }
+    bool DeletionRunning() const { return FDeletion != nullptr; }
 
     TFileListModel* FileModel() const { return FModel; }
     TResultsView* FileView() const { return vtfile; }
@@ -142,7 +141,6 @@ private:
     void vtfileContextMenu(const QPoint& Position);
     bool ConfirmDeletion();
     void StartDeletion();
-    int DeleteStatusFromWorker(const TDeleteStatus& Status);
     int WMDeleteStatus(const TDeleteStatus& Status);
     void DeletionStarted();
     void DeletionEnded();
@@ -204,12 +202,10 @@ private:
     /// The mode of the scan whose rows are listed; the deletion's checks depend on it.
     TDuplicateType FScanMode = dtFileName;
     std::unique_ptr<TDeleteLog> FDeleteLog;
-    /// The running deletion: its body and the thread it runs on; null between runs.
-    std::unique_ptr<TBackupThread> FBackupThread;
-    QThread* FWorker = nullptr;
+    /// The running deletion; null between runs.
+    std::unique_ptr<TDeletionRun> FDeletion;
     /// The window was asked to close during a run: it stops the run and closes at its end.
     bool FCloseAfterRun = false;
-    bool FDestroying = false;
     QString backerrmsg;
     QString FLogFailure;
 };

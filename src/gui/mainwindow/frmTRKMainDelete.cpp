@@ -1,7 +1,7 @@
 // The deletion of the checked rows: the questions before a run, the worker and its status
 // reports, the failure notice, the totals and the removal of the deleted rows.
-#include "app/BackupThread.h"
 #include "app/DeleteLog.h"
+#include "app/DeletionRun.h"
 #include "app/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
@@ -19,8 +19,6 @@
 #include "platform/LocaleInfo.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <climits>
 
@@ -106,22 +104,14 @@ void TfrmTRKMain::StartDeletion() {
     options.Mode = FScanMode;
     options.BackupFolder = AppConfig.backPath;
     options.DecimalSeparator = platform::NumberSeparators().Decimal;
-    FBackupThread = std::make_unique<TBackupThread>(
-        FModel->ItemRows(), std::move(options),
-        [this](const TDeleteStatus& Status) { return DeleteStatusFromWorker(Status); },
-        FDeleteLog.get());
-    FWorker = QThread::create([body = FBackupThread.get()] { body->Execute(); });
-    connect(FWorker, &QThread::finished, this, &TfrmTRKMain::BackupThreadFinished);
-    FWorker->start();
-}
-
-int TfrmTRKMain::DeleteStatusFromWorker(const TDeleteStatus& Status) {
-    // The worker waits until the window has handled the report: a sent message.
-    int answer = faContinue;
-    QMetaObject::invokeMethod(
-        this, [this, &Status, &answer] { answer = WMDeleteStatus(Status); },
-        Qt::BlockingQueuedConnection);
-    return answer;
+    FDeletion =
+        std::make_unique<TDeletionRun>(FModel->ItemRows(), std::move(options), FDeleteLog.get());
+    FDeletion->SetStatusHandler(
+        [this](const TDeleteStatus& Status) { return WMDeleteStatus(Status); });
+    // Queued: the end handler destroys the run that sends the signal.
+    connect(FDeletion.get(), &TDeletionRun::Finished, this, &TfrmTRKMain::BackupThreadFinished,
+            Qt::QueuedConnection);
+    FDeletion->Start();
 }
 
 int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
@@ -272,13 +262,9 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
 }
 
 void TfrmTRKMain::BackupThreadFinished() {
-    if (FDestroying)
-        return; // the destructor has ended the run itself
     btnBack->setEnabled(true);
     fxwndwhnt1->CloseNotice();
-    FWorker->deleteLater();
-    FWorker = nullptr;
-    FBackupThread.reset();
+    FDeletion.reset();
     UpdateDeleteButton();
     if (!FLogFailure.isEmpty()) {
         lblinfo->setText(FLogFailure);
@@ -306,21 +292,15 @@ void TfrmTRKMain::closeEvent(QCloseEvent* Event) {
     // The worker waits on this window: stop the run, let it finish the file at hand, and
     // close when its end handler has run.
     FCloseAfterRun = true;
-    FBackupThread->Stop();
+    FDeletion->Stop();
     Event->ignore();
 }
 
 void TfrmTRKMain::StopDeletionAndWait() {
-    if (!FWorker)
+    if (!FDeletion)
         return;
-    FDestroying = true;
-    FCloseAfterRun = true;
-    FBackupThread->Stop();
-    // Hand the worker's blocking reports to this window while waiting, or both would wait.
-    while (!FWorker->wait(10))
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    delete FWorker;
-    FWorker = nullptr;
-    FBackupThread.reset();
+    // The run answers the reports still coming itself, without asking, and waits for its
+    // worker.
+    FDeletion.reset();
     fxwndwhnt1->CloseNotice();
 }
