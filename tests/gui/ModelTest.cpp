@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -208,7 +210,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("12345");
         file.close();
-        const TFilePropertiesDialog dialog(path);
+        const TFilePropertiesDialog dialog(QFile::encodeName(path));
         const auto caption = [](const char* Key, const char* Default) {
             return GetLangText(QStringLiteral("Message"), QLatin1String(Key),
                                QLatin1String(Default));
@@ -219,6 +221,25 @@ private slots:
                  root.path() + QStringLiteral("/in<U+202D>side"));
         // The real file was read.
         QVERIFY(!dialog.Value(caption("FileSize", "File Size")).isEmpty());
+    }
+
+    // No QString names a file whose name is not UTF-8; its bytes still reach it.
+    void aNameThatIsNotUtf8IsStillRead() {
+        QTemporaryDir root;
+        const QByteArray path = QFile::encodeName(root.path()) + "/bad\xFF\xFEname";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "1234567", 7), ssize_t(7));
+        ::close(fd);
+        const TFilePropertiesDialog dialog(path);
+        const QString size = dialog.Value(GetLangText(
+            QStringLiteral("Message"), QStringLiteral("FileSize"), QStringLiteral("File Size")));
+        QVERIFY2(size.startsWith(u'7'), qPrintable(size));
+        const QString name = dialog.Value(GetLangText(
+            QStringLiteral("Message"), QStringLiteral("FileName"), QStringLiteral("File Name")));
+        QVERIFY2(name.startsWith(QStringLiteral("bad")) && name.endsWith(QStringLiteral("name")) &&
+                     !name.contains(QChar::ReplacementCharacter),
+                 qPrintable(name));
     }
 };
 

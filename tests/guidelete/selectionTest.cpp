@@ -149,7 +149,8 @@ private slots:
             Dialog->accept();
         });
         F->Window.pmPopItemClick(2);
-        QCOMPARE(name, QFileInfo(F->RowPath(0)).fileName());
+        // With a session bus but no file manager the dialog opens once the bus has answered.
+        QTRY_COMPARE(name, QFileInfo(F->RowPath(0)).fileName());
         QVERIFY(!size.isEmpty());
     }
 

@@ -10,9 +10,11 @@
 #include "platform/LocalTime.h"
 
 #include <QBoxLayout>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QFormLayout>
+#include <array>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,48 +22,64 @@ QString MessageText(const char* Key, const char* Default) {
     return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
 }
 
-QString TimeText(const QDateTime& Time) {
-    if (!Time.isValid())
-        return {};
-    const qint64 ms = Time.toMSecsSinceEpoch();
+QString TimeText(const struct statx_timestamp& Time) {
     return QString::fromStdString(
-        DateTimeText(platform::UnixToLocalDateTime(ms / 1000, (ms % 1000) * 1000000)));
+        DateTimeText(platform::UnixToLocalDateTime(Time.tv_sec, Time.tv_nsec)));
 }
 
-QString PermissionText(QFile::Permissions Mode) {
-    const std::pair<QFile::Permission, char> bits[] = {
-        {QFile::ReadOwner, 'r'}, {QFile::WriteOwner, 'w'}, {QFile::ExeOwner, 'x'},
-        {QFile::ReadGroup, 'r'}, {QFile::WriteGroup, 'w'}, {QFile::ExeGroup, 'x'},
-        {QFile::ReadOther, 'r'}, {QFile::WriteOther, 'w'}, {QFile::ExeOther, 'x'},
+QString PermissionText(mode_t Mode) {
+    const std::pair<mode_t, char> bits[] = {
+        {S_IRUSR, 'r'}, {S_IWUSR, 'w'}, {S_IXUSR, 'x'}, {S_IRGRP, 'r'}, {S_IWGRP, 'w'},
+        {S_IXGRP, 'x'}, {S_IROTH, 'r'}, {S_IWOTH, 'w'}, {S_IXOTH, 'x'},
     };
     QString text;
     for (const auto& [bit, letter] : bits)
-        text += Mode.testFlag(bit) ? QChar::fromLatin1(letter) : u'-';
+        text += (Mode & bit) != 0 ? QChar::fromLatin1(letter) : u'-';
     return text;
+}
+
+QString OwnerName(uid_t Uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (::getpwuid_r(Uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+QString Visible(const QByteArray& Bytes) {
+    return QString::fromStdString(
+        VisibleText(std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()))));
 }
 
 } // namespace
 
-TFilePropertiesDialog::TFilePropertiesDialog(const QString& Path, QWidget* Parent)
+TFilePropertiesDialog::TFilePropertiesDialog(const QByteArray& Path, QWidget* Parent)
     : TSkinDialog(Parent), FLines(new QFormLayout) {
     setObjectName(QStringLiteral("frmProperties"));
     const TSkinMetrics& metrics = TImgData::Instance().Metrics();
     CaptionBar()->SetTitle(GetLangText(QStringLiteral("Translation"),
                                        QStringLiteral("frmProperties.Caption"),
                                        QStringLiteral("Properties")));
-    const QFileInfo info(Path);
-    AddLine(MessageText("FileName", "File Name"), VisibleText(info.fileName()));
-    AddLine(MessageText("FolderName", "Path"), VisibleText(info.absolutePath()));
+    // The bytes as scanned: a name that is not UTF-8 has no QString form that reaches it.
+    struct statx st {};
+    const bool found =
+        ::statx(AT_FDCWD, Path.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+    const qsizetype slash = Path.lastIndexOf('/');
+    AddLine(MessageText("FileName", "File Name"), Visible(Path.mid(slash + 1)));
+    AddLine(MessageText("FolderName", "Path"),
+            Visible(slash > 0 ? Path.left(slash) : QByteArray("/")));
     AddLine(MessageText("FileSize", "File Size"),
-            info.exists() ? QString::fromStdString(FormatFileSize(info.size())) : QString());
-    AddLine(MessageText("LastDate", "Modify time"), TimeText(info.lastModified()));
+            found ? QString::fromStdString(FormatFileSize(static_cast<std::int64_t>(st.stx_size)))
+                  : QString());
+    AddLine(MessageText("LastDate", "Modify time"), found ? TimeText(st.stx_mtime) : QString());
     // Without a birth time the file system's change time is the nearest (as in the scan).
-    const QDateTime born = info.birthTime();
     AddLine(MessageText("CreateDate", "Create time"),
-            TimeText(born.isValid() ? born : info.metadataChangeTime()));
-    AddLine(MessageText("Owner", "Owner"), info.owner());
+            found ? TimeText((st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime : st.stx_ctime)
+                  : QString());
+    AddLine(MessageText("Owner", "Owner"), found ? OwnerName(st.stx_uid) : QString());
     AddLine(MessageText("Permissions", "Permissions"),
-            info.exists() ? PermissionText(info.permissions()) : QString());
+            found ? PermissionText(st.stx_mode) : QString());
 
     auto* close =
         new TSkinButton(TImgData::Instance().Texts().CloseButton, TButtonKind::bkSecondary);

@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/SkinDialog.h"
 
+class QByteArray;
 class QFormLayout;
 
 /// The program's own properties of a file, shown when no desktop file manager answers:
@@ -10,7 +11,8 @@ class QFormLayout;
 class TFilePropertiesDialog final : public TSkinDialog {
     Q_OBJECT
 public:
-    explicit TFilePropertiesDialog(const QString& Path, QWidget* Parent = nullptr);
+    /// Path: the file's bytes as scanned.
+    explicit TFilePropertiesDialog(const QByteArray& Path, QWidget* Parent = nullptr);
 
     /// The value shown on the line of a caption, or an empty text.
     QString Value(const QString& Caption) const;

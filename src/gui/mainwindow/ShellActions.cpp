@@ -1,50 +1,46 @@
 #include "gui/mainwindow/ShellActions.h"
 
 #include "gui/mainwindow/FilePropertiesDialog.h"
+#include "platform/FileManager.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
 
-/// A file manager that is being started may take a moment; a missing one answers at once.
-constexpr int kFileManagerTimeoutMs = 5000;
+// QUrl keeps percent-encoded bytes that are not UTF-8 as they are, so the handler receives
+// the file's real name.
+bool OpenWithDesktop(const QByteArray& Path) {
+    return QDesktopServices::openUrl(QUrl(platform::FileUri(Path), QUrl::StrictMode));
+}
 
-bool CallFileManager(const char* Method, const QString& Path) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QLatin1String(Method));
-    call << QStringList{QUrl::fromLocalFile(Path).toString()} << QString();
-    return bus.call(call, QDBus::Block, kFileManagerTimeoutMs).type() == QDBusMessage::ReplyMessage;
+QByteArray FolderOf(const QByteArray& Path) {
+    const qsizetype slash = Path.lastIndexOf('/');
+    return slash > 0 ? Path.left(slash) : QByteArray("/");
 }
 
 } // namespace
 
-bool OpenWithDefaultProgram(const QString& Path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+bool OpenWithDefaultProgram(const QByteArray& Path) {
+    return OpenWithDesktop(Path);
 }
 
-bool ShowInFolder(const QString& Path) {
-    if (CallFileManager("ShowItems", Path))
-        return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Path).absolutePath()));
+void ShowInFolder(const QByteArray& Path, QWidget* Owner) {
+    platform::AskFileManager(platform::TFileManagerView::fvItemInFolder, Path, Owner,
+                             [Path](bool Shown) {
+                                 if (!Shown)
+                                     OpenWithDesktop(FolderOf(Path));
+                             });
 }
 
-bool ShowItemPropertiesInFileManager(const QString& Path) {
-    return CallFileManager("ShowItemProperties", Path);
-}
-
-bool ShowFileProperties(const QString& Path, QWidget* Owner) {
-    if (ShowItemPropertiesInFileManager(Path))
-        return true;
-    TFilePropertiesDialog dialog(Path, Owner);
-    dialog.exec();
-    return true;
+void ShowFileProperties(const QByteArray& Path, QWidget* Owner) {
+    const QPointer<QWidget> owner(Owner);
+    platform::AskFileManager(platform::TFileManagerView::fvItemProperties, Path, Owner,
+                             [Path, owner](bool Shown) {
+                                 if (Shown || !owner)
+                                     return;
+                                 TFilePropertiesDialog dialog(Path, owner);
+                                 dialog.exec();
+                             });
 }

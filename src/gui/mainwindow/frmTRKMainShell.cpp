@@ -36,8 +36,8 @@ void TfrmTRKMain::pmPopItemClick(int Tag) {
     const int row = vtfile->SelectedRow();
     if (row < 0 || row >= FModel->rowCount())
         return;
-    const QString path =
-        QFile::decodeName(QByteArray::fromStdString(FModel->ItemData(row).DupFile->FileName()));
+    // The bytes as scanned: decoding a name that is not UTF-8 would lose it.
+    const QByteArray path = QByteArray::fromStdString(FModel->ItemData(row).DupFile->FileName());
     switch (Tag) {
     case ptExecute:
         OpenWithDefaultProgram(path);
@@ -46,7 +46,7 @@ void TfrmTRKMain::pmPopItemClick(int Tag) {
         ShowFileProperties(path, this);
         break;
     case ptShowInFolder:
-        ShowInFolder(path);
+        ShowInFolder(path, this);
         break;
     case ptDelete:
         btnDeleteClick();
@@ -89,7 +89,7 @@ void TfrmTRKMain::ExportToCsv() {
         TCsvExport::WriteCsv(QFile::encodeName(fileName).toStdString(), headers, rows);
     if (error.empty())
         return;
-    // The design leaves a failed export unreported; the user is told, with the reason.
+    // A list the user believes saved must not silently be missing: say why it failed.
     QString text = GetLangText(QStringLiteral("Message"), QStringLiteral("ExportFailed"),
                                QStringLiteral("The list could not be saved as \"%s\"."));
     const qsizetype place = text.indexOf(QStringLiteral("%s"));
