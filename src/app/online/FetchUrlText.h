@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+/// What one fetch brought back. Ok only for a complete 2xx answer within the size cap.
+struct TFetchResult {
+    bool Ok = false;
+    long Status = 0;   ///< the HTTP status of the last answer, 0 when none came
+    std::string Text;  ///< the body as it came (empty unless Ok)
+    std::string Error; ///< why it failed, in English, for the log; empty when Ok
+};
+
+/// The one HTTP routine the online services share: a GET of Url, blocking, so it belongs on
+/// a worker (TFetchRun). Only http and https are spoken, redirects included; certificates
+/// are checked; a proxy comes from the environment as libcurl reads it (http_proxy,
+/// https_proxy, all_proxy, no_proxy); a body larger than MaxBytes is refused. An empty Url
+/// sends nothing. Stop, when given, ends the transfer soon after it turns true.
+TFetchResult FetchUrlText(const std::string& Url, std::chrono::milliseconds Timeout,
+                          std::size_t MaxBytes = 1024 * 1024,
+                          const std::atomic<bool>* Stop = nullptr);

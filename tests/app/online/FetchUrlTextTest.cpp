@@ -1,0 +1,101 @@
+// The one HTTP routine against a server of the test's own on 127.0.0.1: what counts as an
+// answer, the size cap, the schemes it refuses to speak (also behind a redirect), an empty
+// address that sends nothing, and a run destroyed while the server keeps it waiting.
+#include "app/online/FetchUrlText.h"
+
+#include "../EventLoop.h"
+#include "LocalHttpServer.h"
+#include "app/online/FetchRun.h"
+
+#include <QThread>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class FetchUrlTextTest : public testing::Test {
+protected:
+    FetchUrlTextTest()
+        : Server({{"/text", TLocalHttpServer::Reply("200 OK", "hello")},
+                  {"/empty", TLocalHttpServer::Reply("204 No Content", "")},
+                  {"/big", TLocalHttpServer::Reply("200 OK", std::string(5000, 'x'))},
+                  {"/error", TLocalHttpServer::Reply("500 Internal Server Error", "oops")},
+                  {"/moved", TLocalHttpServer::Reply("302 Found", "", "Location: /text\r\n")},
+                  {"/tofile",
+                   TLocalHttpServer::Reply("302 Found", "", "Location: file:///etc/passwd\r\n")},
+                  {"/stall", ""}}) {
+        // A proxy of the machine running the tests must not see the requests to this server.
+        ::setenv("no_proxy", "127.0.0.1", 1);
+    }
+
+    TLocalHttpServer Server;
+};
+
+struct TFetchCase {
+    const char* Path;
+    bool Ok;
+    long Status;
+    const char* Text;
+};
+
+} // namespace
+
+TEST_F(FetchUrlTextTest, OnlyAWholeSuccessfulAnswerWithinTheCapCounts) {
+    const TFetchCase cases[] = {
+        {"/text", true, 200, "hello"}, {"/empty", true, 204, ""},    {"/moved", true, 200, "hello"},
+        {"/error", false, 500, ""},    {"/missing", false, 404, ""}, {"/big", false, 200, ""},
+    };
+    for (const TFetchCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const TFetchResult result = FetchUrlText(Server.Url(c.Path), 20s, 1000);
+        EXPECT_EQ(result.Ok, c.Ok) << result.Error;
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(result.Text, c.Text);
+        EXPECT_EQ(result.Error.empty(), c.Ok);
+    }
+}
+
+TEST_F(FetchUrlTextTest, OtherSchemesAndAnEmptyAddressSendNothing) {
+    const std::string port = Server.Url("").substr(std::string("http://127.0.0.1").size());
+    for (const std::string& url : std::vector<std::string>{{},
+                                                           "file:///etc/passwd",
+                                                           "ftp://127.0.0.1" + port + "/text",
+                                                           "gopher://127.0.0.1" + port + "/text"}) {
+        SCOPED_TRACE(url);
+        const TFetchResult result = FetchUrlText(url, 20s);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_FALSE(result.Error.empty());
+        EXPECT_TRUE(result.Text.empty());
+    }
+    EXPECT_TRUE(Server.Requests().empty());
+}
+
+TEST_F(FetchUrlTextTest, ARedirectToAFileIsNotFollowed) {
+    const TFetchResult result = FetchUrlText(Server.Url("/tofile"), 20s);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.Text.empty());
+    EXPECT_EQ(Server.Requests().size(), 1u);
+}
+
+TEST_F(FetchUrlTextTest, ARunHandsItsResultToTheOwnersThread) {
+    TFetchRun run(Server.Url("/text"), 20s);
+    QThread* finishedOn = nullptr;
+    QObject::connect(&run, &TFetchRun::Finished, [&] { finishedOn = QThread::currentThread(); });
+    run.Start();
+    ASSERT_TRUE(ProcessUntil([&] { return finishedOn != nullptr; }));
+    EXPECT_EQ(finishedOn, QCoreApplication::instance()->thread());
+    EXPECT_TRUE(run.Result().Ok) << run.Result().Error;
+    EXPECT_EQ(run.Result().Text, "hello");
+}
+
+TEST_F(FetchUrlTextTest, DestroyingARunEndsATransferTheServerHolds) {
+    {
+        TFetchRun run(Server.Url("/stall"), 10min);
+        run.Start();
+        while (Server.Requests().empty())
+            QThread::yieldCurrentThread();
+    } // returns once the transfer noticed the stop, long before the timeout
+    EXPECT_EQ(Server.Requests().size(), 1u);
+}
