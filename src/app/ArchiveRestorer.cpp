@@ -3,6 +3,7 @@
 #include "app/DeletedList.h"
 #include "app/RestoreJournal.h"
 #include "app/TemporaryNames.h"
+#include "app/ZipErrorText.h"
 #include "platform/PinnedFile.h"
 #include "platform/UniqueFd.h"
 
@@ -24,14 +25,6 @@ constexpr std::size_t kBlock = 1 << 20;
 constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
 // Names tried for a copy kept beside a different file before the entry counts as failed.
 constexpr int kMaxBesideNames = 1000;
-
-std::string ZipErrorText(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 std::string SystemText(const std::string& path, int error = errno) {
     return path + ": " + std::strerror(error);

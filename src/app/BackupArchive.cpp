@@ -2,6 +2,7 @@
 
 #include "app/ArchiveFileSource.h"
 #include "app/TemporaryNames.h"
+#include "app/ZipErrorText.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
@@ -47,14 +48,6 @@ std::string LowerExtension(const std::string& path) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return ext;
-}
-
-std::string ZipErrorText(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
 }
 
 bool SyncPath(const std::string& path, int flags) {
