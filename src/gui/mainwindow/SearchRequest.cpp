@@ -2,23 +2,35 @@
 
 namespace {
 
-std::int64_t AtLeastOneByte(std::int64_t MinSize) {
-    return MinSize <= 0 ? 1 : MinSize;
+std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
+    switch (CompareMode) {
+    case 0:
+        return dtFileName;
+    case 1:
+        return dtMd5Part;
+    case 2:
+        return dtMd5;
+    case 3:
+        return dtDataSize;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
-    switch (Config.CompareMode) {
-    case 0:
-        return TSearchRequest{dtFileName, Config.MinSize, Config.MaxSize};
-    case 1:
-        return TSearchRequest{dtMd5Part, AtLeastOneByte(Config.MinSize), Config.MaxSize};
-    case 2:
-        return TSearchRequest{dtMd5, AtLeastOneByte(Config.MinSize), Config.MaxSize};
-    case 3:
-        return TSearchRequest{dtDataSize, 0, 0};
-    default:
+    const std::optional<TDuplicateType> mode = ModeOfBoxIndex(Config.CompareMode);
+    if (!mode)
         return std::nullopt;
-    }
+    TSearchRequest request;
+    request.Mode = *mode;
+    request.Locations = Config.includePath;
+    request.IncludeMasks = Config.includeKeywords;
+    request.ExcludeFolders = Config.excludePath;
+    request.ExcludeMasks = Config.excludeKeywords;
+    const TSizeRange range = SizeRangeForMode(*mode, Config.MinSize, Config.MaxSize);
+    request.BeginSize = range.Begin;
+    request.EndSize = range.End;
+    return request;
 }

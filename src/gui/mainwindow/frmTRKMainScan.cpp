@@ -32,10 +32,6 @@ QString TranslationText(const char* Key) {
     return GetLangText(QStringLiteral("Translation"), QLatin1String(Key));
 }
 
-TStringList Copy(const std::vector<std::string>& List) {
-    return List;
-}
-
 } // namespace
 
 void TfrmTRKMain::ApplyFace(TFace Face) {
@@ -125,12 +121,8 @@ void TfrmTRKMain::StartSearch() {
     if (!request)
         return;
     FScanMode = request->Mode;
-    // The engine copies the lists; the window does not look at the answer (a search that is
-    // still running simply goes on).
-    FHolder->FindDuplicateFiles(FRelay, request->Mode, Copy(AppConfig.includePath),
-                                Copy(AppConfig.includeKeywords), Copy(AppConfig.excludePath),
-                                Copy(AppConfig.excludeKeywords), request->BeginSize,
-                                request->EndSize);
+    // The window does not look at the answer (a search that is still running simply goes on).
+    FHolder->FindDuplicateFiles(FRelay, *request);
 }
 
 void TfrmTRKMain::btnCancelClick() {
