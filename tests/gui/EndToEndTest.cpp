@@ -1,6 +1,7 @@
 // One real scan per comparison mode through the program's own engine instance and relay,
 // started by a click on Scan, on a real X server (xvfb-run): the groups arrive in bands and
 // the window on screen shows them.
+#include "ElapsedSeconds.h"
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
@@ -11,6 +12,7 @@
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinLabel.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -50,14 +52,17 @@ private slots:
         AppConfig.includePath = {FTree.Path().toStdString()};
         FWindow->hide();
         FWindow->show(); // shows the locations in the path box
+        QElapsedTimer around;
+        around.start();
         Click("btnScan");
         QTRY_COMPARE_WITH_TIMEOUT(FWindow->Face(), TfrmTRKMain::TFace::fcResult, 20000);
+        const qint64 high = around.elapsed();
         QCOMPARE(FWindow->FileModel()->rowCount(), files);
         QCOMPARE(int(FWindow->FileModel()->GroupsAdded()), groups);
-        QCOMPARE(FWindow->findChild<TSkinLabel*>(QStringLiteral("lblc"))->text(),
-                 FormatLangText(
-                     GetLangText(QStringLiteral("Message"), QStringLiteral("searchduplicateover")),
-                     {groups, files, 0}));
+        QVERIFY(ShowsElapsedWithin(
+            FWindow->findChild<TSkinLabel*>(QStringLiteral("lblc"))->text(),
+            GetLangText(QStringLiteral("Message"), QStringLiteral("searchduplicateover")), groups,
+            files, 0, high));
         CheckBandOnScreen();
         Click("btnBack");
         QCOMPARE(FWindow->Face(), TfrmTRKMain::TFace::fcIdle);

@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: the three faces, the worker's messages, cancel,
 // the empty-location error, the banded and bracketed list, the delete button and the texts.
+#include "ElapsedSeconds.h"
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
@@ -19,6 +20,7 @@
 #include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinProgressBar.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStringEncoder>
 #include <QTimer>
@@ -75,7 +77,10 @@ struct TWindowFixture {
     }
     /// A finished search in the holder, without messages: the window's spFinish loads it.
     void PrepareResult(const QString& Folder) {
-        Holder.FindDuplicateFiles(nullptr, dtMd5, {Folder.toStdString()}, {}, {}, {}, 1, -1);
+        TSearchRequest request;
+        request.Mode = dtMd5;
+        request.Locations = {Folder.toStdString()};
+        Holder.FindDuplicateFiles(nullptr, request);
         Holder.WaitForSearch();
     }
     QImage ListImage() { return Window.FileView()->viewport()->grab().toImage(); }
@@ -152,7 +157,10 @@ private slots:
     void progressMessagesOfADigestScan() {
         auto* status = F->Control<TSkinLabel>("lblinfo");
         auto* bar = F->Control<TSkinProgressBar>("g1");
+        QElapsedTimer around, inside;
+        around.start();
         F->Post(spStart);
+        inside.start();
         F->Post(spBeginCountFiles);
         QCOMPARE(F->Window.InfoMsg(), Message("BeginCountFiles"));
         // The status line follows at the next timer tick, not at each message.
@@ -177,11 +185,13 @@ private slots:
         F->Post(spBeginCountResult);
         QCOMPARE(F->Window.InfoMsg(), Message("CountResult"));
         F->Post(spEndCountResult, 0);
+        const qint64 low = inside.elapsed();
         F->Post(spFinish);
+        const qint64 high = around.elapsed();
         QCOMPARE(F->Window.Face(), TFace::fcResult);
         QCOMPARE(status->text(), Message("scancompleted", "Scan completed"));
-        QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
-                 FormatLangText(Message("searchduplicateover"), {0, 0, 0}));
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(),
+                                   Message("searchduplicateover"), 0, 0, low, high));
         QVERIFY(!F->Control<QWidget>("pnlOp")->isVisible());
         QVERIFY(!F->Control<TSkinButton>("btnDel")->isEnabled());
     }
@@ -233,12 +243,15 @@ private slots:
     }
 
     void realScanFillsBandsAndBrackets() {
+        QElapsedTimer around;
+        around.start();
         QVERIFY(F->Scan(FTree->Path()));
+        const qint64 high = around.elapsed();
         TFileListModel& model = *F->Window.FileModel();
         QCOMPARE(model.rowCount(), 5);
         QCOMPARE(model.GroupsAdded(), 2u);
-        QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
-                 FormatLangText(Message("searchduplicateover"), {2, 5, 0}));
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(),
+                                   Message("searchduplicateover"), 2, 5, 0, high));
         QVERIFY(F->Control<QWidget>("pnlOp")->isVisible());
 
         const TSkinPalette& palette = TImgData::Instance().Palette();
@@ -336,11 +349,14 @@ private slots:
         TTempTree lonely;
         lonely.Write(QStringLiteral("x.txt"), "x");
         lonely.Write(QStringLiteral("y.txt"), "yy");
+        QElapsedTimer around;
+        around.start();
         QVERIFY(F->Scan(lonely.Path()));
+        const qint64 high = around.elapsed();
         QCOMPARE(F->Window.FileModel()->rowCount(), 0);
         QVERIFY(!F->Control<QWidget>("pnlOp")->isVisible());
-        QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
-                 FormatLangText(Message("searchduplicateover"), {0, 0, 0}));
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(),
+                                   Message("searchduplicateover"), 0, 0, 0, high));
     }
 
     void modeBoxWritesTheConfiguration() {
