@@ -5,6 +5,7 @@
 
 #include "SettingsTestSupport.h"
 #include "engine/SearchHolper.h"
+#include "engine/SearchRequest.h"
 #include "gui/settings/FilterPage.h"
 #include "gui/settings/PathPage.h"
 #include "gui/settings/frminput.h"
@@ -17,38 +18,31 @@
 
 namespace {
 
-struct TRequest {
-    TDuplicateType Mode;
-    std::int64_t BeginSize;
-    std::int64_t EndSize;
-};
-
-// The mode box's numbering is not the engine's; the digest modes never take empty files.
-std::optional<TRequest> RequestFor(const TAppConfig& Config) {
-    const std::int64_t atLeastOne = Config.MinSize <= 0 ? 1 : Config.MinSize;
-    switch (Config.CompareMode) {
-    case 0:
-        return TRequest{dtFileName, Config.MinSize, Config.MaxSize};
-    case 1:
-        return TRequest{dtMd5Part, atLeastOne, Config.MaxSize};
-    case 2:
-        return TRequest{dtMd5, atLeastOne, Config.MaxSize};
-    case 3:
-        return TRequest{dtDataSize, 0, 0};
-    }
-    return std::nullopt;
+// The mode box's numbering is not the engine's.
+std::optional<TSearchRequest> RequestFor(const TAppConfig& Config) {
+    static constexpr TDuplicateType modes[] = {dtFileName, dtMd5Part, dtMd5, dtDataSize};
+    if (Config.CompareMode < 0 || Config.CompareMode > 3)
+        return std::nullopt;
+    TSearchRequest request;
+    request.Mode = modes[Config.CompareMode];
+    request.Locations = Config.includePath;
+    request.IncludeMasks = Config.includeKeywords;
+    request.ExcludeFolders = Config.excludePath;
+    request.ExcludeMasks = Config.excludeKeywords;
+    const TSizeRange range = SizeRangeForMode(request.Mode, Config.MinSize, Config.MaxSize);
+    request.BeginSize = range.Begin;
+    request.EndSize = range.End;
+    return request;
 }
 
 using TGroups = std::set<std::set<std::string>>;
 
 TGroups Scan(const TAppConfig& Config, const QString& Root) {
-    const std::optional<TRequest> request = RequestFor(Config);
+    const std::optional<TSearchRequest> request = RequestFor(Config);
     if (!request)
         return {};
     TSearchHolper holder;
-    if (holder.FindDuplicateFiles(
-            nullptr, request->Mode, Config.includePath, Config.includeKeywords, Config.excludePath,
-            Config.excludeKeywords, request->BeginSize, request->EndSize) != 0)
+    if (holder.FindDuplicateFiles(nullptr, *request) != 0)
         return {};
     holder.WaitForSearch();
     TGroups groups;
