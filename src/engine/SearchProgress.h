@@ -3,10 +3,6 @@
 #include <cstdint>
 #include <string>
 
-/// Window message number of the search progress; receivers that map the messages onto
-/// their own event system use it as the event type.
-inline constexpr unsigned WM_SEARCHPROGRESS = 0x0DA2;
-
 /// Phase codes carried by the progress messages. The values are fixed.
 enum TSearchPhase : int {
     spBeginCountFiles = 1,
