@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test deb test-asan test-tsan test-sanitizers fuzz-smoke bench format clean
+.PHONY: all deps build run test deb test-asan test-tsan test-sanitizers test-cli-only fuzz-smoke bench \
+	format clean
 
 all: build
 
@@ -37,6 +38,17 @@ test-tsan: deps
 
 test-sanitizers: test-asan test-tsan
 
+# The engine and tarnwick-cli as a server or NAS installs them: configured with Qt made
+# unfindable (a find_package(Qt6 REQUIRED) fails the configuration), their tests run, and
+# the program must load no Qt library.
+test-cli-only: deps
+	@cmake -S . -B build-cli -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_CLI_ONLY=ON \
+		-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON >/dev/null
+	@cmake --build build-cli -j $(JOBS)
+	@scripts/run-tests.sh build-cli
+	@if ldd build-cli/src/cli/tarnwick-cli | grep -i 'libQt'; then \
+		echo "tarnwick-cli links Qt in the CLI-only build"; exit 1; fi
+
 bench: build
 	@scripts/install-deps.sh --bench
 	@python3 bench/run_bench.py --cli $(BUILD)/src/cli/tarnwick-cli
@@ -45,7 +57,7 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-cli
 
 # Every libFuzzer target (tests/fuzz) for FUZZ_SECONDS on a scratch copy of its seeds in
 # tests/fuzz/corpus/<name>/; a crash, a failed check or a time-out fails the target and

@@ -7,18 +7,25 @@ set(TARNWICK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
 # Desktop integration. The PNGs under data/icons were rendered once from the program's icon
 # (src/gui/toolkit/images/app.svg with the skin's colours filled in) with rsvg-convert, so
 # the build needs no SVG converter.
-install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# Only with the desktop program, which they start.
+if(TARNWICK_GUI)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+endif()
 
 # Manual pages, compressed as Debian installs them (-n: no name or time stamp inside, so the
 # same page gives the same bytes).
 find_program(TARNWICK_GZIP gzip REQUIRED)
 set(man_pages)
-foreach(page tarnwick.1 tarnwick-cli.1)
+set(pages tarnwick-cli.1)
+if(TARNWICK_GUI)
+    list(PREPEND pages tarnwick.1)
+endif()
+foreach(page IN LISTS pages)
     set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
     add_custom_command(OUTPUT ${compressed}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
