@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/TempFolder.h"
 #include "app/ItemRow.h"
 #include "engine/ContentHasher.h"
 #include "engine/DuplicateFile.h"
@@ -15,48 +16,26 @@
 #include <sys/stat.h>
 #include <vector>
 
-/// A private folder under $TMPDIR, removed with everything in it. It also points
-/// XDG_DATA_HOME at a folder inside it that does not exist yet, so the trash of a test never
-/// is the user's.
-class TTempTree {
+/// A private folder (TTempFolder) that also points XDG_DATA_HOME at a folder inside it that
+/// does not exist yet, so the trash of a test never is the user's.
+class TTempTree : public TTempFolder {
 public:
     TTempTree() {
-        std::string pattern = std::filesystem::temp_directory_path() / "tarnwick-app-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
         const char* old = std::getenv("XDG_DATA_HOME");
         FOldDataHome = old ? old : "";
         FHadDataHome = old != nullptr;
-        ::setenv("XDG_DATA_HOME", (FPath + "/xdg/data").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (Path() + "/xdg/data").c_str(), 1);
     }
     ~TTempTree() {
         if (FHadDataHome)
             ::setenv("XDG_DATA_HOME", FOldDataHome.c_str(), 1);
         else
             ::unsetenv("XDG_DATA_HOME");
-        std::error_code ec;
-        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(FPath, ec);
     }
-    TTempTree(const TTempTree&) = delete;
-    TTempTree& operator=(const TTempTree&) = delete;
 
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& relative) const { return FPath + "/" + relative; }
-    std::string TrashFolder() const { return FPath + "/xdg/data/Trash"; }
-
-    /// Writes a file, creating its folders; the full path.
-    std::string Write(const std::string& relative, const std::string& bytes) const {
-        const std::string path = *this / relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        return path;
-    }
+    std::string TrashFolder() const { return Path() + "/xdg/data/Trash"; }
 
 private:
-    std::string FPath;
     std::string FOldDataHome;
     bool FHadDataHome = false;
 };

@@ -87,8 +87,8 @@ TEST(TrashTest, AnotherMountUsesItsTopFolderTrash) {
         GTEST_SKIP() << "no writable second file system at /dev/shm";
     const std::string ownTrash = "/dev/shm/.Trash-" + std::to_string(::getuid());
     const bool hadTrash = Exists(ownTrash);
-    std::string folder = "/dev/shm/tarnwick-trash-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(folder.data()));
+    const TTempFolder shmFolder("/dev/shm");
+    const std::string folder = shmFolder.Path();
     const std::string path = folder + "/other mount.bin";
     std::ofstream(path) << "x";
 
@@ -102,7 +102,6 @@ TEST(TrashTest, AnotherMountUsesItsTopFolderTrash) {
     std::error_code ec;
     std::filesystem::remove(result.TrashedFile, ec);
     std::filesystem::remove(result.InfoFile, ec);
-    std::filesystem::remove_all(folder, ec);
     if (!hadTrash)
         std::filesystem::remove_all(ownTrash, ec);
 }

@@ -1,5 +1,5 @@
 // Runs the real tarnwick-cli on small trees and reads its JSON, as a script would.
-#include "TempDir.h"
+#include "../common/TempFolder.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -26,7 +26,8 @@ std::string ReadAll(const std::string& path) {
 
 /// Runs the program in folder cwd with stdout and stderr captured in files (so that
 /// stderr is not a terminal: the progress line must stay silent).
-TRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const TTempDir& scratch) {
+TRun RunCli(const std::vector<std::string>& args, const std::string& cwd,
+            const TTempFolder& scratch) {
     const std::string out = scratch.Path() + "/stdout", err = scratch.Path() + "/stderr";
     std::vector<char*> argv{const_cast<char*>(TARNWICK_CLI_PATH)};
     for (const auto& arg : args)
@@ -65,7 +66,7 @@ TGroups RelativeGroups(const nlohmann::json& json, const std::string& root) {
 }
 
 /// Files chosen so that each mode finds a different set of groups.
-void MakeTree(const TTempDir& tree) {
+void MakeTree(const TTempFolder& tree) {
     tree.Write("d1/copy.txt", "hello world"); // same content, other name
     tree.Write("d2/other.txt", "hello world");
     tree.Write("d1/same.txt", "AAAA"); // same name and size, other content
@@ -101,8 +102,8 @@ void PrintTo(const TSearchCase& c, std::ostream* out) {
 class CliSearchTest : public testing::TestWithParam<TSearchCase> {
 protected:
     void SetUp() override { MakeTree(FTree); }
-    TTempDir FTree;
-    TTempDir FScratch;
+    TTempFolder FTree;
+    TTempFolder FScratch;
 };
 
 TEST_P(CliSearchTest, FindsTheExpectedGroups) {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TSearchCase{V{"d1", ".", "d1/../d2"}, {kCopies}}));
 
 TEST(CliOutputTest, WritesTheFileAfterTheSearchSoItIsNotFoundItself) {
-    TTempDir tree, scratch;
+    TTempFolder tree, scratch;
     MakeTree(tree);
     const TRun run = RunCli({"--mode", "empty", "--format", "json", "-o", "result.json", "."},
                             tree.Path(), scratch);
@@ -163,7 +164,7 @@ void PrintTo(const TFailureCase& c, std::ostream* out) {
 class CliFailureTest : public testing::TestWithParam<TFailureCase> {};
 
 TEST_P(CliFailureTest, ExitsWithOneMessageAndNoOutput) {
-    TTempDir tree, scratch;
+    TTempFolder tree, scratch;
     MakeTree(tree);
     const TRun run = RunCli(GetParam().Args, tree.Path(), scratch);
     EXPECT_EQ(run.Status, GetParam().Status) << run.Err;
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TFailureCase{V{"-o", "d1", "."}, 1, "'d1'"}));
 
 TEST(CliHelpTest, HelpAndVersionSucceed) {
-    TTempDir scratch;
+    TTempFolder scratch;
     const TRun help = RunCli({"--help"}, scratch.Path(), scratch);
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("--mode MODE"), std::string::npos);

@@ -1,6 +1,6 @@
 #include "cli/OptionParser.h"
 
-#include "TempDir.h"
+#include "../common/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -99,7 +99,7 @@ protected:
             expanded.push_back(Expand(arg, FDir.Path()));
         return TOptionParser(expanded).Parse();
     }
-    TTempDir FDir;
+    TTempFolder FDir;
 };
 
 TEST_P(OptionParserTest, ActionRequestAndMessage) {

@@ -1,6 +1,7 @@
 #include "config/IniFile.h"
 
 #include "../common/TempFolder.h"
+#include "../common/Utf16Le.h"
 #include "config/IniListLine.h"
 
 #include <gtest/gtest.h>

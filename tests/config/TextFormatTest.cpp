@@ -1,6 +1,7 @@
 #include "config/TextFormat.h"
 
 #include "../common/TempFolder.h"
+#include "../common/Utf16Le.h"
 #include "config/LangText.h"
 
 #include <QString>

@@ -1,26 +1,9 @@
 #include "SearchTree.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
-
-TSearchTree::TSearchTree() {
-    std::string pattern = (fs::temp_directory_path() / "tarnwick-test-XXXXXX").string();
-    FRoot = mkdtemp(pattern.data());
-}
-
-TSearchTree::~TSearchTree() {
-    std::error_code ec;
-    // Restore access first, so that tests that remove permissions still clean up.
-    for (auto it = fs::recursive_directory_iterator(
-             FRoot, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(FRoot, ec);
-}
 
 void TSearchTree::Write(const std::string& relative, const std::string& content) {
     const fs::path path = FRoot / relative;

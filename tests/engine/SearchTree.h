@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/TempFolder.h"
 #include "engine/SearchHolper.h"
 #include "engine/SearchRequest.h"
 
@@ -11,8 +12,7 @@
 /// A temporary folder tree for search tests, removed at the end.
 class TSearchTree {
 public:
-    TSearchTree();
-    ~TSearchTree();
+    TSearchTree() : FRoot(FFolder.Path()) {}
     const std::filesystem::path& Root() const { return FRoot; }
     std::string Path(const std::string& relative) const { return (FRoot / relative).string(); }
 
@@ -22,6 +22,7 @@ public:
     static std::string Bytes(std::size_t size, unsigned seed);
 
 private:
+    TTempFolder FFolder;
     std::filesystem::path FRoot;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "../common/TempFolder.h"
+
 #include <QString>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 /// UTF-16LE bytes with byte-order mark and CR LF line ends for a UTF-8 text with "\n" lines,
@@ -23,14 +24,6 @@ inline std::string Utf16File(const std::string& Utf8Text, bool Bom = true) {
 /// A private folder of language files for one test, removed afterwards.
 class TLanguageFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        Folder = std::filesystem::temp_directory_path() /
-                 ("tarnwick-lang-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(Folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(Folder); }
-
     void WriteBytes(const std::string& Name, const std::string& Bytes) const {
         std::ofstream(Folder / Name, std::ios::binary) << Bytes;
     }
@@ -38,5 +31,6 @@ protected:
         WriteBytes(Name, Utf16File(Utf8Text));
     }
 
-    std::filesystem::path Folder;
+    TTempFolder FTempFolder;
+    std::filesystem::path Folder{FTempFolder.Path()};
 };
