@@ -28,12 +28,12 @@ deb: build
 # The engine's tests under AddressSanitizer (with UBSan) and ThreadSanitizer.
 test-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address -DTARNWICK_GUI=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target engine_tests
+	@cmake --build build-asan -j $(JOBS) --target engine_tests platform_core_tests
 	@ctest --test-dir build-asan -L engine --output-on-failure -j $(JOBS)
 
 test-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=thread -DTARNWICK_GUI=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target engine_tests
+	@cmake --build build-tsan -j $(JOBS) --target engine_tests platform_core_tests
 	@ctest --test-dir build-tsan -L engine --output-on-failure -j $(JOBS)
 
 test-sanitizers: test-asan test-tsan
