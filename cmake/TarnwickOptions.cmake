@@ -1,6 +1,6 @@
 # Guard rails shared by every target of the project.
 add_library(tarnwick_options INTERFACE)
-target_compile_options(tarnwick_options INTERFACE -Wall -Wextra)
+target_compile_options(tarnwick_options INTERFACE -Wall -Wextra -Wshadow)
 target_compile_definitions(tarnwick_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

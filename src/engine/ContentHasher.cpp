@@ -432,8 +432,8 @@ public:
         classes[0].Md5 = std::make_unique<TMd5Context>();
 
         for (std::int64_t offset = 0; offset < FSize && !classes.empty();) {
-            const std::size_t length =
-                static_cast<std::size_t>(std::min<std::int64_t>(chunk, FSize - offset));
+            const std::size_t length = static_cast<std::size_t>(
+                std::min(static_cast<std::int64_t>(chunk), FSize - offset));
             std::vector<TContentClass> next;
             for (auto& contentClass : classes)
                 SplitClass(contentClass, offset, length, next);

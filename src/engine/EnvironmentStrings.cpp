@@ -124,7 +124,7 @@ TEnvironmentStrings::TEnvironmentStrings(const TSources& sources) {
 
 const char* TEnvironmentStrings::SpecialFolderName(int csidl) {
     return csidl >= 0 && csidl < static_cast<int>(kSpecialFolderNames.size())
-               ? kSpecialFolderNames[csidl]
+               ? kSpecialFolderNames[static_cast<std::size_t>(csidl)]
                : "";
 }
 
@@ -137,7 +137,7 @@ void TEnvironmentStrings::AddPath(const std::string& Name, const std::string& Va
 
 void TEnvironmentStrings::LoadSpecialFolders(const TSources& sources) {
     for (int i = 0; i < static_cast<int>(kSpecialFolderNames.size()); ++i) {
-        const std::string name = kSpecialFolderNames[i];
+        const std::string name = kSpecialFolderNames[static_cast<std::size_t>(i)];
         if (name.empty())
             continue;
         const std::string path = sources.SpecialFolder(name == "MYDOCUMENTS" ? kCsidlPersonal : i);
@@ -164,7 +164,8 @@ std::string TEnvironmentStrings::ExpandPath(const std::string& Path) const {
 }
 
 std::string TEnvironmentStrings::GetPathName(int Index) const {
-    return Index >= 0 && Index < PathCount() ? PathList[Index].Value : std::string();
+    return Index >= 0 && Index < PathCount() ? PathList[static_cast<std::size_t>(Index)].Value
+                                             : std::string();
 }
 
 void InitEnvStrings() {

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailureAnswerTest,
                          testing::Values(TAnswerCase{"Yes", faContinue, 3, 3, 1, 4},
                                          TAnswerCase{"DoNotShowAgain", faDoNotAskAgain, 1, 3, 1, 4},
                                          TAnswerCase{"No", faStop, 1, 1, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(DeletionTest, AVanishedFileCountsAsDeletedWhenDeletingForGood) {
     Options.RecycleDelete = false;
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ChangedFileTest,
                                          TChangeCase{"TrashTime", true, false},
                                          TChangeCase{"PermanentSize", false, true},
                                          TChangeCase{"PermanentTime", false, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 /// The content checks of the digest modes, on and off.
 struct TContentCase {
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TContentCase{"WholeVerified", dtMd5, true, false,
                                  "The file has changed since the scan"},
                     TContentCase{"WholeUnverified", dtMd5, false, true, ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(DeletionTest, ASampleMatchWhoseKeptCopyVanishedIsNotDeleted) {
     const std::string kept = Tree.Write("kept.bin", std::string(9000, 'k'));
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TBackupFailureCase{"FileVanishesWhileArchiving",
                                        "second.txt: No such file or directory", true},
                     TBackupFailureCase{"WindowClosesWhileArchiving", "cancelled", true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(DeletionTest, ALogThatCannotBeWrittenNeverStopsTheRun) {
     const std::string path = Tree.Write("a.txt", "x");

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"OtherControls", "/a\tb\x1B\x7F", "/a\\x09b\\x1B\\x7F"},
         TNameCase{"UnicodeLineBreaks", "/a\u0085b\u2028", "/a\\xC2\\x85b\\xE2\\x80\\xA8"},
         TNameCase{"NotUtf8", "/caf\xE9/\xFF", "/caf\\xE9/\\xFF"}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Label); });
 
 struct TExistingCase {
     const char* Label;
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         TExistingCase{"LastLineUnended", "old", "old\r\nL"},
         TExistingCase{"Utf16LeUnended", "\xFF\xFE" + Utf16Le("old"),
                       "\xFF\xFE" + Utf16Le("old\r\nL")}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Label); });
 
 TEST_F(DeleteLogTest, AFailedWriteIsReportedOnceAndKeepsTheLines) {
     TDeleteLog log = MakeLog();

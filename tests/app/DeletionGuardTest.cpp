@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TKeptCase{"NameContent", dtFileName, kcContent, ocAsked},
                     // An empty file holds nothing to lose.
                     TKeptCase{"EmptyDeleted", dtDataSize, kcDeleted, ocDeleted}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(DeletionTest, AnyKeptCopyStillAsScannedIsEnoughAndOneCheckedTwiceIsNot) {
     const std::string content = Content('m');
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSwapCase{"CheckedNameTrash", swCheckedNameIsLink, dtFileName, rmTrash, false},
         TSwapCase{"KeptHardLinkSample", swKeptNameIsHardLink, dtMd5Part, rmPermanent, true},
         TSwapCase{"KeptHardLinkBackup", swKeptNameIsHardLink, dtFileName, rmBackup, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 /// The name mode with verification: a checked file whose content matches no kept copy is
 /// named in one question before the run, and left alone unless the answer says otherwise.
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TNameCase{"DefaultKeepsOutOfTheBackup", true, daKeep, true, true, false},
                     TNameCase{"YesDeletes", true, daDeleteAnyway, true, true, true},
                     TNameCase{"UnverifiedAsksNothing", false, daKeep, false, false, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(DeletionTest, NameModeAsksOnceForAllDifferingFilesAndSkipsGroupsThatKeepNothing) {
     const std::string keptA = Tree.Write("keep/a.txt", "aaaa");
@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "a link or a file stands on its path"},
                     TArchiveSwapCase{"FolderLinkedBeforeAddingNoIdentity", asFolderLinked, false,
                                      true, "a link or a file stands on its path"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 class RunArchiveSwapTest : public DeletionTest, public testing::WithParamInterface<TArchiveSwap> {};
 

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 1, 1}, {0, 2, 2}, {2, 3, 3}, {2, 4, 4}},
                      krLastCreate,
                      {true, false, true, false}}),
-    [](const testing::TestParamInfo<TKeepOneCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<TKeepOneCase>& testInfo) { return testInfo.param.Name; });
 
 TEST(SelectionRulesTest, EmptyListChangesNothingAndLeavesDeleteDisabled) {
     std::vector<TItemRow> rows;

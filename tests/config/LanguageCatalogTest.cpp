@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDetectCase{"NoLangCodeNeverMatches", 0x0000, {{"Empty", "DefaultFont=x"}}, "English"},
         TDetectCase{"NoMatch", 0x0411, {{"German", "LangCode=0407"}}, "English"},
         TDetectCase{"NoPartialMatch", 0x0407, {{"German", "LangCode=04070"}}, "English"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(TLanguageFolderTest, DetectLanguageWithoutFolderIsEnglish) {
     TLanguageCatalog catalog(Folder / "missing");

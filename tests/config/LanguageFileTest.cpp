@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     u"简体中文"},
         TLookupCase{"SurrogatePairs", "[A]\nk=\U0001F600\n", u"A", u"k", u"\U0001F600"},
         TLookupCase{"MissingSection", "[A]\nk=v\n", u"B", u"k", u""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(LanguageFile, LinesEndingInLfOrCrAloneAreLinesToo) {
     std::string bytes = Utf16File("[A]\rk=v\r\n[B]\nk=w");

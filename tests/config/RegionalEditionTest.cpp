@@ -42,6 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
         TEditionCase{"Zero", [](TOrliRegistry& r) { r.WriteInteger("IsJP", 0); }, false},
         TEditionCase{"Two", [](TOrliRegistry& r) { r.WriteInteger("IsJP", 2); }, false},
         TEditionCase{"Text", [](TOrliRegistry& r) { r.WriteString("IsJP", "1"); }, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 } // namespace

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         TShownCase{"BeyondUnicode", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
         TShownCase{"LongestValid", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
         TShownCase{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Label); });
 
 TEST(VisibleTextQString, LoneSurrogatesAreShown) {
     QString text = QStringLiteral("a");

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Swaps, WalkSwapTest,
                                                      "outside/b"},
                                            TWalkSwap{"ItsParent", "a/b", "loc/a", "outside/a"},
                                            TWalkSwap{"TheLocation", "a", "loc", "outside"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(WalkRecords, HoldTheDeviceAndInodeOfEveryFile) {
     TSearchTree tree;

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, FolderOpenTest,
     ::testing::Values(TOpenWay{"Openat2OrFallback", &platform::OpenFolderNoFollow},
                       TOpenWay{"StepByStep", &platform::OpenFolderStepByStep}),
-    [](const ::testing::TestParamInfo<TOpenWay>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TOpenWay>& testInfo) { return testInfo.param.Name; });
 
 TEST(PinnedFileTest, CreatesMissingFoldersButNeverThroughALink) {
     TTempFolder tree;

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TUtf16Case{"LeadingFeff", "\xEF\xBB\xBFx", {"\xFF\xFEx\0", 4}},
                       TUtf16Case{"ReversedFeff", "\xEF\xBF\xBEx", {"\xFE\xFFx\0", 4}},
                       TUtf16Case{"Nul", {"a\0b", 3}, {"a\0\0\0b\0", 6}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(Utf16Test, DropsATrailingOddByte) {
     EXPECT_EQ(platform::Utf16ToUtf8({"A\0B", 3}), "A");

@@ -273,6 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
         TTopFolderCase{"OwnTrashThatIsALinkRefuses", OwnTrashIsALink, false, false, nullptr},
         TTopFolderCase{"TopFolderNotWritable", TopNotWritable, false, true, nullptr},
         TTopFolderCase{"ReadOnlyFileSystem", NoPreparation, true, false, nullptr}),
-    [](const ::testing::TestParamInfo<TTopFolderCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TTopFolderCase>& testInfo) { return testInfo.param.Name; });
 
 } // namespace
