@@ -73,19 +73,6 @@ bool AllZero(const char* data, std::size_t size) {
     return true;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // What a new file gets when the archive does not say: 0666 under the process's umask, read
 // without changing it (umask() would, for every thread at once).
 mode_t DefaultMode() {
@@ -458,8 +445,9 @@ bool TArchiveRestorer::CopyContent(const TEntry& Entry, int Fd, std::string& Err
         }
         const auto size = static_cast<std::size_t>(n);
         // A hole instead of zeros: a sparse file comes back sparse, and quickly.
-        ok = AllZero(block.data(), size) ? ::lseek(Fd, n, SEEK_CUR) >= 0
-                                         : WriteAll(Fd, block.data(), size);
+        ok = AllZero(block.data(), size)
+                 ? ::lseek(Fd, n, SEEK_CUR) >= 0
+                 : platform::WriteAll(Fd, std::string_view(block.data(), size));
         total += static_cast<zip_uint64_t>(n);
     }
     zip_fclose(file);

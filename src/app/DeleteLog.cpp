@@ -92,19 +92,6 @@ bool ReadAt(int fd, off_t offset, std::string& bytes) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The lines as the file at fd wants them appended: in the encoding its byte-order mark
 // names, and after a line break when the file's last line lacks one.
 std::string BytesToAppend(int fd, off_t size, const std::string& text) {
@@ -138,7 +125,7 @@ bool AppendToFile(const std::string& name, const std::string& text) {
             return false;
     if (::fstat(fd.Get(), &info) != 0)
         return false;
-    if (!WriteAll(fd.Get(), BytesToAppend(fd.Get(), info.st_size, text))) {
+    if (!platform::WriteAll(fd.Get(), BytesToAppend(fd.Get(), info.st_size, text))) {
         const int error = errno;
         (void)::ftruncate(fd.Get(), info.st_size);
         errno = error;

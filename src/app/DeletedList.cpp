@@ -8,19 +8,6 @@
 
 namespace {
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The record's name must reach the disk before the first deletion does.
 bool SyncFolderOf(const std::string& Path) {
     const auto folder = platform::SplitFolderName(Path).first;
@@ -57,7 +44,7 @@ bool TDeletedList::Append(const std::string& Path) {
     // Load drops such a piece.
     std::string entry = Path;
     entry.push_back('\0');
-    if (!WriteAll(FFd.Get(), entry.data(), entry.size()) || ::fdatasync(FFd.Get()) != 0) {
+    if (!platform::WriteAll(FFd.Get(), entry) || ::fdatasync(FFd.Get()) != 0) {
         FError = errno;
         return false;
     }

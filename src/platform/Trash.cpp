@@ -232,19 +232,6 @@ std::string Candidate(const std::string& name, int attempt) {
     return FittingName(name, room) + suffix;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // rename that never replaces an entry; file systems without RENAME_NOREPLACE get a check
 // just before a plain rename.
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {

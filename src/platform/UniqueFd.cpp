@@ -1,5 +1,6 @@
 #include "platform/UniqueFd.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 TUniqueFd& TUniqueFd::operator=(TUniqueFd&& Other) noexcept {
@@ -22,3 +23,19 @@ bool TUniqueFd::Reset() {
     const int fd = Release();
     return ::close(fd) == 0;
 }
+
+namespace platform {
+
+bool WriteAll(int Fd, std::string_view Bytes) {
+    while (!Bytes.empty()) {
+        const ssize_t n = ::write(Fd, Bytes.data(), Bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        Bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 /// Owns a file descriptor and closes it once.
 class TUniqueFd final {
 public:
@@ -21,3 +23,10 @@ public:
 private:
     int FFd = -1;
 };
+
+namespace platform {
+
+/// Writes all of Bytes, retrying short writes and EINTR; false with errno set on failure.
+bool WriteAll(int Fd, std::string_view Bytes);
+
+} // namespace platform
