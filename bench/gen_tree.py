@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a deterministic, realistic folder tree for the duplicate-finder benchmark.
 
 The same seed and parameters always give the same names, sizes and contents. The tree mixes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results list with 1,000,000 rows: time to fill the model, to lay out and paint the
 // view the first time, to scroll page by page and by jumps, and to empty it again.
 //   tarnwick_results_model_bench [rows]     (offscreen unless a display is given)

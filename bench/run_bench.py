@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times tarnwick-cli in each mode against fdupes, jdupes and rmlint on one warm tree.
 
 The tree comes from gen_tree.py (written when missing, reused otherwise) or is any folder

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Scans while another thread keeps swapping a folder for a symbolic link, and counts the
 files reported from outside the chosen location. Every such file is one the program could
 later delete although the user never chose its folder: the count must be 0.

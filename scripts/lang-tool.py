@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Helps translators with Tarnwick's language files.
 
 Language files are INI text in UTF-16 little-endian with a byte-order mark and CR LF line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every test of a build folder with a private home, so that no test touches the
 # user's own configuration, trash or documents.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the desktop program where a display exists; elsewhere shows the main job, a
 # duplicate search of the home folder, in the command-line front end.
 set -euo pipefail

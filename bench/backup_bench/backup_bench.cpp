@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup throughput of the archive writer on a mixed set of files.
 //
 //   backup_bench <work folder> [size in MiB, default 1024]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BackupArchive.h"
 
 #include "app/ArchiveFileSource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RestoreRun.h"
 
 TRestoreRun::TRestoreRun(std::vector<std::string> Archives, std::string JournalFolder,

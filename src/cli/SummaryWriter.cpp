@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/SummaryWriter.h"
 
 #include "cli/NumberText.h"

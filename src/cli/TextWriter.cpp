@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/TextWriter.h"
 
 void TTextWriter::Write(std::ostream& out, const TResultReport& report) {

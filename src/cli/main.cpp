@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwick-cli: the duplicate search for scripts, servers and benchmarks.
 #include "cli/OptionParser.h"
 #include "cli/OutputTarget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/IniListLine.h"
 
 #include "config/IniFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/LangFormat.h"
 
 QString FormatLangText(const QString& Pattern, std::initializer_list<std::int64_t> Values) {

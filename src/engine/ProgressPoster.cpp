@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ProgressPoster.h"
 
 void TProgressPoster::Post(TSearchPhase phase, std::int64_t value) {

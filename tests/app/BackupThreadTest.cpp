@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeletionFixture.h"
 #include "app/BackupList.h"
 #include "app/RestoreThread.h"

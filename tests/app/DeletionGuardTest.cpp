@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a deletion run refuses to do, on real trees changed behind its back after the scan:
 // the kept copy changed or gone, folders and names swapped for links, the name mode's
 // content question, and what the backup and its record of deleted files hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of the tests whose objects need an application object: run objects deliver their
 // worker's reports through the event loop of the main thread.
 #include <QCoreApplication>

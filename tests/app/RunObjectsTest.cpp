@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deletion and restore runs of the windows, without widgets: reports and questions reach
 // the owner's thread while the worker waits, the answers travel back, and a run destroyed
 // midway ends without asking and touches nothing more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner of a worker thread: the end notice on the owner's thread, joining while the worker
 // waits on the owner, and ownership that moves.
 #include "app/WorkerThread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real tarnwick-cli on small trees and reads its JSON, as a script would.
 #include "../common/TempFolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the language files that ship with the program, in languages/ of the source tree.
 #include "config/LanguageFile.h"
 #include "config/LanguageFont.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names made safe to show and to log: what gets escaped, what stays byte for byte, and that
 // the log form can be undone.
 #include "config/VisibleText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search reports and reads only the files it scanned: folders swapped for links during
 // the walk or before hashing, files swapped for others, locations that are links, and
 // names of one file (hard links, bind mounts), which never make a file its own duplicate.

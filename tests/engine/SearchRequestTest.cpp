@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search request: the size range each mode takes, and the positional entry point
 // handing every list to the field of the same meaning.
 #include "engine/SearchRequest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searches over real temporary trees: what each mode groups, in which order, what the
 // walk never collects, the progress protocol and stopping.
 #include "SearchTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for Config.ini as the program reads it: any file must load without
 // crashing or hanging, and what a save writes must load back to the same record and save
 // to the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the INI reader and writer: any bytes must parse without crashing or
 // hanging; what is written must read back; writing the parsed file must be stable.
 #include "config/IniFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the language-file parser and the locale-name table: any bytes must
 // parse without crashing, hanging or reading out of bounds.
 #include "config/LanguageFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the registry store: a damaged store file and any sequence of registry
 // calls must neither crash nor hang; the store file must stay stable and values must read
 // back as written.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks an installed Tarnwick: the files are where the desktop and the programs look for
 them, and the installed programs start from there on the system's libraries alone.
 

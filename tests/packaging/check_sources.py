@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the files an installation adds besides the programs: the desktop entry and the
 AppStream metainfo pass their validators and agree with the program, the manual pages render
 without a warning, and the manual page and the shell completions know every option that

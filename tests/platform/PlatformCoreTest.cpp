@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileSystems.h"
 #include "platform/KnownFolders.h"
 #include "platform/LocalTime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/SystemHelpers.h"
 
 #include "../common/TempFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/FetchRun.h"
 
 TFetchRun::TFetchRun(std::string Url, std::chrono::milliseconds Timeout, std::size_t MaxBytes,

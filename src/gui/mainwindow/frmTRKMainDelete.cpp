@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deletion of the checked rows: the questions before a run, the worker and its status
 // reports, the failure notice, the totals and the removal of the deleted rows.
 #include "app/DeleteLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window texts of the main window: fonts, shared texts, captions and hints by control
 // name, the version label and the column headers.
 #include "config/AppConfig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan workflow of the main window: the three faces, the request, the worker's messages,
 // cancelling and the outcome line.
 #include "config/AppConfig.h"

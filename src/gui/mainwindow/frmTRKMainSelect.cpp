@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection commands of the main window: the Keep-one menu opening upward from the
 // bottom bar, Invert selection and the Delete button that follows the check boxes.
 #include "app/SelectionRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results list's context menu: open, properties and show-in-folder through the desktop,
 // delete, and the CSV export.
 #include "app/CsvExport.h"

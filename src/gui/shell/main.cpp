@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: start-up state, the single-instance guard, the shared skin, the main
 // window and the message loop, in that order.
 #include "gui/mainwindow/frmTRKMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one HTTP routine against a server of the test's own on 127.0.0.1: what counts as an
 // answer, the size cap, the schemes it refuses to speak (also behind a redirect), an empty
 // address that sends nothing, and a run destroyed while the server keeps it waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring from the backup manager over files that changed since the backup: the one
 // question of a run and its three answers, the end message with the count, and the record of
 // deleted files leaving with its archive.

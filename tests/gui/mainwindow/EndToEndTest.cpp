@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One real scan per comparison mode through the program's own engine instance and relay,
 // started by a click on Scan, on a real X server (xvfb-run): the groups arrive in bands and
 // the window on screen shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform: the three faces, the worker's messages, cancel,
 // the empty-location error, the banded and bracketed list, the delete button and the texts.
 #include "ElapsedSeconds.h"

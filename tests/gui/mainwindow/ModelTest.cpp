@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results list's model and the small pieces beside it: bands, group positions, checks,
 // row removal, the item-model contract; the progress relay; the request and text helpers.
 #include "FakeResult.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main window's three faces into PNG files so that the look can be judged:
 //   tarnwick_gui_screenshots <folder>
 // The results face comes from a real scan of a small made-up tree.

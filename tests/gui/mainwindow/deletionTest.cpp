@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting from the main window and restoring from the backup manager, on real files: keep
 // the newest, delete for good with a backup, restore byte for byte; failures answered Yes, No
 // and "do not show again"; the questions before a run, No by default; the name mode's content

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection commands, the context menu and the CSV export of the main window, on a real
 // scan of a temporary tree.
 #include "DeleteTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filters page against a configuration: size limits with units, ticked-ID strings, the
 // custom 'text=ID' lists and the derived lists a scan uses, and the add actions.
 #include "FilterPageTest.h"

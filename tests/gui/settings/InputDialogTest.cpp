@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyword input dialog: its answer, and the rule that Enter confirms only from OK.
 #include "InputDialogTest.h"
 

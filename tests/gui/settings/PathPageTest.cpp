@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan-locations page against a configuration: what the list shows, what OK writes, the
 // add entry, the remove buttons and folders dropped on the main window.
 #include "PathPageTest.h"

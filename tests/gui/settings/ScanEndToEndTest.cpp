@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reach the scan: pages changed and confirmed, the request built from the
 // configuration as the main window builds it, the engine run on a real tree, and the same
 // again after a restart through Config.ini.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the settings window's three pages and the keyword dialog into PNG files so that the
 // look can be judged:
 //   tarnwick_guisettings_screenshots <folder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window's tests: Qt Test on the offscreen platform with a private home.
 #include "FilterPageTest.h"
 #include "InputDialogTest.h"

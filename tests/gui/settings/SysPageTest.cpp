@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system page: the coupling of the trash and backup boxes, the backup folder, the
 // update frequency and the two colour swatches.
 #include "SysPageTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown: the single-instance guard (in one process and with the real
 // program), the start-up state, the one-shot start-up timer, the configuration saved when
 // the main window goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up tasks remove what a killed backup left in the backup folder, off the GUI
 // thread, and leave a live writer's temporary alone.
 #include "GuiTestSupport.h"

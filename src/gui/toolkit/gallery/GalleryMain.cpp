@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit gallery: every skinned control in one window. With "--grab FILE" it renders the
 // window to FILE (PNG) and exits, which works on the offscreen platform.
 #include "config/LangText.h"
