@@ -95,6 +95,20 @@ void ReadGeneral(TAppConfig& config, const TIniFile& ini, const TConfigSetup& se
         ini.ReadInteger(kGeneral, "Color2", static_cast<std::int32_t>(kDefaultColor2)));
     config.CheckedIncludes = ini.ReadString(kGeneral, "InCheck", "");
     config.CheckedExcludes = ini.ReadString(kGeneral, "ExCheck", "");
+    config.HashCache = ini.ReadBool(kGeneral, "HashCache", true);
+    config.ShowPreview = ini.ReadBool(kGeneral, "ShowPreview", false);
+}
+
+void ReadServices(TServiceUrls& urls, const TIniFile& ini) {
+    const std::pair<const char*, std::string*> keys[] = {
+        {"HelpUrl", &urls.Help},           {"ForumUrl", &urls.Forum},
+        {"HomeUrl", &urls.Home},           {"ContactUrl", &urls.Contact},
+        {"UpdateUrl", &urls.Update},       {"PrivacyUrl", &urls.Privacy},
+        {"UninstallUrl", &urls.Uninstall}, {"LicenseUrl", &urls.License},
+        {"NewsUrl", &urls.News},           {"SupportUrl", &urls.Support},
+        {"FeedbackUrl", &urls.Feedback},   {"InstallReportUrl", &urls.InstallReport}};
+    for (const auto& [key, value] : keys)
+        *value = ini.ReadString("Services", key, "");
 }
 
 void ReadAdvSettings(TAppConfig& config, const TIniFile& ini) {
@@ -143,6 +157,8 @@ void ReadLists(TAppConfig& config, const TIniFile& ini) {
         config.includePath.push_back(line.first);
     for (const auto& line : ReadListLines(ini, "UserPath"))
         config.includePathCustom.push_back(line.first);
+    for (const auto& line : ReadListLines(ini, "Protected"))
+        config.ProtectedFolders.push_back(line.first);
     ReadIncludeKeys(config, ini);
     const TListLines exPath = ReadListLines(ini, "ExPath");
     if (exPath.empty())
@@ -170,6 +186,8 @@ void WriteGeneral(const TAppConfig& config, TIniFile& ini, const TConfigSetup& s
     ini.WriteInteger(kGeneral, "Color2", static_cast<std::int32_t>(config.GroupColor2));
     ini.WriteString(kGeneral, "InCheck", config.CheckedIncludes);
     ini.WriteString(kGeneral, "ExCheck", config.CheckedExcludes);
+    ini.WriteBool(kGeneral, "HashCache", config.HashCache);
+    ini.WriteBool(kGeneral, "ShowPreview", config.ShowPreview);
 }
 
 void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {
@@ -231,6 +249,7 @@ void LoadConfig(TAppConfig& Config, const TConfigSetup& Setup) {
     AddBuiltInPatterns(Config.CheckedExcludes, Config.excludeKeywords);
     ReadAdvSettings(Config, ini);
     ReadLists(Config, ini);
+    ReadServices(Config.Services, ini);
     if (Setup.InstallCheck)
         Setup.InstallCheck(Config);
 }
@@ -255,6 +274,7 @@ bool SaveConfig(const TAppConfig& Config, const TConfigSetup& Setup) {
     WriteAdvSettings(Config, ini);
     WritePathList(ini, "InPath", Config.includePath);
     WritePathList(ini, "UserPath", Config.includePathCustom);
+    WritePathList(ini, "Protected", Config.ProtectedFolders);
     WriteItemList(ini, "InKey", Config.includeKeywordsCustom);
     WriteItemList(ini, "ExPath", Config.excludePathCustom);
     WriteItemList(ini, "ExKey", Config.excludeKeywordsCustom);

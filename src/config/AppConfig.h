@@ -15,6 +15,25 @@ struct TAppInfo {
     std::uint16_t Build = 0;
 };
 
+/// Addresses of the online services, [Services] in Config.ini, one key each ("HelpUrl",
+/// "ForumUrl" ...). Empty, the default, means the service is off: nothing is ever sent to it,
+/// and its menu entry, button or badge stays hidden (help, privacy, uninstall and licence
+/// fall back to pages shipped with the program). Only read: the program never writes them.
+struct TServiceUrls {
+    std::string Help;          ///< the online user guide (F1)
+    std::string Forum;         ///< not offered in the regional edition
+    std::string Home;          ///< the product's home page
+    std::string Contact;       ///< "contact us"
+    std::string Update;        ///< the update service asked by the update check
+    std::string Privacy;       ///< the privacy policy
+    std::string Uninstall;     ///< how to uninstall
+    std::string License;       ///< the licence page
+    std::string News;          ///< the news messages
+    std::string Support;       ///< the support centre's pages
+    std::string Feedback;      ///< unread replies and file uploads of the support centre
+    std::string InstallReport; ///< the install status report
+};
+
 /// Every setting of the program, plus the values computed when they are loaded. Lives once
 /// (AppConfig); read and written on the GUI thread only. A scan copies what it needs.
 ///
@@ -54,6 +73,14 @@ struct TAppConfig {
     std::vector<std::string> excludeKeywordsCustom; ///< 'text=ID'
     std::string CheckedIncludes;                    ///< ticked IDs: ",0,3,7,"
     std::string CheckedExcludes;
+    /// Folders whose files no rule ticks, no click ticks and no deletion run touches;
+    /// [Protected], one folder per line.
+    std::vector<std::string> ProtectedFolders;
+    /// The persistent digest cache; [General] "HashCache".
+    bool HashCache = true;
+    /// The results' preview panel; [General] "ShowPreview".
+    bool ShowPreview = false;
+    TServiceUrls Services;
 };
 
 /// The process's one configuration record.

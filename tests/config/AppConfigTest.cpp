@@ -121,6 +121,9 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     config.excludePathCustom = {"/tmp/=10"};
     config.excludeKeywordsCustom = {";semi=11"};
     config.CheckedExcludes = ",10,";
+    config.ProtectedFolders = {"/home/u/Keep", "/data/a=b"};
+    config.HashCache = false;
+    config.ShowPreview = true;
     ASSERT_TRUE(SaveConfig(config, Setup));
     EXPECT_NE(ConfigBytes().find("MaxSize=4294967296\n"), std::string::npos);
 
@@ -147,12 +150,37 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     EXPECT_EQ(loaded.excludePathCustom, config.excludePathCustom);
     EXPECT_EQ(loaded.excludePath, std::vector<std::string>{"/tmp/"});
     EXPECT_EQ(loaded.excludeKeywordsCustom, config.excludeKeywordsCustom);
+    EXPECT_EQ(loaded.ProtectedFolders, config.ProtectedFolders);
+    EXPECT_FALSE(loaded.HashCache);
+    EXPECT_TRUE(loaded.ShowPreview);
 
     const std::string bytes = ConfigBytes();
     EXPECT_EQ(bytes.rfind("; mine\n[General]\nFuture=keep me\n", 0), 0u);
     EXPECT_NE(bytes.find("[Plugins]\nx=1\n"), std::string::npos);
     ASSERT_TRUE(SaveConfig(loaded, Setup));
     EXPECT_EQ(ConfigBytes(), bytes); // twice without changes: same bytes
+}
+
+TEST_F(AppConfigTest, ServiceAddressesAreEmptyUnlessSetAndNeverWritten) {
+    const TAppConfig fresh = Load();
+    for (const std::string* url :
+         {&fresh.Services.Help, &fresh.Services.Forum, &fresh.Services.Home,
+          &fresh.Services.Contact, &fresh.Services.Update, &fresh.Services.Privacy,
+          &fresh.Services.Uninstall, &fresh.Services.License, &fresh.Services.News,
+          &fresh.Services.Support, &fresh.Services.Feedback, &fresh.Services.InstallReport})
+        EXPECT_TRUE(url->empty()) << *url;
+    ASSERT_TRUE(SaveConfig(fresh, Setup));
+    EXPECT_EQ(ConfigBytes().find("[Services]"), std::string::npos);
+
+    WriteConfig("[Services]\nUpdateUrl=https://updates.example/check\nNewsUrl=http://n.example/\n"
+                "InstallReportUrl=https://r.example/x?a=1\n");
+    const TAppConfig set = Load();
+    EXPECT_EQ(set.Services.Update, "https://updates.example/check");
+    EXPECT_EQ(set.Services.News, "http://n.example/");
+    EXPECT_EQ(set.Services.InstallReport, "https://r.example/x?a=1");
+    EXPECT_TRUE(set.Services.Help.empty());
+    ASSERT_TRUE(SaveConfig(set, Setup)); // an address the user set survives a save
+    EXPECT_EQ(Load().Services.Update, "https://updates.example/check");
 }
 
 TEST_F(AppConfigTest, AUtf16ConfigStaysUtf16) {
