@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 /// What a deletion run takes from the configuration and the scan, copied when it starts: the
 /// configuration belongs to the window thread, and a run keeps one mode from start to end.
@@ -18,4 +19,9 @@ struct TDeleteOptions {
     std::string BackupFolder;           ///< backPath
     std::string DecimalSeparator = "."; ///< the user's, for the archive's name
     std::function<double()> Now;        ///< the local date-time; the system clock when empty
+    /// Each ticked copy becomes a hard link to its group's kept copy instead of going away;
+    /// takes the place of RecycleDelete, and no archive is needed since no content is lost.
+    bool HardLink = false;
+    /// Anything under these folders is refused by the run, whatever the rows say.
+    std::vector<std::string> ProtectedFolders;
 };

@@ -14,4 +14,8 @@ struct TItemRow {
     std::uint32_t Group = 0;
     bool Checked = false;
     bool Deleted = false; ///< outcome of the row's last deletion attempt
+    /// Filtered out of view by the search box: no rule ticks it and no run touches it.
+    bool Hidden = false;
+    /// The file lies in a protected folder: no rule ticks it and no run touches it.
+    bool Protected = false;
 };
