@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ContentHasher.h"
 
+#include "engine/HashCache.h"
 #include "engine/Md5Context.h"
 #include "engine/ProgressPoster.h"
 #include "platform/PinnedFile.h"
@@ -26,6 +27,9 @@ constexpr std::size_t kFirstChunk = 4 << 10;
 constexpr std::size_t kMaxSideBySide = 64;
 
 std::atomic<bool> gNoAtime{true};
+
+// File content read on this thread since the parallel step began; summed when it ends.
+thread_local std::uint64_t tBytesRead = 0;
 
 int OpenForReading(int folderFd, const char* name) {
     // Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
@@ -90,7 +94,7 @@ public:
     }
     ~TReadFile() { Close(); }
     TReadFile(TReadFile&& other) noexcept
-        : FFd(other.FFd), FSize(other.FSize), FOwned(other.FOwned) {
+        : FFd(other.FFd), FSize(other.FSize), FKey(other.FKey), FOwned(other.FOwned) {
         other.FFd = -1;
     }
     TReadFile(const TReadFile&) = delete;
@@ -99,6 +103,8 @@ public:
     bool IsOpen() const { return FFd >= 0; }
     int Fd() const { return FFd; }
     std::int64_t Size() const { return FSize; }
+    /// The cache key of the file as opened; Size -1 when it is not open.
+    const THashKey& Key() const { return FKey; }
     void Close() {
         if (FFd >= 0 && FOwned)
             close(FFd);
@@ -118,6 +124,7 @@ public:
                 continue;
             if (got <= 0)
                 return false;
+            tBytesRead += static_cast<std::uint64_t>(got);
             out += got;
             length -= static_cast<std::size_t>(got);
             offset += got;
@@ -152,6 +159,7 @@ public:
                 return {};
             if (got == 0)
                 break;
+            tBytesRead += static_cast<std::uint64_t>(got);
             md5.Update(buffer.get(), static_cast<std::size_t>(got));
             total += got;
             // A short read of a regular file is its end: spare the read that returns 0.
@@ -188,11 +196,13 @@ private:
         if (expected.Known() && platform::IdentityOf(st) != expected)
             return false;
         FSize = st.st_size;
+        FKey = THashKey::Of(st);
         return true;
     }
 
     int FFd;
     std::int64_t FSize = -1;
+    THashKey FKey{0, 0, -1, 0, 0};
     bool FOwned = true;
 };
 
@@ -211,8 +221,9 @@ TMd5Digest DigestOf(const void* data, std::size_t size) {
 // A candidate's digest as GetFileMd5 gives it, trusting the size that the walk saw for
 // the reads. Whenever what is read does not fit that size, the file changed since the
 // walk, and the careful path that goes by the size it has now decides.
-TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole) {
+TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole, THashKey& key) {
     const TReadFile handle(file);
+    key = handle.Key();
     if (!handle.IsOpen())
         return {};
     if (file.FileSize < kSampleThreshold) {
@@ -221,6 +232,8 @@ TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole) {
         do
             got = pread(handle.Fd(), content, sizeof content, 0);
         while (got < 0 && errno == EINTR);
+        if (got > 0)
+            tBytesRead += static_cast<std::uint64_t>(got);
         if (got == file.FileSize)
             return DigestOf(content, static_cast<std::size_t>(got));
     } else if (!whole) {
@@ -228,8 +241,11 @@ TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole) {
         char sample[2 * kSampleBlock + 1];
         const auto tail =
             static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
-        if (pread(handle.Fd(), sample, kSampleBlock, 0) == kSampleBlock &&
-            pread(handle.Fd(), sample + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock)
+        const bool read =
+            pread(handle.Fd(), sample, kSampleBlock, 0) == kSampleBlock &&
+            pread(handle.Fd(), sample + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
+        tBytesRead += 2 * kSampleBlock;
+        if (read)
             return DigestOf(sample, 2 * kSampleBlock);
     }
     return handle.Hash(whole, ThreadMd5());
@@ -254,9 +270,50 @@ struct TContentHasher::TBucket {
     std::uint64_t Bytes = 0;
 };
 
+struct TContentHasher::TKnown {
+    THashEntry Entry; // empty digests when the cache knows nothing of the file as it is now
+};
+
 TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
-                               TProgressPoster& poster, unsigned threads)
-    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)) {}
+                               TProgressPoster& poster, unsigned threads, THashCache* cache)
+    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)), FCache(cache) {}
+
+TContentHasher::~TContentHasher() = default;
+
+TContentHasher::TKnown* TContentHasher::Known(const TDuplicateFile& file) {
+    if (!FCache)
+        return nullptr;
+    const auto found = FKnownIndex.find(&file);
+    return found == FKnownIndex.end() ? nullptr : &FKnown[found->second];
+}
+
+void TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
+    FKnown.assign(files.size(), {});
+    FKnownIndex.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        FKnownIndex.emplace(files[i], i);
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return files[a]->Folder.data() < files[b]->Folder.data();
+    });
+    RunParallel(order.size(), 64, [&](std::size_t k) {
+        const TDuplicateFile& file = *files[order[k]];
+        const int folder = tFolders.FolderOf(file);
+        struct stat st {};
+        if (folder < 0 || fstatat(folder, file.Name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            return;
+        const THashKey key = THashKey::Of(st);
+        // Only the file the walk saw, at the size it saw, may take stored digests.
+        if (key.Device != file.Device || key.Inode != file.Inode || key.Size != file.FileSize)
+            return;
+        THashEntry entry;
+        if (FCache->Find(key, entry))
+            FKnown[order[k]].Entry = entry;
+    });
+}
 
 template <typename Work>
 void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work) {
@@ -273,20 +330,27 @@ void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work
             }
         }
     };
+    auto finish = [&] {
+        tFolders.Release();
+        FBytesRead.fetch_add(tBytesRead, std::memory_order_relaxed);
+        tBytesRead = 0;
+    };
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < FThreads && i < count; ++i)
         helpers.emplace_back([&] {
             loop();
-            tFolders.Release();
+            finish();
         });
     loop();
-    tFolders.Release();
+    finish();
     for (auto& t : helpers)
         t.join();
 }
 
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
+    if (FCache)
+        LookUp(files);
     std::vector<TBucket> buckets;
     std::vector<TDuplicateFile*> firstPass = FMode == dtMd5 ? SplitBySize(files, buckets) : files;
     std::vector<TMd5Digest> samples(FMode == dtMd5 ? firstPass.size() : 0);
@@ -317,7 +381,12 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
             ++last;
         const auto begin = files.begin() + static_cast<std::ptrdiff_t>(first);
         const auto end = files.begin() + static_cast<std::ptrdiff_t>(last);
-        if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide) {
+        // A file whose whole digest is stored must not be read: its size takes the sample
+        // path, where the stored sample stands in for the read one.
+        const bool stored = FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
+                                return !Known(*file)->Entry.Whole.Empty();
+                            });
+        if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide || stored) {
             firstPass.insert(firstPass.end(), begin, end);
         } else {
             TBucket bucket;
@@ -343,13 +412,31 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
         const std::size_t i = order[k];
         TDuplicateFile& file = *files[i];
         const bool final = FMode == dtMd5Part || file.FileSize < kSampleThreshold;
-        if (final) {
-            if (FPoster.Active())
-                FPoster.PostText(spHashFile, file.FileName());
-            file.Md5 = CandidateDigest(file, FMode == dtMd5);
-        } else {
-            // Only a first look: the whole content decides, and its message comes later.
-            samples[i] = CandidateDigest(file, false);
+        if (final && FPoster.Active())
+            FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
+        // Below the sample size the sample is the whole content: one digest for both.
+        const TKnown* known = Known(file);
+        if (known && !known->Entry.Sample.Empty()) {
+            if (final) {
+                file.Md5 = known->Entry.Sample;
+                FCacheHits.fetch_add(1, std::memory_order_relaxed);
+            } else {
+                samples[i] = known->Entry.Sample;
+            }
+            return;
+        }
+        const std::int64_t started = FCache ? THashCache::NowNs() : 0;
+        THashKey key;
+        // Only a first look for larger files in the whole-content mode: the whole content
+        // decides, and its message comes later.
+        const TMd5Digest digest = CandidateDigest(file, final && FMode == dtMd5, key);
+        (final ? file.Md5 : samples[i]) = digest;
+        if (FCache && !digest.Empty() && THashCache::Settled(key, started)) {
+            // What was read follows the size the file has now, which the key holds.
+            const bool wholeRead = final && FMode == dtMd5;
+            const bool keySmall = key.Size < kSampleThreshold;
+            FCache->Store(key, {wholeRead && !keySmall ? TMd5Digest{} : digest,
+                                wholeRead || keySmall ? digest : TMd5Digest{}});
         }
     });
 }
@@ -383,7 +470,8 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
         } else if (FPoster.Active()) {
             // No other file can share this content: it is done without a whole read.
             for (std::size_t k = first; k < last; ++k)
-                FPoster.PostText(spHashFile, files[order[k]]->FileName());
+                FPoster.PostText(spHashFile, files[order[k]]->FileName(),
+                                 files[order[k]]->FileSize);
         }
         first = last;
     }
@@ -397,6 +485,9 @@ namespace {
 struct TContentClass {
     std::vector<std::size_t> Members;
     std::unique_ptr<TMd5Context> Md5;
+    // The content's first and last KiB so far: its sample digest, for the cache.
+    std::array<char, kSampleBlock> Head{};
+    std::array<char, kSampleBlock> Tail{};
 };
 
 // Hashes files of equal size and sample side by side. Files are read chunk by chunk;
@@ -406,8 +497,9 @@ struct TContentClass {
 class TSideBySide {
 public:
     TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners,
-                const std::atomic<std::int32_t>& stop)
-        : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize) {
+                const std::atomic<std::int32_t>& stop, THashCache* cache)
+        : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize), FCache(cache),
+          FStarted(cache ? THashCache::NowNs() : 0) {
         for (TDuplicateFile* file : files) {
             TReadFile handle(*file);
             if (handle.IsOpen() && handle.Size() == file->FileSize) {
@@ -446,9 +538,20 @@ public:
         }
         for (auto& contentClass : classes) {
             const TMd5Digest digest = contentClass.Md5->Final();
-            for (std::size_t i : contentClass.Members)
-                if (FHandles[i].CurrentSizeIs(FSize)) // changed while read: no digest
-                    FFiles[i]->Md5 = digest;
+            TMd5Digest sample;
+            if (FCache) {
+                char bytes[2 * kSampleBlock];
+                std::memcpy(bytes, contentClass.Head.data(), kSampleBlock);
+                std::memcpy(bytes + kSampleBlock, contentClass.Tail.data(), kSampleBlock);
+                sample = DigestOf(bytes, sizeof bytes);
+            }
+            for (std::size_t i : contentClass.Members) {
+                if (!FHandles[i].CurrentSizeIs(FSize)) // changed while read: no digest
+                    continue;
+                FFiles[i]->Md5 = digest;
+                if (FCache && THashCache::Settled(FHandles[i].Key(), FStarted))
+                    FCache->Store(FHandles[i].Key(), {sample, digest});
+            }
         }
     }
 
@@ -485,6 +588,9 @@ private:
         std::erase_if(parts, [&](const auto& part) {
             if (!FDropLoners || part.size() > 1)
                 return false;
+            if (FCache)
+                StoreLonerSample(part.front(),
+                                 offset == 0 ? FBuffers[part.front()] : source.Head.data());
             FHandles[part.front()].Close();
             return true;
         });
@@ -497,14 +603,47 @@ private:
                 split.Md5 = std::make_unique<TMd5Context>();
                 split.Md5->CopyFrom(*source.Md5);
             }
-            split.Md5->Update(FBuffers[split.Members.front()], length);
+            const char* data = FBuffers[split.Members.front()];
+            split.Md5->Update(data, length);
+            if (FCache)
+                KeepEnds(source, split, data, offset, length);
             next.push_back(std::move(split));
+        }
+    }
+
+    // A file dropped early still has its sample stored: the next search then sees at once
+    // that it has no twin, without reading it again.
+    void StoreLonerSample(std::size_t i, const char* head) {
+        char bytes[2 * kSampleBlock];
+        std::memcpy(bytes, head, kSampleBlock);
+        const TReadFile& handle = FHandles[i];
+        if (!handle.ReadAt(bytes + kSampleBlock, kSampleBlock,
+                           FSize - static_cast<std::int64_t>(kSampleBlock)) ||
+            !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
+            return;
+        FCache->Store(handle.Key(), {DigestOf(bytes, sizeof bytes), {}});
+    }
+
+    // Files of the sample path are 8 KiB or more, and the first chunk holds a whole KiB.
+    static void KeepEnds(const TContentClass& source, TContentClass& split, const char* data,
+                         std::int64_t offset, std::size_t length) {
+        if (offset == 0)
+            std::memcpy(split.Head.data(), data, std::min(length, kSampleBlock));
+        else
+            split.Head = source.Head;
+        if (length >= kSampleBlock) {
+            std::memcpy(split.Tail.data(), data + length - kSampleBlock, kSampleBlock);
+        } else {
+            std::memcpy(split.Tail.data(), source.Tail.data() + length, kSampleBlock - length);
+            std::memcpy(split.Tail.data() + kSampleBlock - length, data, length);
         }
     }
 
     bool FDropLoners;
     const std::atomic<std::int32_t>& FStop;
     std::int64_t FSize;
+    THashCache* FCache;
+    std::int64_t FStarted;
     std::vector<TDuplicateFile*> FFiles;
     std::vector<TReadFile> FHandles;
     std::vector<char*> FBuffers;
@@ -517,15 +656,27 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
         const auto& files = buckets[b].Files;
         if (FPoster.Active())
             for (TDuplicateFile* file : files)
-                FPoster.PostText(spHashFile, file->FileName());
-        // A file may only be dropped as a loner when all its possible twins are in view.
-        const bool dropLoners = files.size() <= kMaxSideBySide;
-        for (std::size_t first = 0; first < files.size() && !Stopped(); first += kMaxSideBySide) {
+                FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
+        // Files whose whole digest is stored take it; the others are read.
+        std::vector<TDuplicateFile*> toRead;
+        for (TDuplicateFile* file : files) {
+            const TKnown* known = Known(*file);
+            if (known && !known->Entry.Whole.Empty()) {
+                file->Md5 = known->Entry.Whole;
+                FCacheHits.fetch_add(1, std::memory_order_relaxed);
+            } else {
+                toRead.push_back(file);
+            }
+        }
+        // A file may only be dropped as a loner when all its possible twins are in view,
+        // stored ones included.
+        const bool dropLoners = toRead.size() == files.size() && files.size() <= kMaxSideBySide;
+        for (std::size_t first = 0; first < toRead.size() && !Stopped(); first += kMaxSideBySide) {
             const std::vector<TDuplicateFile*> batch(
-                files.begin() + static_cast<std::ptrdiff_t>(first),
-                files.begin() +
-                    static_cast<std::ptrdiff_t>(std::min(files.size(), first + kMaxSideBySide)));
-            TSideBySide(batch, dropLoners, FStop).Run();
+                toRead.begin() + static_cast<std::ptrdiff_t>(first),
+                toRead.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(toRead.size(), first + kMaxSideBySide)));
+            TSideBySide(batch, dropLoners, FStop, FCache).Run();
         }
     });
 }

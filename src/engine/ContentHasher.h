@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class THashCache;
 class TProgressPoster;
 
 /// Size from which the sample mode reads only the first and last KiB of a file.
@@ -33,17 +36,30 @@ TMd5Digest GetFileMd5(int fd, bool whole);
 /// content, a file dropping out as soon as no other file shares its content so far.
 /// Files that fail to read, change size meanwhile, or whose name no longer holds the file
 /// that the walk saw (device and inode), get no digest.
+///
+/// With a hash cache, a candidate whose key (device, inode, size, both times) is found
+/// takes the stored digests instead of being read, and digests read are stored. The
+/// digests, and so the groups, are the same with and without it.
 class TContentHasher final {
 public:
     TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
-                   TProgressPoster& poster, unsigned threads);
+                   TProgressPoster& poster, unsigned threads, THashCache* cache = nullptr);
+    ~TContentHasher();
 
     /// Fills Md5 of the candidates (sorted by size). Posts spHashFile once per candidate.
     /// False when a stop ended the phase early.
     bool Run(const std::vector<TDuplicateFile*>& files);
 
+    /// File content bytes read by Run, and candidates answered from the cache.
+    std::uint64_t BytesRead() const { return FBytesRead.load(); }
+    std::uint64_t CacheHits() const { return FCacheHits.load(); }
+
 private:
     struct TBucket;
+    struct TKnown;
+
+    void LookUp(const std::vector<TDuplicateFile*>& files);
+    TKnown* Known(const TDuplicateFile& file);
 
     bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
     void HashSamples(const std::vector<TDuplicateFile*>& files, std::vector<TMd5Digest>& samples);
@@ -58,4 +74,9 @@ private:
     const std::atomic<std::int32_t>& FStop;
     TProgressPoster& FPoster;
     unsigned FThreads;
+    THashCache* FCache;
+    std::vector<TKnown> FKnown; // what the cache knows of each candidate
+    std::unordered_map<const TDuplicateFile*, std::size_t> FKnownIndex;
+    std::atomic<std::uint64_t> FBytesRead{0};
+    std::atomic<std::uint64_t> FCacheHits{0};
 };

@@ -4,9 +4,11 @@
 #include "engine/ContentHasher.h"
 #include "engine/FileStore.h"
 #include "engine/FolderWalker.h"
+#include "engine/HashCache.h"
 #include "engine/TextCompare.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -123,11 +125,19 @@ void TDuplicateFileThread::CollectFiles() {
     DropSecondNames();
     if (IsStopped())
         return;
-    FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(FFileList.size()));
+    std::int64_t bytes = 0;
+    for (const TDuplicateFile* file : FFileList)
+        bytes += file->FileSize;
+    FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(FFileList.size()), bytes);
 }
 
 void TDuplicateFileThread::ComputeDigests() {
-    TContentHasher(FRequest.Mode, FStop, FPoster, FThreads).Run(FFileList);
+    // Written out and closed before the search ends, so the next search finds every entry.
+    const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
+    TContentHasher hasher(FRequest.Mode, FStop, FPoster, FThreads, cache.get());
+    hasher.Run(FFileList);
+    FStats.BytesRead = hasher.BytesRead();
+    FStats.CacheHits = hasher.CacheHits();
 }
 
 void TDuplicateFileThread::GroupFiles() {

@@ -20,7 +20,8 @@ class TFileStore;
 ///   CollectFiles   walk the locations (TFolderWalker), then drop every file whose size
 ///                  no other file has, and every further name (same device and inode) of
 ///                  a file already collected: only the rest are ever opened;
-///   ComputeDigests the MD5 digests in the two digest modes (TContentHasher);
+///   ComputeDigests the MD5 digests in the two digest modes (TContentHasher), with the
+///                  hash cache of FRequest.HashCacheFile when one is named;
 ///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
 ///                  sorted list into groups of equal neighbours.
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
@@ -38,6 +39,8 @@ public:
     /// The locations without nesting, the excluded folders with the fixed ones.
     TSearchRequest FRequest;
     unsigned FThreads = 1;
+    /// Filled once Execute has returned.
+    TSearchStats FStats;
 
 private:
     void CollectFiles();

@@ -29,8 +29,15 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
                                                 const TStringList& excludePaths,
                                                 const TStringList& excludeNames,
                                                 std::int64_t beginSize, std::int64_t endSize) {
-    return FindDuplicateFiles(
-        MsgWnd, {dt, inPaths, includeNames, excludePaths, excludeNames, beginSize, endSize});
+    TSearchRequest request;
+    request.Mode = dt;
+    request.Locations = inPaths;
+    request.IncludeMasks = includeNames;
+    request.ExcludeFolders = excludePaths;
+    request.ExcludeMasks = excludeNames;
+    request.BeginSize = beginSize;
+    request.EndSize = endSize;
+    return FindDuplicateFiles(MsgWnd, request);
 }
 
 std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
@@ -65,6 +72,8 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
 
 void TSearchHolper::WorkerEnded() {
     std::lock_guard lock(FLock);
+    if (FRunning)
+        FLastStats = FRunning->FStats;
     FRunning = nullptr;
     FEnded.notify_all();
 }
@@ -93,6 +102,11 @@ void TSearchHolper::ReleaseFinishedWorker() {
     if (FThread.joinable())
         FThread.join();
     FWorker.reset();
+}
+
+TSearchStats TSearchHolper::LastStats() const {
+    std::lock_guard lock(FLock);
+    return FLastStats;
 }
 
 TSearchHolper& SearchHolper() {

@@ -57,6 +57,9 @@ public:
     /// window never waits.
     void WaitForSearch();
 
+    /// What the last ended search read.
+    TSearchStats LastStats() const;
+
     /// The result of the last search, or null before the first one.
     const TDuplicateResult* DuplicateResult() const { return FDuplicateResult.get(); }
 
@@ -71,6 +74,7 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FEnded;
     TDuplicateFileThread* FRunning = nullptr;
+    TSearchStats FLastStats;
     std::unique_ptr<TDuplicateFileThread> FWorker;
     std::thread FThread;
 };

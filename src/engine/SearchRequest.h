@@ -17,6 +17,14 @@ struct TSearchRequest {
     std::vector<std::string> ExcludeMasks;   ///< wildcard masks of names to leave out
     std::int64_t BeginSize = 1;              ///< smallest size in bytes, inclusive
     std::int64_t EndSize = -1;               ///< largest size, inclusive; negative: no limit
+    /// The hash cache's database; empty: every candidate is read.
+    std::string HashCacheFile;
+};
+
+/// What a search read, for the curious and the bench.
+struct TSearchStats {
+    std::uint64_t BytesRead = 0; ///< file content read for digests
+    std::uint64_t CacheHits = 0; ///< candidates whose digest came from the hash cache
 };
 
 struct TSizeRange {
