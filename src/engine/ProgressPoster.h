@@ -14,8 +14,8 @@ class TProgressPoster final {
 public:
     explicit TProgressPoster(TSearchProgressReceiver* receiver) : FWnd(receiver) {}
 
-    void Post(TSearchPhase phase, std::int64_t value = 0);
-    void PostText(TSearchPhase phase, std::string text);
+    void Post(TSearchPhase phase, std::int64_t value = 0, std::int64_t bytes = 0);
+    void PostText(TSearchPhase phase, std::string text, std::int64_t bytes = 0);
     /// Posts counter's value read under the lock, so that counts from several threads
     /// still reach the receiver in rising order.
     void PostCount(TSearchPhase phase, const std::atomic<std::int64_t>& counter);

@@ -19,10 +19,13 @@ enum TSearchPhase : int {
 };
 
 /// One progress message: a phase and either a count or a text (spHashFile: the full path).
+/// Bytes is the candidates' total size on spEndCountFiles and the file's size on spHashFile,
+/// so that a receiver can tell how much of the data has been compared; 0 elsewhere.
 struct TSearchMessage {
     TSearchPhase Phase;
     std::int64_t Value = 0;
     std::string Text;
+    std::int64_t Bytes = 0;
 };
 
 /// Receives the progress of a search. A complete run posts 9, 1, 8 once per folder, 2,

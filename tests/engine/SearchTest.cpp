@@ -251,6 +251,13 @@ TEST_F(SearchTest, ACompleteRunPostsEveryPhaseInOrder) {
                                          [](const auto& m) { return m.Phase == spEndCountFiles; });
     EXPECT_EQ(candidates->Value, 6);
     EXPECT_EQ(receiver.Count(spHashFile), 6); // once per candidate, staged or not
+    // The candidates' bytes are announced and then counted off file by file.
+    EXPECT_EQ(candidates->Bytes, 4 * 20000 + 2 * 77);
+    std::int64_t hashedBytes = 0;
+    for (const auto& m : messages)
+        if (m.Phase == spHashFile)
+            hashedBytes += m.Bytes;
+    EXPECT_EQ(hashedBytes, candidates->Bytes);
     EXPECT_EQ(holder.DuplicateResult()->size(), 2u);
 }
 
