@@ -3,7 +3,9 @@
 
 #include "AppTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -121,6 +123,147 @@ TEST(SelectionRulesTest, MenuTagsMapToRules) {
     }
     EXPECT_FALSE(KeepOneRuleOfTag(3, rule));
     EXPECT_FALSE(KeepOneRuleOfTag(0, rule));
+}
+
+/// One row for the rules that look at paths and flags: its group, full path, times, and
+/// flags: 'c' checked before, 'h' hidden, 'p' protected.
+struct TFlagRow {
+    std::uint32_t Group;
+    const char* Path;
+    TDateTime Last = 0;
+    const char* Flags = "";
+};
+
+struct TRuleCase {
+    const char* Name;
+    std::vector<TFlagRow> Rows;
+    std::function<void(std::span<TItemRow>)> Apply;
+    std::vector<bool> Expected; ///< check flags afterwards
+};
+
+class RuleTest : public testing::TestWithParam<TRuleCase> {};
+
+TEST_P(RuleTest, TicksWhatTheRuleSaysAndNeverAHiddenOrProtectedRow) {
+    const TRuleCase& c = GetParam();
+    TRecords records;
+    std::vector<TItemRow> rows;
+    for (const TFlagRow& spec : c.Rows) {
+        const std::string flags = spec.Flags;
+        TItemRow row = Row(records.Fake(spec.Path, spec.Last, spec.Last), spec.Group,
+                           flags.find('c') != std::string::npos);
+        row.Hidden = flags.find('h') != std::string::npos;
+        row.Protected = flags.find('p') != std::string::npos;
+        rows.push_back(row);
+    }
+    c.Apply(rows);
+    std::vector<bool> checked;
+    for (const TItemRow& row : rows) {
+        checked.push_back(row.Checked);
+        EXPECT_FALSE(row.Checked && (row.Hidden || row.Protected)) << row.DupFile->FileName();
+    }
+    EXPECT_EQ(checked, c.Expected);
+}
+
+auto Keep(TKeepOneRule rule, TKeepOneRule tieBreak) {
+    return [=](std::span<TItemRow> rows) { KeepOne(rows, rule, tieBreak); };
+}
+
+auto InFolder(const char* folder, bool tick, bool withSubfolders) {
+    return [=](std::span<TItemRow> rows) { TickFolder(rows, folder, tick, withSubfolders); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuleTest,
+    testing::Values(
+        TRuleCase{"KeepsTheProtectedFile",
+                  {{0, "/a/x", 9}, {0, "/keep/x", 1, "p"}, {0, "/b/x", 5}},
+                  Keep(krInProtected, krLastWrite),
+                  {true, false, true}},
+        // Two protected copies: both stay, the tie-break only picks which one is "kept".
+        TRuleCase{"SeveralProtectedFiles",
+                  {{0, "/keep/x", 1, "p"}, {0, "/keep/y", 2, "p"}, {0, "/b/x", 5}},
+                  Keep(krInProtected, krFirstWrite),
+                  {false, false, true}},
+        TRuleCase{"NoProtectedFileFallsBackToTheTieBreak",
+                  {{0, "/a/x", 1}, {0, "/b/x", 7}, {0, "/c/x", 3}},
+                  Keep(krInProtected, krLastWrite),
+                  {true, false, true}},
+        TRuleCase{"ShortestPath",
+                  {{0, "/aa/x", 1},
+                   {0, "/a/x", 1},
+                   {0, "/aaa/x", 1},
+                   {1, "/q/long/y", 1},
+                   {1, "/q/y", 1}},
+                  Keep(krShortestPath, krLastWrite),
+                  {true, false, true, true, false}},
+        TRuleCase{"LongestPath",
+                  {{0, "/aa/x", 1}, {0, "/a/x", 1}, {0, "/aaa/x", 1}},
+                  Keep(krLongestPath, krLastWrite),
+                  {true, true, false}},
+        TRuleCase{"PathTieBrokenByDate",
+                  {{0, "/a/x", 3}, {0, "/b/x", 8}, {0, "/c/x", 5}, {0, "/long/x", 9}},
+                  Keep(krShortestPath, krLastWrite),
+                  {true, false, true, true}},
+        TRuleCase{"EqualUnderBothRulesKeepsTheUpperRow",
+                  {{0, "/long/x", 4}, {0, "/b/x", 4}, {0, "/c/x", 2}},
+                  Keep(krLastWrite, krLastWrite),
+                  {false, true, true}},
+        // The keeper is chosen among the shown rows; a hidden one is never ticked, even when
+        // it was before.
+        TRuleCase{"HiddenRowsAreNeitherKeptNorTicked",
+                  {{0, "/a/x", 9, "hc"}, {0, "/b/x", 5}, {0, "/c/x", 3}},
+                  Keep(krLastWrite, krLastWrite),
+                  {false, false, true}},
+        TRuleCase{"ProtectedRowLeftUntickedWhereTheRuleWouldTickIt",
+                  {{0, "/keep/x", 1, "pc"}, {0, "/b/x", 5}, {0, "/c/x", 3}},
+                  Keep(krLastWrite, krLastWrite),
+                  {false, false, true}},
+        TRuleCase{"AllHiddenTicksNothing",
+                  {{0, "/a/x", 1, "h"}, {0, "/b/x", 2, "hc"}},
+                  Keep(krFirstWrite, krFirstWrite),
+                  {false, false}},
+        TRuleCase{"TwoArgumentKeepOneSkipsHiddenRows",
+                  {{0, "/a/x", 9, "h"}, {0, "/b/x", 5}, {0, "/c/x", 7}},
+                  [](std::span<TItemRow> rows) { KeepOne(rows, krLastWrite); },
+                  {false, true, false}},
+        TRuleCase{"TickFolderOnly",
+                  {{0, "/d/x"}, {0, "/d/sub/x"}, {0, "/dx/x"}, {1, "/d/y", 0, "c"}, {1, "/e/y"}},
+                  InFolder("/d", true, false),
+                  {true, false, false, true, false}},
+        TRuleCase{"TickFolderWithSubfolders",
+                  {{0, "/d/x"}, {0, "/d/sub/x"}, {0, "/dx/x"}, {1, "/e/y", 0, "c"}},
+                  InFolder("/d/", true, true),
+                  {true, true, false, true}},
+        TRuleCase{"UntickFolderWithSubfolders",
+                  {{0, "/d/x", 0, "c"}, {0, "/d/sub/x", 0, "c"}, {0, "/dx/x", 0, "c"}},
+                  InFolder("/d", false, true),
+                  {false, false, true}},
+        TRuleCase{"TickFolderSkipsHiddenAndProtected",
+                  {{0, "/d/x", 0, "h"}, {0, "/d/y", 0, "p"}, {0, "/d/z"}},
+                  InFolder("/d", true, false),
+                  {false, false, true}},
+        TRuleCase{"AllButFirst",
+                  {{0, "/a/x"}, {0, "/b/x"}, {0, "/c/x"}, {1, "/a/y", 0, "c"}, {2, "/z"}},
+                  [](std::span<TItemRow> rows) { TickAllButFirst(rows); },
+                  {false, true, true, false, false}},
+        TRuleCase{"AllButFirstShownRow",
+                  {{0, "/a/x", 0, "h"}, {0, "/b/x"}, {0, "/c/x", 0, "p"}, {0, "/d/x"}},
+                  [](std::span<TItemRow> rows) { TickAllButFirst(rows); },
+                  {false, false, false, true}},
+        TRuleCase{"InvertLeavesHiddenAndProtectedUnticked",
+                  {{0, "/a/x", 0, "h"}, {0, "/b/x", 0, "p"}, {0, "/c/x"}, {0, "/d/x", 0, "c"}},
+                  [](std::span<TItemRow> rows) { InvertSelection(rows); },
+                  {false, false, true, false}}),
+    [](const testing::TestParamInfo<TRuleCase>& testInfo) { return testInfo.param.Name; });
+
+TEST(SelectionRulesTest, NewMenuTagsMapToRulesAndTheSeparatorsDoNot) {
+    TKeepOneRule rule{};
+    for (int tag : {7, 8, 9}) {
+        ASSERT_TRUE(KeepOneRuleOfTag(tag, rule));
+        EXPECT_EQ(static_cast<int>(rule), tag);
+    }
+    EXPECT_FALSE(KeepOneRuleOfTag(6, rule));
+    EXPECT_FALSE(KeepOneRuleOfTag(10, rule));
 }
 
 } // namespace
