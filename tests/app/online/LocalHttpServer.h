@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -49,6 +50,11 @@ public:
         const std::lock_guard lock(FMutex);
         return FRequests;
     }
+    /// Each request whole: request line, headers and the body its Content-Length announced.
+    std::vector<std::string> Received() const {
+        const std::lock_guard lock(FMutex);
+        return FReceived;
+    }
 
     static std::string Reply(const std::string& Status, const std::string& Body,
                              const std::string& Headers = {}) {
@@ -65,6 +71,14 @@ private:
         return false;
     }
 
+    static std::size_t ContentLength(const std::string& Request, std::size_t HeaderEnd) {
+        std::string headers = Request.substr(0, HeaderEnd);
+        for (char& c : headers)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t at = headers.find("\r\ncontent-length:");
+        return at == std::string::npos ? 0 : std::stoul(headers.substr(at + 17));
+    }
+
     void Serve() {
         while (Readable(FSocket)) {
             const int client = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
@@ -78,10 +92,21 @@ private:
                     break;
                 request.append(buffer, static_cast<std::size_t>(got));
             }
+            const std::size_t headerEnd = request.find("\r\n\r\n");
+            const std::size_t wanted = headerEnd == std::string::npos
+                                           ? 0
+                                           : headerEnd + 4 + ContentLength(request, headerEnd);
+            while (request.size() < wanted && Readable(client)) {
+                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
             const std::string line = request.substr(0, request.find("\r\n"));
             {
                 const std::lock_guard lock(FMutex);
                 FRequests.push_back(line);
+                FReceived.push_back(request);
             }
             const std::size_t start = line.find(' ') + 1;
             const auto found = FReplies.find(line.substr(start, line.find(' ', start) - start));
@@ -103,4 +128,5 @@ private:
     std::thread FThread;
     mutable std::mutex FMutex;
     std::vector<std::string> FRequests;
+    std::vector<std::string> FReceived;
 };
