@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliOptions.h"
 
+#include "engine/HashCache.h"
+
 namespace {
 
 TDuplicateType DuplicateTypeOf(TCliMode mode) {
@@ -29,6 +31,8 @@ TSearchRequest TCliOptions::Request() const {
     const TSizeRange range = SizeRangeForMode(request.Mode, MinSize, MaxSize);
     request.BeginSize = range.Begin;
     request.EndSize = range.End;
+    if (HashCache)
+        request.HashCacheFile = THashCache::DefaultFile();
     return request;
 }
 

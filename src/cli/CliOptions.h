@@ -22,6 +22,23 @@ enum TOutputFormat : int {
     ofJson,
 };
 
+/// --select: which file of each group stays unticked.
+enum TSelectRule : int {
+    slNone,
+    slNewest, ///< the latest modification time, as Keep-one
+    slOldest, ///< the earliest modification time
+    slFirst,  ///< the first in the result's order
+    slLast,   ///< the last in the result's order
+};
+
+/// --delete: what happens to the ticked files.
+enum TDeleteWay : int {
+    dwNone,
+    dwTrash,
+    dwPermanent,
+    dwLink, ///< each becomes a hard link to a kept copy of its group
+};
+
 /// What one run of the command-line front end is asked to do, already checked.
 struct TCliOptions {
     TCliMode Mode = cmHash;
@@ -33,7 +50,20 @@ struct TCliOptions {
     std::vector<std::string> ExcludeFolders; ///< absolute, normalised
     TOutputFormat Format = ofText;
     bool Summary = false;
+    bool HashCache = true;  ///< --cache (the default) or --no-cache
     std::string OutputFile; ///< empty: standard output
+    TSelectRule Select = slNone;
+    std::vector<std::string> Protect; ///< --protect, absolute, normalised
+    TDeleteWay Delete = dwNone;
+    std::string BackupFolder; ///< --backup, absolute, normalised; empty: no archive
+    bool DryRun = false;
+    std::string FromJson; ///< --from-json, absolute; the result to act on instead of a search
+
+    /// True when anything beyond listing is asked for: selecting, protecting, acting or a
+    /// saved result.
+    bool Acting() const {
+        return Select != slNone || !Protect.empty() || Delete != dwNone || !FromJson.empty();
+    }
 
     /// The request as the main window builds it from its mode box and size limits.
     TSearchRequest Request() const;

@@ -15,7 +15,7 @@ struct TOptionSpec {
     bool TakesValue;
 };
 
-constexpr std::array<TOptionSpec, 11> kOptions = {{
+constexpr std::array<TOptionSpec, 19> kOptions = {{
     {"--mode", "", true},
     {"--min", "", true},
     {"--max", "", true},
@@ -25,6 +25,14 @@ constexpr std::array<TOptionSpec, 11> kOptions = {{
     {"--format", "", true},
     {"--output", "-o", true},
     {"--summary", "", false},
+    {"--cache", "", false},
+    {"--no-cache", "", false},
+    {"--select", "", true},
+    {"--protect", "", true},
+    {"--delete", "", true},
+    {"--backup", "", true},
+    {"--dry-run", "", false},
+    {"--from-json", "", true},
     {"--help", "-h", false},
     {"--version", "", false},
 }};
@@ -38,6 +46,8 @@ const TOptionSpec* FindOption(std::string_view name) {
 
 constexpr std::array<std::string_view, 4> kModeNames = {"name", "partial", "hash", "empty"};
 constexpr std::array<std::string_view, 3> kFormatNames = {"text", "csv", "json"};
+constexpr std::array<std::string_view, 5> kSelectNames = {"", "newest", "oldest", "first", "last"};
+constexpr std::array<std::string_view, 4> kDeleteNames = {"", "trash", "permanent", "link"};
 
 template <std::size_t N>
 int IndexOf(const std::array<std::string_view, N>& names, std::string_view value) {
@@ -73,10 +83,10 @@ TParseResult TOptionParser::Parse() {
     while (FIndex < FArgs.size())
         if (!ParseArgument())
             return FResult;
-    if (FResult.Options.Locations.empty())
+    if (FResult.Options.Locations.empty() && FResult.Options.FromJson.empty())
         Fail("no location given");
-    else
-        CheckSizes();
+    else if (CheckSizes())
+        CheckActions();
     return FResult;
 }
 
@@ -126,6 +136,17 @@ bool TOptionParser::ApplyOption(std::string_view name, const std::string& value)
         options.Summary = true;
         return true;
     }
+    if (name == "--cache" || name == "--no-cache") {
+        options.HashCache = name == "--cache";
+        return true;
+    }
+    if (name == "--dry-run") {
+        options.DryRun = true;
+        return true;
+    }
+    if (name == "--select" || name == "--delete" || name == "--protect" || name == "--backup" ||
+        name == "--from-json")
+        return ApplyAction(name, value);
     if (name == "--min" || name == "--max")
         return ApplySize(name, value, name == "--min" ? options.MinSize : options.MaxSize);
     if (name == "--mode" || name == "--format")
@@ -149,6 +170,45 @@ bool TOptionParser::ApplyEnum(std::string_view name, const std::string& value) {
     if (format < 0)
         return Fail("unknown format '" + value + "' (use text, csv or json)");
     FResult.Options.Format = static_cast<TOutputFormat>(format);
+    return true;
+}
+
+bool TOptionParser::ApplyAction(std::string_view name, const std::string& value) {
+    TCliOptions& options = FResult.Options;
+    if (name == "--select") {
+        const int rule = IndexOf(kSelectNames, value);
+        if (rule <= 0)
+            return Fail("unknown selection '" + value + "' (use newest, oldest, first or last)");
+        options.Select = static_cast<TSelectRule>(rule);
+        return true;
+    }
+    if (name == "--delete") {
+        const int way = IndexOf(kDeleteNames, value);
+        if (way <= 0)
+            return Fail("unknown way to delete '" + value + "' (use trash, permanent or link)");
+        options.Delete = static_cast<TDeleteWay>(way);
+        return true;
+    }
+    const std::string path = value.empty() ? std::string() : AbsolutePath(value);
+    if (path.empty())
+        return Fail("option '" + std::string(name) + "' needs a path");
+    if (name == "--protect")
+        options.Protect.push_back(path);
+    else if (name == "--backup")
+        options.BackupFolder = path;
+    else
+        options.FromJson = path;
+    return true;
+}
+
+bool TOptionParser::CheckActions() {
+    const TCliOptions& options = FResult.Options;
+    if (!options.FromJson.empty() && !options.Locations.empty())
+        return Fail("--from-json acts on a saved result and takes no location");
+    if (!options.BackupFolder.empty() && options.Delete != dwPermanent)
+        return Fail("--backup goes with --delete permanent");
+    if (options.DryRun && options.Delete == dwNone)
+        return Fail("--dry-run goes with --delete");
     return true;
 }
 
@@ -275,12 +335,33 @@ Filters (each may be given several times):
   --include MASK      take only files whose name matches a mask (* and ?, no case)
   --exclude MASK      leave out files whose name matches a mask
   --exclude-dir DIR   do not enter this folder (relative to the current folder)
+Selecting and acting:
+  --select RULE       tick every file of each group but one, the one kept being
+                      newest  the latest modification time
+                      oldest  the earliest modification time
+                      first   the first of the group as listed
+                      last    the last of the group as listed
+  --protect DIR       never tick, delete or link anything under DIR (repeatable;
+                      the folders protected in the desktop program count too)
+  --delete WAY        act on the ticked files after checking each again:
+                      trash      move them to the trash
+                      permanent  delete them for good
+                      link       make each a hard link to its group's kept copy
+                                 (same file system only; no content is lost)
+  --backup DIR        with --delete permanent: first write an archive of the
+                      files into DIR; nothing is deleted unless it was written
+  --dry-run           print what --delete would do after its checks; change nothing
+  --from-json FILE    act on a result saved with --format json (or by the desktop
+                      program) instead of searching; every file is looked at again
+                      and one that changed since is never ticked
 Output:
   --format FORMAT     text  the paths of each group, one per line, groups
                             separated by a blank line (the default)
                       csv   group,path,size,modified,created,md5 with CR LF
                       json  {"mode": ..., "groups": [[{"path", "size", "modified",
-                            "created", "md5"}, ...], ...]}
+                            "created", "md5", "device", "inode"}, ...], ...]}, with
+                            "checked" per file after --select or --from-json and
+                            "protected" when folders are protected
   --summary           print only the number of groups, of files in them, the bytes
                       the extra copies take and the time taken
   -o, --output FILE   write to FILE instead of standard output
@@ -288,12 +369,19 @@ Output:
   --version           show the version and exit
 
 Paths are printed as the file system gives them; in JSON, bytes of a name that are
-not valid UTF-8 are replaced by U+FFFD. Times are local, as YYYY-MM-DDTHH:MM:SS.
+not valid UTF-8 are replaced by U+FFFD in "path", and "path_base64" then holds the
+exact bytes in Base64. Times are local, as YYYY-MM-DDTHH:MM:SS.
 Symbolic links are never followed and each file is reported at most once.
 While stderr is a terminal a progress line is shown there. Ctrl+C stops the search
 and prints what was found so far.
 
-Exit status: 0 when the search ran (with or without duplicates), 1 when the output
-cannot be written, 2 for bad arguments, 130 when stopped by Ctrl+C.
+With --delete each action is printed as it is done ("trash:", "delete:", "link:",
+or "refused:" with the reason; "would ..." with --dry-run), and a group is never
+left without a copy: a group whose every file is ticked is left alone.
+
+Exit status: 0 when the search ran (with or without duplicates) and every action
+succeeded, 1 when the output cannot be written, a saved result cannot be read or
+the archive cannot be written, 2 for bad arguments, 3 when a file was refused or
+could not be removed, 130 when stopped by Ctrl+C.
 )";
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/HashCache.h"
 
+#include "platform/KnownFolders.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -237,6 +239,11 @@ std::unique_ptr<THashCache> THashCache::Open(const std::string& file) {
     if (!db)
         return nullptr;
     return std::unique_ptr<THashCache>(new THashCache(db));
+}
+
+std::string THashCache::DefaultFile() {
+    const std::string home = platform::CacheHome();
+    return home.empty() ? std::string() : home + "/tarnwick/hashes.sqlite";
 }
 
 bool THashCache::Clear(const std::string& file) {

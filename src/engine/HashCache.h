@@ -53,6 +53,8 @@ public:
     static constexpr std::int64_t kKeepDays = 60;
     static constexpr std::int64_t kMaxEntries = 4'000'000;
 
+    /// $XDG_CACHE_HOME/tarnwick/hashes.sqlite; empty without a home folder.
+    static std::string DefaultFile();
     /// Opens (creating the file and its folder when missing) or gives null when the cache
     /// cannot be used, e.g. an unwritable folder; a search then simply reads every file.
     static std::unique_ptr<THashCache> Open(const std::string& file);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/OptionParser.h"
+#include "engine/HashCache.h"
 
 #include "../common/TempFolder.h"
 
@@ -148,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{V{"--max", "99999999T", "@"}, paError, "'99999999T'"},
         TParseCase{V{"--min", "2M", "--max", "1M", "@"}, paError, "larger than --max"},
         TParseCase{V{"--summary=yes", "@"}, paError, "takes no value"},
+        TParseCase{V{"--no-cache=1", "@"}, paError, "takes no value"},
         TParseCase{V{"--include=", "@"}, paError, "non-empty"},
         TParseCase{V{"-o", "", "@"}, paError, "file name"},
         TParseCase{V{"@/missing"}, paError, "'@/missing' does not exist"},
@@ -175,6 +177,27 @@ TEST_F(OptionParserTest, KeepsListsAndNormalisesFolders) {
     EXPECT_EQ(o.Format, ofJson);
     EXPECT_TRUE(o.Summary);
     EXPECT_EQ(o.OutputFile, "out.json");
+    EXPECT_TRUE(o.HashCache);
+    EXPECT_EQ(request.HashCacheFile, THashCache::DefaultFile());
+}
+
+TEST_F(OptionParserTest, TheCacheIsOnUnlessTheLastSwitchTurnsItOff) {
+    const struct {
+        V args;
+        bool cached;
+    } cases[] = {
+        {{"@"}, true},
+        {{"--no-cache", "@"}, false},
+        {{"--cache", "@"}, true},
+        {{"--cache", "--no-cache", "@"}, false},
+        {{"--no-cache", "--cache", "@"}, true},
+    };
+    for (const auto& c : cases) {
+        const TParseResult result = Parse(c.args);
+        ASSERT_EQ(result.Action, paRun) << result.Error;
+        EXPECT_EQ(result.Options.HashCache, c.cached) << c.args.front();
+        EXPECT_EQ(result.Options.Request().HashCacheFile.empty(), !c.cached) << c.args.front();
+    }
 }
 
 } // namespace

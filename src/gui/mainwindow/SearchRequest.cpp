@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/SearchRequest.h"
 
+#include "engine/HashCache.h"
+
 namespace {
 
 std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
@@ -33,5 +35,7 @@ std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     const TSizeRange range = SizeRangeForMode(*mode, Config.MinSize, Config.MaxSize);
     request.BeginSize = range.Begin;
     request.EndSize = range.End;
+    if (Config.HashCache)
+        request.HashCacheFile = THashCache::DefaultFile();
     return request;
 }

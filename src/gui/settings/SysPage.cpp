@@ -2,6 +2,7 @@
 #include "gui/settings/SysPage.h"
 
 #include "config/AppConfig.h"
+#include "engine/HashCache.h"
 #include "gui/settings/ColorSwatch.h"
 #include "gui/settings/PlatformDialogs.h"
 #include "gui/toolkit/ImgData.h"
@@ -44,6 +45,11 @@ void TSysPage::BuildControls() {
     lblColor = Named(new TSkinLabel, "lblColor");
     shp4 = Named(new TColorSwatch, "shp4");
     shp1 = Named(new TColorSwatch, "shp1");
+    chkHashCache = Named(
+        new TSkinCheckBox(QStringLiteral("Remember file digests to make repeated scans faster")),
+        "chkHashCache");
+    btnClearCache = Named(new TSkinButton(QStringLiteral("Clear cache"), TButtonKind::bkSecondary),
+                          "btnClearCache");
     lblBackup->setBuddy(btnFolder);
     lblCheckupdate->setBuddy(cbbUpdates);
     lblColor->setBuddy(shp4);
@@ -56,6 +62,7 @@ void TSysPage::BuildControls() {
     layout->addSpacing(4);
     layout->addWidget(BuildUpdateRow());
     layout->addWidget(BuildColorRow());
+    layout->addWidget(BuildCacheRow());
     layout->addStretch(1);
 
     connect(chkRecycleDelete, &QCheckBox::toggled, this, &TSysPage::chkRecycleDeleteChange);
@@ -63,6 +70,7 @@ void TSysPage::BuildControls() {
     connect(btnFolder, &QPushButton::clicked, this, &TSysPage::edPathRightBtnClick);
     connect(shp4, &TColorSwatch::pressed, this, [this] { shp1MouseDown(shp4); });
     connect(shp1, &TColorSwatch::pressed, this, [this] { shp1MouseDown(shp1); });
+    connect(btnClearCache, &QPushButton::clicked, this, &TSysPage::btnClearCacheClick);
 }
 
 QFrame* TSysPage::BuildBackupFrame() {
@@ -107,6 +115,16 @@ QWidget* TSysPage::BuildColorRow() {
     return row;
 }
 
+QWidget* TSysPage::BuildCacheRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(chkHashCache, 1);
+    layout->addWidget(btnClearCache);
+    return row;
+}
+
 void TSysPage::LoadSysPage() {
     chkRecycleDelete->setChecked(FConfig.RecycleDelete);
     chkAutoBackup->setChecked(FConfig.AutoBackup);
@@ -115,6 +133,7 @@ void TSysPage::LoadSysPage() {
     cbbUpdates->setCurrentIndex(FConfig.AutoUpdate);
     shp1->SetColor(ColorFromConfig(FConfig.GroupColor1));
     shp4->SetColor(ColorFromConfig(FConfig.GroupColor2));
+    chkHashCache->setChecked(FConfig.HashCache);
     chkRecycleDeleteChange();
 }
 
@@ -125,6 +144,7 @@ void TSysPage::SaveSysPage() {
     FConfig.AutoUpdate = cbbUpdates->currentIndex();
     FConfig.GroupColor1 = ColorToConfig(shp1->Color());
     FConfig.GroupColor2 = ColorToConfig(shp4->Color());
+    FConfig.HashCache = chkHashCache->isChecked();
 }
 
 void TSysPage::chkRecycleDeleteChange() {
@@ -148,6 +168,13 @@ void TSysPage::edPathRightBtnClick() {
         edPath->setText(folder);
         edPath->setCursorPosition(0);
     }
+}
+
+void TSysPage::btnClearCacheClick() {
+    // A search that runs now keeps its open database until it ends; the next one starts
+    // from an empty cache.
+    if (THashCache::Clear(THashCache::DefaultFile()))
+        btnClearCache->setEnabled(false);
 }
 
 void TSysPage::shp1MouseDown(TColorSwatch* Swatch) {

@@ -13,8 +13,9 @@ class TSkinEdit;
 class TSkinLabel;
 
 /// The page "Sys" of the settings window: deletion to the trash or permanently with a
-/// backup, the backup folder, the update frequency and the two band colours of the results
-/// list. Nothing reaches the configuration before SaveSysPage.
+/// backup, the backup folder, the update frequency, the two band colours of the results
+/// list and the hash cache. Nothing reaches the configuration before SaveSysPage; "Clear
+/// cache" acts at once, as there is nothing to keep or undo.
 class TSysPage final : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     void chkAutoBackupChange();
     void edPathRightBtnClick();
     void shp1MouseDown(TColorSwatch* Swatch);
+    void btnClearCacheClick();
 
     TSkinCheckBox* chkRecycleDelete;
     QFrame* pnlBackup;
@@ -42,12 +44,15 @@ public:
     TSkinLabel* lblColor;
     TColorSwatch* shp4;
     TColorSwatch* shp1;
+    TSkinCheckBox* chkHashCache;
+    TSkinButton* btnClearCache;
 
 private:
     void BuildControls();
     QFrame* BuildBackupFrame();
     QWidget* BuildUpdateRow();
     QWidget* BuildColorRow();
+    QWidget* BuildCacheRow();
 
     TAppConfig& FConfig;
 };
