@@ -4,13 +4,16 @@
 #include "engine/HashCache.h"
 #include "engine/Md5Context.h"
 #include "engine/ProgressPoster.h"
+#include "engine/ReadOrder.h"
 #include "platform/PinnedFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -276,7 +279,12 @@ struct TContentHasher::TKnown {
 
 TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
                                TProgressPoster& poster, unsigned threads, THashCache* cache)
-    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)), FCache(cache) {}
+    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)), FCache(cache),
+      FOwnExtents(std::make_unique<TFiemapExtentSource>()), FExtents(FOwnExtents.get()) {}
+
+void TContentHasher::SetExtentSource(TExtentSource& source) {
+    FExtents = &source;
+}
 
 TContentHasher::~TContentHasher() = default;
 
@@ -401,13 +409,7 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
 
 void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
                                  std::vector<TMd5Digest>& samples) {
-    // Folder by folder: each folder's path is then resolved once per batch, not per file.
-    std::vector<std::size_t> order(files.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return files[a]->Folder.data() < files[b]->Folder.data();
-    });
+    const std::vector<std::size_t> order = ReadingOrder(files);
     RunParallel(order.size(), 32, [&](std::size_t k) {
         const std::size_t i = order[k];
         TDuplicateFile& file = *files[i];
@@ -478,6 +480,25 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
     // Largest work first, so that the cores finish together.
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const TBucket& a, const TBucket& b) { return a.Bytes > b.Bytes; });
+}
+
+std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplicateFile*>& files) {
+    // Elsewhere folder by folder, each folder's path then resolved once per batch; on a
+    // rotating disk in the order of the data on the disk, which the reads follow.
+    std::vector<std::optional<std::uint64_t>> extents(files.size());
+    std::vector<std::size_t> wanted;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const TKnown* known = Known(*files[i]);
+        if (FExtents->Rotational(files[i]->Device) && !(known && !known->Entry.Sample.Empty()))
+            wanted.push_back(i);
+    }
+    RunParallel(wanted.size(), 64, [&](std::size_t k) {
+        const TDuplicateFile& file = *files[wanted[k]];
+        const int folder = tFolders.FolderOf(file);
+        if (folder >= 0)
+            extents[wanted[k]] = FExtents->FirstExtent(folder, file);
+    });
+    return DiskOrder(files, extents, *FExtents);
 }
 
 namespace {
@@ -652,7 +673,18 @@ private:
 } // namespace
 
 void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
+    // One whole-content stream per rotating disk: two would make its head seek between them.
+    std::map<std::uint64_t, std::unique_ptr<std::mutex>> streams;
+    for (const TBucket& bucket : buckets) {
+        const std::uint64_t device = bucket.Files.front()->Device;
+        if (!streams.contains(device) && FExtents->Rotational(device))
+            streams.emplace(device, std::make_unique<std::mutex>());
+    }
     RunParallel(buckets.size(), 1, [&](std::size_t b) {
+        const auto stream = streams.find(buckets[b].Files.front()->Device);
+        std::unique_lock<std::mutex> turn;
+        if (stream != streams.end())
+            turn = std::unique_lock(*stream->second);
         const auto& files = buckets[b].Files;
         if (FPoster.Active())
             for (TDuplicateFile* file : files)

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TExtentSource;
 class THashCache;
 class TProgressPoster;
 
@@ -50,6 +51,9 @@ public:
     /// False when a stop ended the phase early.
     bool Run(const std::vector<TDuplicateFile*>& files);
 
+    /// Where files lie on disk, for the reading order; by default the file system's answer.
+    void SetExtentSource(TExtentSource& source);
+
     /// File content bytes read by Run, and candidates answered from the cache.
     std::uint64_t BytesRead() const { return FBytesRead.load(); }
     std::uint64_t CacheHits() const { return FCacheHits.load(); }
@@ -60,6 +64,7 @@ private:
 
     void LookUp(const std::vector<TDuplicateFile*>& files);
     TKnown* Known(const TDuplicateFile& file);
+    std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
 
     bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
     void HashSamples(const std::vector<TDuplicateFile*>& files, std::vector<TMd5Digest>& samples);
@@ -79,4 +84,6 @@ private:
     std::unordered_map<const TDuplicateFile*, std::size_t> FKnownIndex;
     std::atomic<std::uint64_t> FBytesRead{0};
     std::atomic<std::uint64_t> FCacheHits{0};
+    std::unique_ptr<TExtentSource> FOwnExtents;
+    TExtentSource* FExtents;
 };
