@@ -43,6 +43,11 @@ PEERS = ["jdupes", "fdupes", "rmlint"]
 # Wall time of each mode at most this share of the fastest peer's.
 TIME_TARGETS = {"hash": 0.5, "partial": 0.4, "name": 0.25, "empty": 0.25}
 WALK_AIM = 1_000_000  # files per second for collection alone
+# A rescan through the hash cache at most this share of the empty mode's time.
+RESCAN_TARGET = 1.5
+# Cold (caches dropped): the hash mode at most this share of the fastest peer's time.
+COLD_TARGET = 0.5
+MEMORY_AIM = 120  # bytes of peak memory per file
 
 
 # ---------------------------------------------------------------------------------------------
@@ -52,7 +57,7 @@ class Command:
     """One benchmarked command: how to run it, where its output goes, how to read it."""
 
     def __init__(self, key, label, argv, output=None, stdout=None, check_argv=None,
-                 parse=None, mode=None):
+                 parse=None, mode=None, env=None, prime_argv=None, cached=False):
         self.key = key
         self.label = label
         self.argv = argv  # timed form
@@ -61,7 +66,11 @@ class Command:
         self.check_argv = check_argv or argv  # untimed form whose output is checked
         self.parse = parse
         self.mode = mode
+        self.env = env  # extra environment
+        self.prime_argv = prime_argv  # untimed run before the check run (fills a cache)
+        self.cached = cached  # a rescan through tarnwick's hash cache
         self.samples = []
+        self.cold_samples = []
         self.failure = None
         self.groups = None
 
@@ -115,16 +124,29 @@ def peer_commands(names, tree, tmp):
     return cmds
 
 
-def tarnwick_commands(cli, modes, tree, tmp):
+def tarnwick_commands(cli, modes, cache_modes, tree, tmp):
+    """Each mode without the hash cache (what a first scan costs), and the cache modes
+    again as rescans: their cache is filled by an untimed run first, in a private
+    XDG_CACHE_HOME, so the check run and the timed runs all find every digest stored."""
     cmds = []
     for mode in modes:
         text = os.path.join(tmp, f"tarnwick-{mode}.txt")
         js = os.path.join(tmp, f"tarnwick-{mode}.json")
         cmds.append(Command(
             f"tarnwick-{mode}", f"tarnwick --mode {mode}",
-            [cli, "--mode", mode, "-o", text, tree], output=text,
-            check_argv=[cli, "--mode", mode, "--format", "json", "-o", js, tree],
+            [cli, "--no-cache", "--mode", mode, "-o", text, tree], output=text,
+            check_argv=[cli, "--no-cache", "--mode", mode, "--format", "json", "-o", js, tree],
             parse=lambda c=js: parse_tarnwick(c), mode=mode))
+    for mode in cache_modes:
+        text = os.path.join(tmp, f"tarnwick-{mode}-cached.txt")
+        js = os.path.join(tmp, f"tarnwick-{mode}-cached.json")
+        env = {"XDG_CACHE_HOME": os.path.join(tmp, f"xdg-cache-{mode}")}
+        cmds.append(Command(
+            f"tarnwick-{mode}-cached", f"tarnwick --mode {mode} --cache (rescan)",
+            [cli, "--cache", "--mode", mode, "-o", text, tree], output=text,
+            check_argv=[cli, "--cache", "--mode", mode, "--format", "json", "-o", js, tree],
+            parse=lambda c=js: parse_tarnwick(c), mode=mode, env=env,
+            prime_argv=[cli, "--cache", "--mode", mode, "-o", text, tree], cached=True))
     return cmds
 
 
@@ -150,9 +172,11 @@ def run_once(cmd, argv, timeout, cwd):
             tempfile.TemporaryFile(dir=cwd) as err:
         if cmd.output and os.path.exists(cmd.output):
             os.remove(cmd.output)
+        env = dict(os.environ, **cmd.env) if cmd.env else None
         started = time.perf_counter()
         proc = subprocess.Popen([GNU_TIME, "-f", "%e %M %U %S", "-o", tf.name] + argv,
-                                stdout=out, stderr=err, cwd=cwd, start_new_session=True)
+                                stdout=out, stderr=err, cwd=cwd, start_new_session=True,
+                                env=env)
         try:
             rc = proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -190,6 +214,8 @@ def run_all(commands, args, cwd):
     for cmd in commands:
         progress(f"check run: {cmd.label}")
         try:
+            if cmd.prime_argv:
+                run_once(cmd, cmd.prime_argv, args.timeout, cwd)
             run_once(cmd, cmd.check_argv, args.timeout, cwd)
             if cmd.parse and not args.no_check:
                 cmd.groups = cmd.parse()
@@ -211,6 +237,65 @@ def run_all(commands, args, cwd):
             cmd.samples.append(s)
             progress(f"run {r + 1}/{args.runs}: {cmd.label:32} {s.wall:8.3f} s "
                      f"{s.peak_kib / 1024:8.1f} MiB")
+
+
+DROP_CACHES = "/proc/sys/vm/drop_caches"
+
+
+def drop_caches():
+    """Writes back and drops the page cache, dentries and inodes; False when not allowed."""
+    os.sync()
+    try:
+        with open(DROP_CACHES, "w") as fh:
+            fh.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+def run_cold(commands, args, cwd):
+    """Each command from a cold cache, --cold-runs times in rotation; skipped with a
+    message where the caches cannot be dropped (needs root, and not in every container)."""
+    if not drop_caches():
+        print(f"\ncold runs skipped: cannot write {DROP_CACHES} (needs root outside a "
+              "restricted container)")
+        return False
+    for r in range(args.cold_runs):
+        for cmd in commands:
+            if cmd.failure:
+                continue
+            drop_caches()
+            try:
+                s = run_once(cmd, cmd.argv, args.timeout, cwd)
+            except (RuntimeError, OSError) as e:
+                cmd.failure = str(e)
+                progress(f"  FAILED (cold): {cmd.label}: {e}")
+                continue
+            cmd.cold_samples.append(s)
+            progress(f"cold run {r + 1}/{args.cold_runs}: {cmd.label:32} {s.wall:8.3f} s")
+    return True
+
+
+def report_cold(commands, markdown):
+    rows, verdicts = [], []
+    done = [c for c in commands if c.cold_samples]
+    peers = [c for c in done if c.key in PEERS]
+    med = {c.key: statistics.median(s.wall for s in c.cold_samples) for c in done}
+    fastest = min(peers, key=lambda c: med[c.key]) if peers else None
+    for c in done:
+        ratio = med[c.key] / med[fastest.key] if fastest else None
+        target = ""
+        if c.mode == "hash" and fastest:
+            passed = ratio <= COLD_TARGET
+            verdicts.append(passed)
+            target = f"<= {COLD_TARGET:.2f}x {'PASS' if passed else 'FAIL'}"
+        rows.append([c.label, f"{med[c.key]:.3f}",
+                     f"{min(s.wall for s in c.cold_samples):.3f}",
+                     f"{ratio:.2f}" if ratio is not None else "", target])
+    if rows:
+        print("\nCold cache (page cache, dentries and inodes dropped before every run):")
+        print_table(["command", "median s", "min s", "x fastest", "target"], rows, markdown)
+    return verdicts
 
 
 def progress(text):
@@ -397,7 +482,13 @@ def agreement(commands, manifest, tree):
             text = GroupSet(parse_plain(c.output), resolver)
             ok &= compare(f"tarnwick {c.mode} json", sets[c.key], "text", text, resolver, lines)
     peers = [c for c in commands if c.key in PEERS and c.key in sets]
-    hash_cmd = next((c for c in commands if c.mode == "hash" and c.key in sets), None)
+    hash_cmd = next((c for c in commands if c.mode == "hash" and not c.cached and c.key in sets),
+                    None)
+    for c in commands:
+        plain = f"tarnwick-{c.mode}"
+        if c.cached and c.key in sets and plain in sets:
+            ok &= compare(f"tarnwick {c.mode} cache off", sets[plain], "cache on", sets[c.key],
+                          resolver, lines)
     for i, a in enumerate(peers):
         for b in peers[i + 1:]:
             ok &= compare(a.key, sets[a.key], b.key, sets[b.key], resolver, lines)
@@ -445,7 +536,13 @@ def report(commands, find_cmd, files, markdown):
         s = stats[c.key]
         ratio = s["median"] / stats[fastest.key]["median"] if fastest else None
         time_t = mem_t = ""
-        if c.mode and fastest:
+        empty = stats.get("tarnwick-empty")
+        if c.cached and empty:
+            rescan = s["median"] / empty["median"]
+            passed = rescan <= RESCAN_TARGET
+            verdicts.append(passed)
+            time_t = f"{rescan:.2f}x empty <= {RESCAN_TARGET}x {'PASS' if passed else 'FAIL'}"
+        elif c.mode and fastest and not c.cached:
             goal = TIME_TARGETS[c.mode]
             passed = ratio <= goal
             verdicts.append(passed)
@@ -470,6 +567,10 @@ def report(commands, find_cmd, files, markdown):
             pairs = ", ".join(f"{stats[c.key]['median'] / stats[p.key]['median']:.2f}x {p.key}"
                               for p in peers)
             print(f"tarnwick {c.mode}: {pairs}")
+    if files:
+        per_file = ", ".join(f"{c.key} {stats[c.key]['peak_mib'] * 2**20 / files:.0f}"
+                             for c in commands if c.key in stats)
+        print(f"peak memory per file (bytes; aim {MEMORY_AIM} for tarnwick): {per_file}")
     walk = stats.get("tarnwick-empty")
     base = stats.get("find")
     if walk and base:
@@ -594,6 +695,12 @@ def main():
                         help="untimed runs per command before timing (the first is checked)")
     parser.add_argument("--modes", default=",".join(MODES))
     parser.add_argument("--peers", default=",".join(PEERS))
+    parser.add_argument("--cache-modes", default="hash,partial",
+                        help="modes also timed as rescans through the hash cache")
+    parser.add_argument("--cold-runs", type=int, default=0,
+                        help="runs per command from a cold cache (drops the caches; root)")
+    parser.add_argument("--cold-modes", default="hash,partial",
+                        help="tarnwick modes in the cold runs (the peers always run)")
     parser.add_argument("--timeout", type=float, default=1800, help="seconds per run")
     parser.add_argument("--no-check", action="store_true", help="skip the agreement checks")
     parser.add_argument("--no-warm", action="store_true", help="skip reading the tree first")
@@ -625,7 +732,8 @@ def main():
     cli = resolve_cli(args.cli)
     commands = peer_commands(peers, args.tree, tmp)
     if cli:
-        commands += tarnwick_commands(cli, modes, args.tree, tmp)
+        cache_modes = [m for m in args.cache_modes.split(",") if m in MODES]
+        commands += tarnwick_commands(cli, modes, cache_modes, args.tree, tmp)
     else:
         progress(f"note: {args.cli} not found: timing the peers only")
     find_cmd = find_command(args.tree)
@@ -653,6 +761,13 @@ def main():
 
     run_all(timed, args, tmp)
     stats = report(commands, find_cmd, count, args.markdown)
+    if args.cold_runs > 0:
+        cold_modes = [m for m in args.cold_modes.split(",") if m]
+        cold = [c for c in commands if c.key in PEERS or (c.mode in cold_modes and not c.cached)]
+        if run_cold(cold, args, tmp):
+            verdicts = report_cold(cold, args.markdown)
+            if verdicts:
+                print(f"cold targets met: {sum(verdicts)} of {len(verdicts)}")
     ok = True
     if not args.no_check:
         ok = agreement(commands, manifest, args.tree)
@@ -663,6 +778,7 @@ def main():
         with open(args.json, "w") as out:
             json.dump({"tree": args.tree, "files": count, "runs": args.runs,
                        "commands": {c.key: {"label": c.label, "argv": c.argv,
+                                            "cold": [x.wall for x in c.cold_samples],
                                             **stats.get(c.key, {})}
                                     for c in commands + [find_cmd]}}, out, indent=1)
     if tmp_owner:
