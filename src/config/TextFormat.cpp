@@ -51,7 +51,8 @@ std::string FormatFileSize(std::int64_t Size, const platform::TNumberSeparators&
         // The magnitude of the smallest 64-bit number does not fit a signed one.
         const std::uint64_t magnitude =
             Size < 0 ? 0 - static_cast<std::uint64_t>(Size) : static_cast<std::uint64_t>(Size);
-        return (Size < 0 ? "-" : "") + GroupThousands(magnitude, Separators.Thousands) + " Bytes";
+        return (Size < 0 ? "-" : "") + GroupThousands(magnitude, Separators.Thousands) +
+               (magnitude == 1 ? " Byte" : " Bytes");
     }
     for (const TSizeUnit& unit : kUnits)
         if (Size < unit.Limit)

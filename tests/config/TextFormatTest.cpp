@@ -26,7 +26,7 @@ TEST_P(FormatFileSizeTest, UsesTheLocaleSeparators) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatFileSizeTest,
-    ::testing::Values(TSizeCase{0, "0 Bytes", "0 Bytes"}, TSizeCase{1, "1 Bytes", "1 Bytes"},
+    ::testing::Values(TSizeCase{0, "0 Bytes", "0 Bytes"}, TSizeCase{1, "1 Byte", "1 Byte"},
                       TSizeCase{1023, "1,023 Bytes", "1.023 Bytes"},
                       TSizeCase{1024, "1.00 KB", "1,00 KB"}, TSizeCase{1536, "1.50 KB", "1,50 KB"},
                       TSizeCase{1048575, "1,024.00 KB", "1.024,00 KB"},
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TSizeCase{1099511627776, "1.00 TB", "1,00 TB"},
                       TSizeCase{5 * 1024 + 5, "5.00 KB", "5,00 KB"}, // 5.0048...
                       TSizeCase{5 * 1024 + 6, "5.01 KB", "5,01 KB"}, // 5.0058...
-                      TSizeCase{-5, "-5 Bytes", "-5 Bytes"},
+                      TSizeCase{-5, "-5 Bytes", "-5 Bytes"}, TSizeCase{-1, "-1 Byte", "-1 Byte"},
                       TSizeCase{-1234567, "-1,234,567 Bytes", "-1.234.567 Bytes"},
                       TSizeCase{INT64_MIN, "-9,223,372,036,854,775,808 Bytes",
                                 "-9.223.372.036.854.775.808 Bytes"},
