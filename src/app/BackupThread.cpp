@@ -4,6 +4,8 @@
 #include "app/BackupArchive.h"
 #include "app/DeleteLog.h"
 #include "app/FileRemoval.h"
+#include "app/ProtectedFolders.h"
+#include "app/TemporaryNames.h"
 #include "config/LangText.h"
 #include "platform/LocalTime.h"
 
@@ -15,7 +17,21 @@ TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
                              TDeleteStatusHandler Status, TDeleteLog* Log)
     : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log),
       FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete), FWithdrawn(FRows.size(), false),
-      FLeftOut(FRows.size()) {}
+      FRefused(FRows.size(), false), FLeftOut(FRows.size()) {
+    // Unchecked, they count as the copies they are: kept.
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        TItemRow& row = FRows[i];
+        if (!row.Checked || row.Hidden) {
+            row.Checked = false;
+            continue;
+        }
+        if (row.Protected ||
+            InProtectedFolder(row.DupFile->FileName(), FOptions.ProtectedFolders)) {
+            FRefused[i] = true;
+            row.Checked = false;
+        }
+    }
+}
 
 int TBackupThread::Send(const TDeleteStatus& Status) {
     return FStatus ? FStatus(Status) : faContinue;
@@ -31,9 +47,11 @@ std::int64_t TBackupThread::PendingCount() const {
 void TBackupThread::Execute() {
     FScuess = true;
     Send({.Code = dsRunStart});
-    if (FGuard.ComparesFirst())
+    // A link needs the same content in any case: there is nothing to ask.
+    if (FGuard.ComparesFirst() && !FOptions.HardLink)
         CompareWithKeptCopies();
-    if (!FStop.load() && !FOptions.RecycleDelete && FOptions.AutoBackup)
+    if (!FStop.load() && !FOptions.RecycleDelete && FOptions.AutoBackup && !FOptions.HardLink &&
+        !FOptions.DryRun)
         FScuess = BackupCheckedFiles();
     if (FScuess && !FStop.load())
         DeleteCheckedFiles();
@@ -141,19 +159,32 @@ bool TBackupThread::CreateDeletedList() {
 }
 
 void TBackupThread::DeleteCheckedFiles() {
-    Send({.Code = dsDeleteStart, .Count = PendingCount()});
+    std::int64_t refused = 0;
+    for (const bool r : FRefused)
+        refused += r ? 1 : 0;
+    Send({.Code = dsDeleteStart, .Count = PendingCount() + refused});
     bool ask = true;
     for (std::size_t i = 0; i < FRows.size() && !FStop.load(); ++i) {
+        const std::string path = FRows[i].DupFile->FileName();
+        if (FRefused[i]) {
+            ++FFailed;
+            Send({.Code = dsDeleteFile,
+                  .Index = static_cast<std::int64_t>(i),
+                  .Path = path,
+                  .Deleted = false,
+                  .Reason = RefusalText({rfProtected, 0})});
+            continue;
+        }
         if (!Pending(i))
             continue;
         platform::TPinnedFile pinned;
         const TGuardResult guard = FLeftOut[i] ? *FLeftOut[i] : FGuard.Check(FRows, i, pinned);
         TAttempt attempt = DeleteOne(i, guard, pinned);
         const bool goOn = attempt.Ok || AskAboutFailure(i, attempt, pinned, ask);
-        FRows[i].Deleted = attempt.Ok;
-        const std::string path = FRows[i].DupFile->FileName();
-        if (FLog)
-            FLog->WriteDeleteLog(path, attempt.Ok);
+        if (!FOptions.DryRun)
+            FRows[i].Deleted = attempt.Ok;
+        if (FLog && !FOptions.DryRun)
+            FLog->WriteDeleteLog(path, attempt.Ok, attempt.Target);
         const bool recorded = !attempt.Removed || !FDeletedList || FDeletedList->Append(path);
         if (attempt.Ok)
             ++FSucceeded;
@@ -164,7 +195,10 @@ void TBackupThread::DeleteCheckedFiles() {
         Send({.Code = dsDeleteFile,
               .Index = static_cast<std::int64_t>(i),
               .Path = path,
-              .Deleted = attempt.Ok});
+              .Deleted = attempt.Ok,
+              .Reason = attempt.Reason,
+              .SystemError = attempt.Error,
+              .Target = attempt.Target});
         if (!recorded) {
             DeletedListFailed();
             break;
@@ -188,11 +222,15 @@ void TBackupThread::DeletedListFailed() {
 
 TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuardResult& Guard,
                                                  const platform::TPinnedFile& File) {
-    const bool recycle = FOptions.RecycleDelete;
-    if (Guard.Refusal == rfGone && !recycle)
+    if (FOptions.HardLink && Guard.Refusal == rfNone)
+        return LinkOne(Index, File);
+    const bool recycle = FOptions.RecycleDelete && !FOptions.HardLink;
+    if (Guard.Refusal == rfGone && !recycle && !FOptions.HardLink)
         return TAttempt::Done(false); // already gone: as good as deleted
     if (Guard.Refusal != rfNone)
         return TAttempt::Failed(RefusalText(Guard), Guard.Refusal == rfGone ? ENOENT : Guard.Error);
+    if (FOptions.DryRun)
+        return TAttempt::Done(false);
     const TRemoveResult result = recycle
                                      ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName())
                                      : DeleteFileDirect(File);
@@ -207,6 +245,31 @@ TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuard
     if (result.Error == ESTALE)
         return TAttempt::Failed(RefusalText({rfChanged, 0}), 0);
     return TAttempt::Failed(std::strerror(result.Error), result.Error);
+}
+
+TBackupThread::TAttempt TBackupThread::LinkOne(std::size_t Index,
+                                               const platform::TPinnedFile& File) {
+    platform::TPinnedFile kept;
+    std::size_t keptRow = 0;
+    const TGuardResult target = FGuard.LinkTarget(FRows, Index, File, kept, keptRow);
+    if (target.Refusal != rfNone)
+        return TAttempt::Failed(RefusalText(target), target.Error);
+    TAttempt attempt = TAttempt::Done(false);
+    attempt.Target = FRows[keptRow].DupFile->FileName();
+    if (FOptions.DryRun)
+        return attempt;
+    const int error = platform::ReplaceWithLink(kept, File, LinkTempPrefix(::getpid()));
+    if (error == 0)
+        return attempt;
+    TAttempt failed;
+    if (error == EXDEV)
+        failed = TAttempt::Failed(RefusalText({rfOtherFileSystem, 0}), 0);
+    else if (error == ESTALE)
+        failed = TAttempt::Failed(RefusalText({rfChanged, 0}), 0);
+    else
+        failed = TAttempt::Failed(std::strerror(error), error);
+    failed.Target = attempt.Target;
+    return failed;
 }
 
 bool TBackupThread::AskAboutFailure(std::size_t Index, TAttempt& Attempt,

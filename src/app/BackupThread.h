@@ -31,6 +31,12 @@ class TDeleteLog;
 /// each file it removed, logs every attempt and reports the totals. Stop (from any thread)
 /// ends the run early without harm: a backup in progress is abandoned, leaving no archive,
 /// and nothing is deleted after it.
+///
+/// Hidden rows are never touched, and neither is a checked row in a protected folder (by its
+/// flag or by the options' folders): that one is reported as refused. Both count as copies
+/// kept. With HardLink each checked file becomes a hard link to a kept copy of its group
+/// instead (TDeleteGuard::LinkTarget, platform::ReplaceWithLink), without an archive, since
+/// no content goes. A dry run makes every check and reports, but changes nothing.
 class TBackupThread final {
 public:
     /// Rows: the whole list in list order (the unchecked rows are the copies kept). Log may
@@ -61,10 +67,11 @@ private:
         std::string Reason;
         int Error = 0;
         bool NoTrash = false; ///< the trash failed: its mount has none
+        std::string Target;   ///< the kept copy a link leads to
 
-        static TAttempt Done(bool Removed) { return {true, Removed, {}, 0, false}; }
+        static TAttempt Done(bool Removed) { return {true, Removed, {}, 0, false, {}}; }
         static TAttempt Failed(std::string Reason, int Error, bool NoTrash = false) {
-            return {false, false, std::move(Reason), Error, NoTrash};
+            return {false, false, std::move(Reason), Error, NoTrash, {}};
         }
     };
 
@@ -75,6 +82,7 @@ private:
     void DeleteCheckedFiles();
     TAttempt DeleteOne(std::size_t Index, const TGuardResult& Guard,
                        const platform::TPinnedFile& File);
+    TAttempt LinkOne(std::size_t Index, const platform::TPinnedFile& File);
     /// False when the user stopped the run; Attempt becomes the permanent deletion when the
     /// user chose one for a file that had no trash.
     bool AskAboutFailure(std::size_t Index, TAttempt& Attempt, const platform::TPinnedFile& File,
@@ -92,6 +100,8 @@ private:
     std::atomic<bool> FStop{false};
     TDeleteGuard FGuard;
     std::vector<bool> FWithdrawn;
+    /// Checked rows in a protected folder: refused, never tried.
+    std::vector<bool> FRefused;
     /// Why the backup left a row out; such a row is not deleted.
     std::vector<std::optional<TGuardResult>> FLeftOut;
     std::optional<TDeletedList> FDeletedList;

@@ -195,6 +195,62 @@ TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::siz
     return {rfKeptCopyChanged, 0};
 }
 
+TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_t Index,
+                                      const platform::TPinnedFile& File,
+                                      platform::TPinnedFile& Kept, std::size_t& KeptRow) {
+    const std::uint32_t group = Rows[Index].Group;
+    std::size_t first = Index;
+    while (first > 0 && Rows[first - 1].Group == group)
+        --first;
+    const platform::TFileIdentity self = platform::IdentityOf(File.Stat);
+    bool anyKept = false, otherDevice = false, differs = false;
+    int readError = 0;
+    for (std::size_t i = first; i < Rows.size() && Rows[i].Group == group; ++i) {
+        if (Rows[i].Checked || Rows[i].Deleted)
+            continue;
+        anyKept = true;
+        const TDuplicateFile& record = *Rows[i].DupFile;
+        platform::TPinnedFile kept = platform::PinFile(record.FileName(), ScannedIdentity(record));
+        if (!kept.Ok() || !AsScanned(kept.Stat, record) || platform::IdentityOf(kept.Stat) == self)
+            continue;
+        if (kept.Stat.st_dev != File.Stat.st_dev) {
+            otherDevice = true;
+            continue;
+        }
+        int error = 0;
+        std::optional<bool> same;
+        if (FMode == dtMd5 && FVerify) {
+            // Check has confirmed the file's own digest; the kept copy's is read once per state.
+            const std::optional<TMd5Digest> digest = Digest(kept, true, error);
+            if (digest)
+                same = *digest == Rows[Index].DupFile->Md5;
+        } else {
+            same = SameContent(File, kept, error);
+        }
+        if (!same) {
+            if (error == ESTALE && Moved(File))
+                return {rfChanged, 0};
+            if (error != ESTALE)
+                readError = error;
+            continue;
+        }
+        if (!*same) {
+            differs = true;
+            continue;
+        }
+        Kept = std::move(kept);
+        KeptRow = i;
+        return {};
+    }
+    if (differs)
+        return {rfContentDiffers, 0};
+    if (readError)
+        return {rfUnreadable, readError};
+    if (otherDevice)
+        return {rfOtherFileSystem, 0};
+    return {anyKept ? rfKeptCopyChanged : rfNoKeptCopy, 0};
+}
+
 std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File, bool Whole,
                                                int& Error) {
     const TStateKey key = KeyOf(File.Stat);
@@ -294,6 +350,16 @@ std::string RefusalText(const TGuardResult& Result) {
     case rfKeptCopyChanged:
         return GetLangText("Message", "KeptCopyChanged",
                            "The copy that is kept has changed or is gone");
+    case rfOtherFileSystem:
+        return GetLangText("Message", "KeptCopyOtherFileSystem",
+                           "The copy that is kept lies on another file system, which a hard "
+                           "link cannot reach");
+    case rfNoKeptCopy:
+        return GetLangText("Message", "NoKeptCopyToLink",
+                           "No copy of its group is kept to link to");
+    case rfProtected:
+        return GetLangText("Message", "FileInProtectedFolder",
+                           "The file lies in a protected folder");
     case rfGone:
     case rfUnreadable:
         break;

@@ -25,6 +25,9 @@ enum TRefusal {
     rfContentDiffers,  ///< its whole content differs from every copy that is kept
     rfKeptCopyChanged, ///< the group keeps copies, but none of them is still as scanned
     rfUnreadable,      ///< reading it (or a kept copy) for the comparison failed
+    rfOtherFileSystem, ///< a hard link: every kept copy lies on another file system
+    rfNoKeptCopy,      ///< a hard link: its group keeps no copy to link to
+    rfProtected,       ///< it lies in a protected folder
 };
 
 struct TGuardResult {
@@ -63,6 +66,14 @@ public:
     /// through it.
     TGuardResult Check(std::span<const TItemRow> Rows, std::size_t Index,
                        platform::TPinnedFile& File);
+
+    /// For a file that passed Check, to become a hard link: the first kept copy of its group
+    /// that is still as scanned, on the same device, and holds the same whole content (its
+    /// digest in the whole-MD5 mode with verification on, else compared byte by byte), pinned
+    /// into Kept in the state in which its content was confirmed, its row into KeptRow.
+    TGuardResult LinkTarget(std::span<const TItemRow> Rows, std::size_t Index,
+                            const platform::TPinnedFile& File, platform::TPinnedFile& Kept,
+                            std::size_t& KeptRow);
 
     /// True when a run compares the checked files with their kept copies before it starts,
     /// to ask about those that differ: the name mode with verification on.

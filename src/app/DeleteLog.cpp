@@ -151,11 +151,13 @@ std::string TDeleteLog::GetLogFileName(double Day) const {
     return FFolder + DateText(DecodeDateTime(Day)) + ".txt";
 }
 
-std::string TDeleteLog::LogLine(double When, const std::string& Path, bool Succeeded) const {
+std::string TDeleteLog::LogLine(double When, const std::string& Path, bool Succeeded,
+                                const std::string& LinkTarget) const {
     const TDateTimeParts parts = DecodeDateTime(When);
     return DateText(parts) + " " + TwoDigits(parts.Hour) + FTimeSeparator +
            TwoDigits(parts.Minute) + FTimeSeparator + TwoDigits(parts.Second) +
-           " File:" + EscapedLogText(Path) + " DelSuccess:" + (Succeeded ? "True" : "False");
+           " File:" + EscapedLogText(Path) + " DelSuccess:" + (Succeeded ? "True" : "False") +
+           (LinkTarget.empty() ? std::string() : " Link:" + EscapedLogText(LinkTarget));
 }
 
 void TDeleteLog::LoadTodayLog() {
@@ -175,14 +177,15 @@ void TDeleteLog::LoadTodayLog() {
     FLines = SplitLines(bytes);
 }
 
-void TDeleteLog::WriteDeleteLog(const std::string& Path, bool Succeeded) {
+void TDeleteLog::WriteDeleteLog(const std::string& Path, bool Succeeded,
+                                const std::string& LinkTarget) {
     const std::lock_guard lock(FLock);
     const double now = FNow();
     if (DecodeDateTime(now).DayNumber != DecodeDateTime(FLogDay).DayNumber) {
         FLines.clear();
         FLogDay = now;
     }
-    std::string line = LogLine(now, Path, Succeeded);
+    std::string line = LogLine(now, Path, Succeeded, LinkTarget);
     FLines.push_back(line);
     FWaiting.push_back({now, std::move(line)});
     WriteWaitingLocked();

@@ -27,8 +27,10 @@ public:
     /// Reads today's file, when there is one, into LogList.
     void LoadTodayLog();
     /// Appends "yyyy-mm-dd hh:mm:ss File:<Path> DelSuccess:True|False" to the file of the
-    /// attempt's day, after any line an earlier failure left waiting.
-    void WriteDeleteLog(const std::string& Path, bool Succeeded);
+    /// attempt's day, after any line an earlier failure left waiting. An attempt to replace
+    /// the file by a hard link to LinkTarget adds " Link:<LinkTarget>".
+    void WriteDeleteLog(const std::string& Path, bool Succeeded,
+                        const std::string& LinkTarget = {});
     /// Appends the lines that failed to reach their file; true when none is left waiting.
     bool Flush();
 
@@ -43,7 +45,8 @@ public:
     std::vector<std::string> LogList() const;
 
     /// The line for one attempt at a given time, with the time separator in use.
-    std::string LogLine(double When, const std::string& Path, bool Succeeded) const;
+    std::string LogLine(double When, const std::string& Path, bool Succeeded,
+                        const std::string& LinkTarget = {}) const;
 
 private:
     struct TWaitingLine {

@@ -24,4 +24,7 @@ struct TDeleteOptions {
     bool HardLink = false;
     /// Anything under these folders is refused by the run, whatever the rows say.
     std::vector<std::string> ProtectedFolders;
+    /// Every check is made and reported as in a real run, but nothing is archived, deleted,
+    /// linked or logged.
+    bool DryRun = false;
 };

@@ -56,6 +56,8 @@ struct TDeleteStatus {
     int SystemError = 0;
     bool NoTrash = false; ///< dsDeleteFailed: the trash failed for want of a trash on its mount
     std::vector<std::string> Paths{}; ///< the files of dsContentDiffers, in list order
+    /// dsDeleteFile of a hard-link run: the kept copy the file was (or would be) linked to.
+    std::string Target{};
 };
 
 /// Receives each report on the deletion worker and blocks it until the window has handled

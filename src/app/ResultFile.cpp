@@ -2,15 +2,85 @@
 #include "app/ResultFile.h"
 
 #include "app/ProtectedFolders.h"
+#include "cli/IsoDateTime.h"
+#include "cli/ResultJson.h"
+#include "platform/AtomicFile.h"
+#include "platform/LocalTime.h"
+#include "platform/PinnedFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+// A result of a whole disk is a few hundred megabytes of JSON; far more is not a result.
+constexpr std::size_t kMaxResultFile = std::size_t{4} << 30;
+
+double CreationTime(const struct statx& St) {
+    // As the scan takes it: the birth time, else the change time.
+    if ((St.stx_mask & STATX_BTIME) && St.stx_btime.tv_sec != 0)
+        return platform::UnixToLocalDateTime(St.stx_btime.tv_sec, St.stx_btime.tv_nsec);
+    return platform::UnixToLocalDateTime(St.stx_ctime.tv_sec, St.stx_ctime.tv_nsec);
+}
+
+// Looks at the file again, without following links: true when it is still the regular file
+// that was saved (device and inode when known, size, and both times to the second); then the
+// record takes its exact identity and times, those the deletion's checks compare with.
+bool StillAsSaved(const resultjson::TFileEntry& Entry, TDuplicateFile& Record) {
+    const platform::TFileIdentity expected{Entry.Device.value_or(0), Entry.Inode.value_or(0)};
+    const platform::TPinnedFile pinned = platform::PinFile(Entry.Path, expected);
+    if (!pinned.Ok())
+        return false;
+    struct statx st {};
+    if (::statx(pinned.Folder.Get(), pinned.Name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_BASIC_STATS | STATX_BTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode))
+        return false;
+    const std::uint64_t device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    if (device != static_cast<std::uint64_t>(pinned.Stat.st_dev) ||
+        st.stx_ino != pinned.Stat.st_ino)
+        return false; // replaced between the two looks
+    const double lastTime =
+        platform::UnixToLocalDateTime(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    const double createTime = CreationTime(st);
+    if (static_cast<std::int64_t>(st.stx_size) != Entry.Size ||
+        IsoDateTime(lastTime) != Entry.Modified ||
+        (!Entry.Created.empty() && IsoDateTime(createTime) != Entry.Created))
+        return false;
+    Record.Device = device;
+    Record.Inode = st.stx_ino;
+    Record.LastTime = lastTime;
+    Record.CreateTime = createTime;
+    return true;
+}
+
+} // namespace
 
 bool SaveResultFile(const std::string& Path, std::span<const TItemRow> Rows, TDuplicateType Mode,
                     const std::vector<std::string>& ProtectedFolders, std::string& Error) {
-    (void)Path;
-    (void)Rows;
-    (void)Mode;
-    (void)ProtectedFolders;
-    Error = "not available yet";
-    return false;
+    nlohmann::ordered_json document = {{"mode", resultjson::ModeName(Mode)}};
+    if (!ProtectedFolders.empty()) {
+        auto folders = nlohmann::ordered_json::array();
+        for (const std::string& folder : ProtectedFolders)
+            folders.push_back(resultjson::PathJson(folder));
+        document["protected"] = std::move(folders);
+    }
+    auto groups = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < Rows.size(); ++i) {
+        if (i == 0 || Rows[i].Group != Rows[i - 1].Group)
+            groups.push_back(nlohmann::ordered_json::array());
+        groups.back().push_back(
+            resultjson::FileJson(*Rows[i].DupFile, Mode, Rows[i].Checked && !Rows[i].Protected));
+    }
+    document["groups"] = std::move(groups);
+    if (!platform::WriteFileAtomically(Path, resultjson::Dump(document) + "\n")) {
+        Error = Path + ": " + std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    return true;
 }
 
 std::vector<TItemRow> TLoadedResult::ItemRows() const {
@@ -31,8 +101,51 @@ std::vector<TItemRow> TLoadedResult::ItemRows() const {
 }
 
 bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Error) {
-    (void)Path;
     Out = TLoadedResult();
-    Error = "not available yet";
-    return false;
+    std::string text;
+    switch (platform::ReadWholeFile(Path, kMaxResultFile, text)) {
+    case platform::TReadResult::rrOk:
+        break;
+    case platform::TReadResult::rrMissing:
+        Error = Path + ": " + std::strerror(ENOENT);
+        return false;
+    case platform::TReadResult::rrFailed:
+        Error = Path + ": " + std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    resultjson::TDocument document;
+    if (!resultjson::ParseDocument(text, document, Error)) {
+        Error = Path + ": " + Error;
+        return false;
+    }
+    text = std::string();
+    TLoadedResult loaded;
+    loaded.Mode = document.Mode;
+    loaded.ProtectedFolders = document.Protected;
+    std::uint32_t order = 0;
+    for (const std::vector<resultjson::TFileEntry>& group : document.Groups) {
+        if (group.empty())
+            continue;
+        TDuplicateGroup& files = loaded.Result.emplace_back();
+        for (const resultjson::TFileEntry& entry : group) {
+            const auto [folder, name] = platform::SplitFolderName(entry.Path);
+            TDuplicateFile& record = loaded.Records.emplace_back();
+            record.Folder = loaded.Folders.emplace_back(folder);
+            record.Name = loaded.Names.emplace_back(name).c_str();
+            record.FileSize = entry.Size;
+            record.LastTime = ParseIsoDateTime(entry.Modified).value_or(0);
+            record.CreateTime = ParseIsoDateTime(entry.Created).value_or(0);
+            record.Device = entry.Device.value_or(0);
+            record.Inode = entry.Inode.value_or(0);
+            record.Order = order++;
+            record.Md5 = resultjson::DigestOfText(entry.Md5);
+            record.bDel = false;
+            const bool same = StillAsSaved(entry, record);
+            files.push_back(&record);
+            loaded.Changed.push_back(!same);
+            loaded.Checked.push_back(same && entry.Checked);
+        }
+    }
+    Out = std::move(loaded);
+    return true;
 }

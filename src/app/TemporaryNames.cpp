@@ -81,3 +81,7 @@ pid_t RestoreJournalOwner(std::string_view Name) {
     const pid_t pid = LeadingPid(Name.substr(kJournalPrefix.size()), rest);
     return rest == kJournalSuffix ? pid : 0;
 }
+
+std::string LinkTempPrefix(pid_t Owner) {
+    return ".trk-link-" + std::to_string(Owner) + "-";
+}

@@ -14,6 +14,10 @@ std::string RestoreTempPrefix(pid_t Owner);
 /// The writer of a restore temporary ".trk-restore-<pid>-XXXXXX"; 0 for any other name.
 pid_t RestoreTempOwner(std::string_view Name);
 
+/// ".trk-link-<Owner>-": a hard link's temporary name beside the copy it replaces, followed by
+/// six random letters or digits. A leftover is only a second name of a kept copy.
+std::string LinkTempPrefix(pid_t Owner);
+
 /// "<Archive>.part.<Owner>": the backup archive before it is complete. The ZIP library writes
 /// it through a temporary of its own, "<Archive>.part.<Owner>.XXXXXX".
 std::string BackupTempName(const std::string& Archive, pid_t Owner);

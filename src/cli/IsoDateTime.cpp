@@ -24,3 +24,22 @@ std::string IsoDateTime(TDateTime value) {
                   int(second / 60 % 60), int(second % 60));
     return text;
 }
+
+std::optional<TDateTime> ParseIsoDateTime(std::string_view text) {
+    int year = 0;
+    unsigned month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
+    const std::string copy(text);
+    char tail = 0;
+    if (copy.size() != 19 || std::sscanf(copy.c_str(), "%4d-%2u-%2uT%2d:%2d:%2d%c", &year, &month,
+                                         &day, &hour, &minute, &second, &tail) != 6)
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                              std::chrono::day{day}};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 ||
+        second < 0)
+        return std::nullopt;
+    const auto days = (sys_days{date} - sys_days{1899y / December / 30}).count();
+    return static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
+}

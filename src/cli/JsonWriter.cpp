@@ -1,37 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/JsonWriter.h"
 
-#include "cli/IsoDateTime.h"
-
-#include <nlohmann/json.hpp>
-
-namespace {
-
-std::string Dump(const nlohmann::ordered_json& value) {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-} // namespace
+#include "cli/ResultJson.h"
 
 void TJsonWriter::Write(std::ostream& out, const TResultReport& report) {
-    out << "{\"mode\":" << Dump(CliModeName(report.Mode)) << ",\"groups\":[";
+    const TDuplicateType mode = resultjson::ModeOfName(CliModeName(report.Mode)).value_or(dtMd5);
+    out << "{\"mode\":" << resultjson::Dump(resultjson::ModeName(mode));
+    if (!report.Protected.empty()) {
+        auto folders = nlohmann::ordered_json::array();
+        for (const std::string& folder : report.Protected)
+            folders.push_back(resultjson::PathJson(folder));
+        out << ",\"protected\":" << resultjson::Dump(folders);
+    }
+    out << ",\"groups\":[";
+    std::size_t row = 0;
     bool first = true;
     for (const TDuplicateGroup& group : report.Groups) {
         if (!first)
             out << ',';
         first = false;
-        out << Dump(GroupJson(group, report.Mode));
+        auto files = nlohmann::ordered_json::array();
+        for (const TDuplicateFile* file : group) {
+            std::optional<bool> checked;
+            if (report.Checked)
+                checked = row < report.Checked->size() && (*report.Checked)[row];
+            files.push_back(resultjson::FileJson(*file, mode, checked));
+            ++row;
+        }
+        out << resultjson::Dump(files);
     }
     out << "]}\n";
-}
-
-nlohmann::ordered_json TJsonWriter::GroupJson(const TDuplicateGroup& group, TCliMode mode) {
-    auto files = nlohmann::ordered_json::array();
-    for (const TDuplicateFile* file : group)
-        files.push_back({{"path", file->FileName()},
-                         {"size", file->FileSize},
-                         {"modified", IsoDateTime(file->LastTime)},
-                         {"created", IsoDateTime(file->CreateTime)},
-                         {"md5", Md5Text(*file, mode)}});
-    return files;
 }

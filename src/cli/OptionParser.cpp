@@ -319,7 +319,9 @@ std::string TOptionParser::AbsolutePath(const std::string& path) {
 
 std::string TOptionParser::HelpText() {
     return R"(Usage: tarnwick-cli [OPTION]... FOLDER...
-Finds duplicate files in the given folders and prints them in groups.
+  or:  tarnwick-cli [OPTION]... --from-json FILE
+Finds duplicate files in the given folders and prints them in groups; ticks
+and acts on them when asked to.
 
 Comparison:
   --mode MODE         name     same file name (ASCII letters without case) and size

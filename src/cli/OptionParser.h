@@ -49,6 +49,8 @@ private:
     bool ApplyEnum(std::string_view name, const std::string& value);
     bool ApplySize(std::string_view name, const std::string& value, std::int64_t& size);
     bool ApplyList(std::string_view name, const std::string& value);
+    bool ApplyAction(std::string_view name, const std::string& value);
+    bool CheckActions();
     bool AddLocation(const std::string& arg);
     bool CheckSizes();
     bool Fail(std::string message);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 /// What a writer reports on: the engine's groups and the facts of the run.
 struct TResultReport {
@@ -16,6 +17,10 @@ struct TResultReport {
     std::int64_t FilesCollected = 0;
     double ElapsedSeconds = 0;
     bool Stopped = false; ///< the user stopped the search: the groups may be incomplete
+    /// Per file, the groups' files one after another: ticked by a selection. None: no
+    /// selection was made.
+    const std::vector<bool>* Checked = nullptr;
+    std::vector<std::string> Protected{}; ///< the protected folders, when any were given
 };
 
 /// One output format. Writers keep the engine's order of groups and of files in a group,

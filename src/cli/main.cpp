@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwick-cli: the duplicate search for scripts, servers and benchmarks.
+#include "cli/ActionRun.h"
 #include "cli/OptionParser.h"
 #include "cli/OutputTarget.h"
 #include "cli/ResultWriter.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     if (parsed.Action == paError)
         return Fail(kExitUsage, parsed.Error + "\nTry 'tarnwick-cli --help' for more information.");
     const TCliOptions& options = parsed.Options;
+    if (options.Acting()) {
+        InitEnvStrings();
+        return TActionRun(options).Run();
+    }
     TOutputTarget output(options.OutputFile);
     if (!output.CanWrite())
         return Fail(kExitFailure, output.Error());

@@ -2,8 +2,10 @@
 #include "platform/PinnedFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -65,6 +67,56 @@ TUniqueFd OpenWithOpenat2(std::string_view path, bool& unsupported) {
     const long fd = ::syscall(SYS_openat2, AT_FDCWD, text.c_str(), &how, sizeof how);
     unsupported = fd < 0 && (errno == ENOSYS || errno == EPERM);
     return TUniqueFd(static_cast<int>(fd));
+}
+
+bool SameTime(const struct timespec& A, const struct timespec& B) {
+    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+}
+
+// Still the pinned file with the pinned content: any write moves the modification time.
+bool Unwritten(const struct stat& Now, const struct stat& Pinned) {
+    return S_ISREG(Now.st_mode) && IdentityOf(Now) == IdentityOf(Pinned) &&
+           Now.st_size == Pinned.st_size && SameTime(Now.st_mtim, Pinned.st_mtim);
+}
+
+std::string RandomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(::rand());
+    std::string suffix;
+    for (const unsigned char b : bytes)
+        suffix += kLetters[b % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// Links the file open at Fd into Folder under a free name; the name, or empty with errno.
+std::string LinkUnderFreeName(int Fd, int Folder, std::string_view TempPrefix) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = std::string(TempPrefix) + RandomSuffix();
+        // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH on older kernels; the descriptor's entry in
+        // /proc links the same file without it.
+        if (::linkat(Fd, "", Folder, name.c_str(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno == ENOENT || errno == EPERM) {
+            char proc[64];
+            std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", Fd);
+            if (::linkat(AT_FDCWD, proc, Folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Removes Name from Folder when it still holds the file of identity Id.
+void RemoveIfStill(int Folder, const std::string& Name, const TFileIdentity& Id) {
+    struct stat st {};
+    if (::fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(st) == Id)
+        ::unlinkat(Folder, Name.c_str(), 0);
 }
 
 } // namespace
@@ -168,6 +220,63 @@ int UnlinkPinned(const TPinnedFile& File) {
     if (IdentityOf(st) != IdentityOf(File.Stat))
         return ESTALE;
     return ::unlinkat(File.Folder.Get(), File.Name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::string_view TempPrefix) {
+    if (!Kept.Ok() || !Copy.Ok())
+        return EINVAL;
+    if (Kept.Stat.st_dev != Copy.Stat.st_dev)
+        return EXDEV;
+    if (IdentityOf(Kept.Stat) == IdentityOf(Copy.Stat))
+        return EINVAL;
+    const TUniqueFd kept(
+        ::openat(Kept.Folder.Get(), Kept.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!kept.Valid())
+        return errno;
+    struct stat st {};
+    if (::fstat(kept.Get(), &st) != 0)
+        return errno;
+    if (!Unwritten(st, Kept.Stat) || !SameTime(st.st_ctim, Kept.Stat.st_ctim))
+        return ESTALE;
+    const int folder = Copy.Folder.Get();
+    const std::string temp = LinkUnderFreeName(kept.Get(), folder, TempPrefix);
+    if (temp.empty())
+        return errno;
+    const TFileIdentity keptId = IdentityOf(Kept.Stat);
+    // What was linked must be the kept file, still unwritten (the link itself moves only the
+    // change time).
+    if (::fstatat(folder, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !Unwritten(st, Kept.Stat)) {
+        RemoveIfStill(folder, temp, keptId);
+        return ESTALE;
+    }
+    if (::renameat2(folder, temp.c_str(), folder, Copy.Name.c_str(), RENAME_EXCHANGE) == 0) {
+        // The temporary name now holds what Copy's name held: it goes only if that was the
+        // pinned copy, unwritten since it was checked.
+        if (::fstatat(folder, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            Unwritten(st, Copy.Stat))
+            return ::unlinkat(folder, temp.c_str(), 0) == 0 ? 0 : errno;
+        if (::renameat2(folder, temp.c_str(), folder, Copy.Name.c_str(), RENAME_EXCHANGE) == 0)
+            RemoveIfStill(folder, temp, keptId);
+        return ESTALE;
+    }
+    const int exchangeError = errno;
+    if (exchangeError != EINVAL && exchangeError != ENOSYS && exchangeError != EOPNOTSUPP) {
+        RemoveIfStill(folder, temp, keptId);
+        return exchangeError;
+    }
+    const int found =
+        ::fstatat(folder, Copy.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (found != 0 || !Unwritten(st, Copy.Stat)) {
+        RemoveIfStill(folder, temp, keptId);
+        return found == ENOENT ? ENOENT : ESTALE;
+    }
+    if (::renameat(folder, temp.c_str(), folder, Copy.Name.c_str()) != 0) {
+        const int error = errno;
+        RemoveIfStill(folder, temp, keptId);
+        return error;
+    }
+    return 0;
 }
 
 } // namespace platform

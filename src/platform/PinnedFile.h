@@ -71,6 +71,16 @@ TUniqueFd OpenPinnedForRead(const TPinnedFile& File);
 /// the name now holds another file. 0 or errno.
 int UnlinkPinned(const TPinnedFile& File);
 
+/// Makes the name of the pinned Copy a hard link to the pinned Kept file, atomically: Kept,
+/// opened without following a link and checked to be still as pinned (identity, size and
+/// modification and change times), is linked under a free name TempPrefix + six letters in
+/// Copy's folder, then exchanged with Copy's name, and the old file goes only when it is
+/// still the pinned Copy unchanged; otherwise the exchange is undone. Where the file system
+/// cannot exchange names, the link is renamed over Copy's name after a last identity check.
+/// 0 or errno: EXDEV when the two lie on different file systems or mounts, ESTALE when
+/// either is no longer as pinned; Copy's name then still holds Copy.
+int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::string_view TempPrefix);
+
 /// Splits an absolute path into its folder (ending with '/') and the last name.
 std::pair<std::string_view, std::string_view> SplitFolderName(std::string_view Path);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/OptionParser.h"
-#include "engine/HashCache.h"
 
 #include "../common/TempFolder.h"
+#include "engine/HashCache.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{V{"--summary=yes", "@"}, paError, "takes no value"},
         TParseCase{V{"--no-cache=1", "@"}, paError, "takes no value"},
         TParseCase{V{"--include=", "@"}, paError, "non-empty"},
+        TParseCase{V{"--select", "random", "@"}, paError, "'random'"},
+        TParseCase{V{"--delete", "shred", "@"}, paError, "'shred'"},
+        TParseCase{V{"--protect=", "@"}, paError, "'--protect' needs a path"},
+        TParseCase{V{"--backup", "@/bk", "@"}, paError, "--backup goes with --delete permanent"},
+        TParseCase{V{"--backup", "@/bk", "--delete", "trash", "@"}, paError, "--backup goes"},
+        TParseCase{V{"--dry-run", "--select", "newest", "@"}, paError, "--dry-run goes with"},
+        TParseCase{V{"--from-json", "@/r.json", "@"}, paError, "takes no location"},
+        TParseCase{V{"--dry-run=1", "--delete", "trash", "@"}, paError, "takes no value"},
         TParseCase{V{"-o", "", "@"}, paError, "file name"},
         TParseCase{V{"@/missing"}, paError, "'@/missing' does not exist"},
         TParseCase{V{"@/file/below"}, paError, "'@/file/below' does not exist"},
@@ -198,6 +206,30 @@ TEST_F(OptionParserTest, TheCacheIsOnUnlessTheLastSwitchTurnsItOff) {
         EXPECT_EQ(result.Options.HashCache, c.cached) << c.args.front();
         EXPECT_EQ(result.Options.Request().HashCacheFile.empty(), !c.cached) << c.args.front();
     }
+}
+
+TEST_F(OptionParserTest, ActingOptionsAreKeptAndAFromJsonRunNeedsNoLocation) {
+    TParseResult result =
+        Parse({"--select", "oldest", "--protect", "@/sub/", "--protect", "keep", "--delete",
+               "permanent", "--backup", "@/bk/..//bk", "--dry-run", "@"});
+    ASSERT_EQ(result.Action, paRun) << result.Error;
+    const TCliOptions& o = result.Options;
+    EXPECT_EQ(o.Select, slOldest);
+    EXPECT_EQ(o.Protect, (V{FDir.Path() + "/sub", TOptionParser::AbsolutePath("keep")}));
+    EXPECT_EQ(o.Delete, dwPermanent);
+    EXPECT_EQ(o.BackupFolder, FDir.Path() + "/bk");
+    EXPECT_TRUE(o.DryRun);
+    EXPECT_TRUE(o.Acting());
+
+    result = Parse({"--from-json", "@/r.json", "--delete=link"});
+    ASSERT_EQ(result.Action, paRun) << result.Error;
+    EXPECT_EQ(result.Options.FromJson, FDir.Path() + "/r.json");
+    EXPECT_EQ(result.Options.Delete, dwLink);
+    EXPECT_TRUE(result.Options.Locations.empty());
+
+    result = Parse({"--select", "last", "--select", "first", "@"});
+    EXPECT_EQ(result.Options.Select, slFirst);
+    EXPECT_FALSE(Parse({"@"}).Options.Acting());
 }
 
 } // namespace

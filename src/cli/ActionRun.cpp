@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/ActionRun.h"
+
+#include "app/BackupThread.h"
+#include "app/DeleteLog.h"
+#include "app/ProtectedFolders.h"
+#include "app/ResultFile.h"
+#include "app/SelectionRules.h"
+#include "cli/InterruptFlag.h"
+#include "cli/OutputTarget.h"
+#include "cli/ResultWriter.h"
+#include "cli/SearchRun.h"
+#include "config/AppConfig.h"
+#include "engine/SearchHolper.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitInterrupted = 130;
+
+int Fail(int Status, const std::string& Message) {
+    std::cerr << "tarnwick-cli: " << Message << '\n';
+    return Status;
+}
+
+TCliMode CliModeOf(TDuplicateType Mode) {
+    switch (Mode) {
+    case dtFileName:
+        return cmName;
+    case dtDataSize:
+        return cmEmpty;
+    case dtMd5Part:
+        return cmPartial;
+    case dtMd5:
+        break;
+    }
+    return cmHash;
+}
+
+void TickAllButLast(std::span<TItemRow> Rows) {
+    std::reverse(Rows.begin(), Rows.end());
+    TickAllButFirst(Rows);
+    std::reverse(Rows.begin(), Rows.end());
+}
+
+void Select(std::vector<TItemRow>& Rows, TSelectRule Rule) {
+    switch (Rule) {
+    case slNewest:
+        KeepOne(Rows, krLastWrite, krLastCreate);
+        break;
+    case slOldest:
+        KeepOne(Rows, krFirstWrite, krFirstCreate);
+        break;
+    case slFirst:
+        TickAllButFirst(Rows);
+        break;
+    case slLast:
+        TickAllButLast(Rows);
+        break;
+    case slNone:
+        break;
+    }
+}
+
+// Without anyone to ask, a group whose every file is ticked keeps them all.
+void KeepACopyOfEachGroup(std::vector<TItemRow>& Rows) {
+    std::size_t first = 0;
+    while (first < Rows.size()) {
+        std::size_t end = first;
+        bool allTicked = true;
+        for (; end < Rows.size() && Rows[end].Group == Rows[first].Group; ++end)
+            allTicked = allTicked && Rows[end].Checked;
+        if (allTicked) {
+            std::cerr << "tarnwick-cli: every file of a group is ticked; left alone: "
+                      << Rows[first].DupFile->FileName() << '\n';
+            for (std::size_t i = first; i < end; ++i)
+                Rows[i].Checked = false;
+        }
+        first = end;
+    }
+}
+
+const char* Verb(TDeleteWay Way) {
+    switch (Way) {
+    case dwTrash:
+        return "trash";
+    case dwLink:
+        return "link";
+    case dwPermanent:
+    case dwNone:
+        break;
+    }
+    return "delete";
+}
+
+} // namespace
+
+int TActionRun::Run() {
+    // The desktop program's settings: its log folder, its protected folders and whether
+    // content is checked before deleting. Texts stay English, as the rest of the output.
+    TConfigSetup setup = UserConfigSetup();
+    setup.DetectLanguage = {};
+    setup.SetLanguage = {};
+    setup.InstallCheck = {};
+    LoadConfig(AppConfig, setup);
+
+    std::vector<std::string> folders = FOptions.Protect;
+    folders.insert(folders.end(), AppConfig.ProtectedFolders.begin(),
+                   AppConfig.ProtectedFolders.end());
+
+    TLoadedResult loaded;
+    const TDuplicateResult* groups = nullptr;
+    TDuplicateType mode = FOptions.Request().Mode;
+    std::int64_t collected = 0;
+    double elapsed = 0;
+    std::vector<TItemRow> rows;
+    if (!FOptions.FromJson.empty()) {
+        std::string error;
+        if (!LoadResultFile(FOptions.FromJson, loaded, error))
+            return Fail(kExitFailure, error);
+        folders.insert(folders.end(), loaded.ProtectedFolders.begin(),
+                       loaded.ProtectedFolders.end());
+        groups = &loaded.Result;
+        mode = loaded.Mode;
+        rows = loaded.ItemRows();
+        collected = static_cast<std::int64_t>(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (loaded.Changed[i])
+                std::cerr << "tarnwick-cli: changed or gone since the result was saved: "
+                          << rows[i].DupFile->FileName() << '\n';
+    } else {
+        const TSearchOutcome outcome =
+            TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(FOptions);
+        if (!outcome.Started || !SearchHolper().DuplicateResult())
+            return Fail(kExitFailure, "the search could not be started");
+        if (outcome.Stopped)
+            return Fail(kExitInterrupted, "stopped before the end: nothing was done");
+        groups = SearchHolper().DuplicateResult();
+        collected = outcome.FilesCollected;
+        elapsed = outcome.ElapsedSeconds;
+        for (std::size_t g = 0; g < groups->size(); ++g)
+            for (const TDuplicateFile* file : (*groups)[g]) {
+                TItemRow row;
+                row.DupFile = file;
+                row.Group = static_cast<std::uint32_t>(g);
+                rows.push_back(row);
+            }
+    }
+    for (TItemRow& row : rows) {
+        row.Protected = InProtectedFolder(row.DupFile->FileName(), folders);
+        row.Checked = row.Checked && !row.Protected;
+    }
+    Select(rows, FOptions.Select);
+    KeepACopyOfEachGroup(rows);
+
+    TOutputTarget output(FOptions.OutputFile);
+    if (!output.CanWrite() || !output.Open())
+        return Fail(kExitFailure, output.Error());
+    if (FOptions.Delete == dwNone) {
+        std::vector<bool> checked;
+        for (const TItemRow& row : rows)
+            checked.push_back(row.Checked);
+        TResultReport report{*groups, CliModeOf(mode), collected, elapsed, false};
+        report.Checked = &checked;
+        report.Protected = folders;
+        TResultWriter::Create(FOptions)->Write(output.Stream(), report);
+        return output.Close() ? 0 : Fail(kExitFailure, output.Error());
+    }
+
+    TDeleteOptions options;
+    options.Mode = mode;
+    options.RecycleDelete = FOptions.Delete == dwTrash;
+    options.HardLink = FOptions.Delete == dwLink;
+    options.AutoBackup = !FOptions.BackupFolder.empty();
+    options.BackupFolder = FOptions.BackupFolder;
+    options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
+    options.ProtectedFolders = folders;
+    options.DryRun = FOptions.DryRun;
+    std::ostream& out = output.Stream();
+    if (options.AutoBackup) {
+        if (options.DryRun) {
+            out << "would archive into: " << options.BackupFolder << '\n';
+        } else {
+            std::error_code ec;
+            std::filesystem::create_directories(options.BackupFolder, ec);
+        }
+    }
+    const std::string would = options.DryRun ? "would " : "";
+    std::int64_t withdrawn = 0;
+    std::string backupError;
+    TDeleteLog log(AppConfig.LogPath);
+    TBackupThread body(
+        rows, options,
+        [&](const TDeleteStatus& Status) -> int {
+            switch (Status.Code) {
+            case dsDeleteFile:
+                if (Status.Deleted)
+                    out << would << Verb(FOptions.Delete) << ": " << Status.Path
+                        << (Status.Target.empty() ? "" : " -> " + Status.Target) << '\n';
+                else
+                    out << (options.DryRun ? "would refuse: " : "refused: ") << Status.Path << " ("
+                        << Status.Reason << ")\n";
+                out.flush();
+                return 0;
+            case dsContentDiffers:
+                withdrawn += Status.Count;
+                for (const std::string& path : Status.Paths)
+                    out << (options.DryRun ? "would refuse: " : "refused: ") << path << " ("
+                        << RefusalText({rfContentDiffers, 0}) << ")\n";
+                return daKeep;
+            case dsBackupFailed:
+                backupError = Status.Reason;
+                return 0;
+            case dsDeleteFailed:
+                return faContinue;
+            default:
+                return 0;
+            }
+        },
+        &log);
+    TInterruptFlag interrupt;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        body.Execute();
+        done.store(true);
+    });
+    bool stopped = false;
+    while (!done.load()) {
+        if (interrupt.Raised() && !stopped) {
+            body.Stop();
+            stopped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    worker.join();
+    log.Flush();
+    if (!body.ArchiveFile().empty())
+        out << "archive: " << body.ArchiveFile() << '\n';
+    if (!output.Close())
+        return Fail(kExitFailure, output.Error());
+    const std::int64_t refused = body.Failed() + withdrawn;
+    std::cerr << "tarnwick-cli: " << body.Succeeded()
+              << (options.DryRun ? " would be done, " : " done, ") << refused
+              << (options.DryRun ? " would be refused\n" : " refused or failed\n");
+    if (!body.scuess())
+        return Fail(kExitFailure,
+                    "the archive could not be written (" + backupError + "): nothing was deleted");
+    if (stopped || interrupt.Raised())
+        return kExitInterrupted;
+    return refused > 0 ? kExitRefused : 0;
+}

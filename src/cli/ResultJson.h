@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/DuplicateFile.h"
+#include "engine/DuplicateType.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The JSON document of a result, written by `tarnwick-cli --format json` and by the result
+/// files of the window, and read back by both:
+///
+///   {"mode": "name"|"partial"|"hash"|"empty",
+///    "protected": [folder, ...],               (only when folders are protected)
+///    "groups": [[{"path", "path_base64", "size", "modified", "created", "md5", "device",
+///                 "inode", "checked"}, ...], ...]}
+///
+/// JSON text is Unicode, so a path that is not valid UTF-8 is written with its bad bytes as
+/// U+FFFD in "path" and exactly, as the Base64 of its bytes, in "path_base64"; readers take
+/// "path_base64" when it is there. "checked" is written only when a selection was made. A
+/// protected folder that is not valid UTF-8 is written as {"path", "path_base64"}.
+namespace resultjson {
+
+/// "name", "partial", "hash" or "empty".
+const char* ModeName(TDuplicateType Mode);
+std::optional<TDuplicateType> ModeOfName(std::string_view Name);
+
+bool IsValidUtf8(std::string_view Text);
+std::string Base64Encode(std::string_view Bytes);
+/// Nothing for text that is not Base64 (padding required, no white space).
+std::optional<std::string> Base64Decode(std::string_view Text);
+
+/// One file's object; Checked is left out when not given.
+nlohmann::ordered_json FileJson(const TDuplicateFile& File, TDuplicateType Mode,
+                                std::optional<bool> Checked = std::nullopt);
+/// A path as a string, or as {"path", "path_base64"} when it is not valid UTF-8.
+nlohmann::ordered_json PathJson(const std::string& Path);
+
+/// Compact text of a value; bytes that are not UTF-8 become U+FFFD.
+std::string Dump(const nlohmann::ordered_json& Value);
+
+/// One file as read back.
+struct TFileEntry {
+    std::string Path; ///< exact bytes
+    std::int64_t Size = 0;
+    std::string Modified; ///< as written: local time, YYYY-MM-DDTHH:MM:SS
+    std::string Created;
+    std::string Md5;                     ///< 32 hexadecimal digits, or empty
+    std::optional<std::uint64_t> Device; ///< missing in documents of older versions
+    std::optional<std::uint64_t> Inode;
+    bool Checked = false;
+};
+
+/// The exact path of a "path"/"path_base64" pair or of a plain string; nothing when neither
+/// is there or the Base64 is bad.
+std::optional<std::string> PathOfJson(const nlohmann::json& Value);
+/// False with a reason when the object lacks a path or a size.
+bool ReadFileEntry(const nlohmann::json& Value, TFileEntry& Entry, std::string& Error);
+
+/// A whole document as read back.
+struct TDocument {
+    TDuplicateType Mode = dtMd5;
+    std::vector<std::string> Protected;
+    std::vector<std::vector<TFileEntry>> Groups;
+};
+/// Parses a document; false with a reason when it is not JSON or not a result.
+bool ParseDocument(std::string_view Text, TDocument& Document, std::string& Error);
+
+/// The digest of 32 hexadecimal digits; none for empty or malformed text.
+TMd5Digest DigestOfText(std::string_view Text);
+
+} // namespace resultjson
