@@ -15,6 +15,8 @@ struct TOptionSpec {
     bool TakesValue;
 };
 
+// One option a line, in the order of the help text.
+// clang-format off
 constexpr std::array<TOptionSpec, 19> kOptions = {{
     {"--mode", "", true},
     {"--min", "", true},
@@ -36,6 +38,7 @@ constexpr std::array<TOptionSpec, 19> kOptions = {{
     {"--help", "-h", false},
     {"--version", "", false},
 }};
+// clang-format on
 
 const TOptionSpec* FindOption(std::string_view name) {
     for (const auto& option : kOptions)
@@ -337,6 +340,8 @@ Filters (each may be given several times):
   --include MASK      take only files whose name matches a mask (* and ?, no case)
   --exclude MASK      leave out files whose name matches a mask
   --exclude-dir DIR   do not enter this folder (relative to the current folder)
+  --cache             keep digests in the hash cache and reuse them (the default)
+  --no-cache          neither read nor write the hash cache
 Selecting and acting:
   --select RULE       tick every file of each group but one, the one kept being
                       newest  the latest modification time
