@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/online/CheckUpdate.h"
+
+#include "app/online/FetchUrlText.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using TJson = nlohmann::json;
+
+// The service is lenient about types: a number may come as text and the other way round.
+int AsInteger(const TJson& Value) {
+    if (Value.is_number_integer() || Value.is_number_unsigned())
+        return Value.get<int>();
+    if (Value.is_number_float())
+        return static_cast<int>(Value.get<double>());
+    if (Value.is_boolean())
+        return Value.get<bool>() ? 1 : 0;
+    if (Value.is_string()) {
+        try {
+            return std::stoi(Value.get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::string AsString(const TJson& Value) {
+    if (Value.is_string())
+        return Value.get<std::string>();
+    if (Value.is_null())
+        return {};
+    return Value.dump();
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(Text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool WriteWhole(int Fd, const std::string& Text) {
+    std::size_t done = 0;
+    while (done < Text.size()) {
+        const ssize_t written = ::write(Fd, Text.data() + done, Text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string WriteAnswerFile(const std::string& Folder, const std::string& Text) {
+    std::string crlf;
+    crlf.reserve(Text.size() + Text.size() / 16);
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\n' && (i == 0 || Text[i - 1] != '\r'))
+            crlf += '\r';
+        crlf += Text[i];
+    }
+    std::string base = Folder;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> letter('a', 'z');
+    // O_EXCL refuses a name that exists, a planted link included; a clash just draws again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name;
+        for (int i = 0; i < 8; ++i)
+            name += static_cast<char>(letter(random));
+        const std::string path = base + name + ".ini";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        const bool ok = WriteWhole(fd, crlf);
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(path.c_str());
+            return {};
+        }
+        return path;
+    }
+    return {};
+}
+
+void ReadUpdateAnswer(std::string Body, TUpdateAnswer& Answer, const std::string& TempFolder) {
+    const std::size_t nul = Body.find('\0');
+    if (nul != std::string::npos)
+        Body.resize(nul);
+    Answer.InfoData = Body;
+    if (Body.empty())
+        return;
+    if (Body.find(SecurityProductMarker) != std::string::npos) {
+        Answer.DownloadUrl = SecurityProductMarker;
+        return;
+    }
+    const TJson json = TJson::parse(Body, nullptr, false, true);
+    if (json.is_discarded() || !json.is_object() || !json.contains("stopped"))
+        return;
+    try {
+        if (AsInteger(json["stopped"]) == 0) {
+            if (!json.contains("build"))
+                return;
+            Answer.Build = AsInteger(json["build"]);
+        }
+        if (!json.contains("blog_url"))
+            return;
+        Answer.BlogUrl = AsString(json["blog_url"]);
+        if (!json.contains("url"))
+            return;
+        Answer.DownloadUrl = AsString(json["url"]);
+        if (!json.contains("update_info"))
+            return;
+        Answer.VerInfo = Lines(AsString(json["update_info"]));
+    } catch (...) {
+        return;
+    }
+    if (::access(TempFolder.c_str(), F_OK) != 0) {
+        Answer.InfoData = TempFolder;
+        return;
+    }
+    const std::string saved = WriteAnswerFile(TempFolder, Body);
+    if (!saved.empty())
+        Answer.InfoData = saved;
+}
+
+bool UpdateCheckDue(int AutoUpdate, double LastUpdate, double Now) {
+    const double days = Now - LastUpdate;
+    switch (AutoUpdate) {
+    case 0:
+        return days >= 1;
+    case 1:
+        return days >= 7;
+    case 2:
+        return days >= 30;
+    default:
+        return false;
+    }
+}
+
+std::string UpdateRequestUrl(const std::string& Service, bool Regional) {
+    if (Service.empty())
+        return {};
+    std::string url = Service;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url + (Regional ? "/software_update/getinfo.php?upro_id=2"
+                           : "/software_update/getinfo.php?p_id=2");
+}
+
+TCheckUpdate::TCheckUpdate(int BuildNumber, std::string Url, std::string TempFolder,
+                           std::chrono::milliseconds Timeout, QObject* Parent)
+    : QObject(Parent), FCheckURL(std::move(Url)), FTempFolder(std::move(TempFolder)),
+      FTimeout(Timeout) {
+    FAnswer.Build = BuildNumber;
+}
+
+TCheckUpdate::~TCheckUpdate() {
+    FWorker.Join();
+}
+
+void TCheckUpdate::Start() {
+    if (FWorker.Holding())
+        return;
+    FBusy.store(true);
+    emit Begin();
+    FWorker = TWorkerThread(
+        this,
+        [this] {
+            // An empty address sends nothing: FetchUrlText refuses it before any connection.
+            const TFetchResult result = FetchUrlText(FCheckURL, FTimeout, 1024 * 1024, &FStop);
+            ReadUpdateAnswer(result.Ok ? result.Text : std::string(), FAnswer, FTempFolder);
+        },
+        [this] { FStop.store(true); },
+        [this] {
+            FBusy.store(false);
+            emit Finished();
+        });
+}
