@@ -144,6 +144,7 @@ bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Er
             files.push_back(&record);
             loaded.Changed.push_back(!same);
             loaded.Checked.push_back(same && entry.Checked);
+            loaded.TickedWhenSaved.push_back(entry.Checked);
         }
     }
     Out = std::move(loaded);

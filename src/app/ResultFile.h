@@ -27,6 +27,8 @@ struct TLoadedResult {
     /// Per row: the file vanished or differs (size, times, device, inode) from what was
     /// saved. Such a row is never ticked.
     std::vector<bool> Changed;
+    /// Per row: ticked in the file, changed or not.
+    std::vector<bool> TickedWhenSaved;
 
     /// The rows for the selection rules, the list and the deletion run, with Checked and
     /// Protected filled in; the group numbers count from 0.

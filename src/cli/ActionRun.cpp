@@ -121,6 +121,8 @@ int TActionRun::Run() {
     std::int64_t collected = 0;
     double elapsed = 0;
     std::vector<TItemRow> rows;
+    // Ticked files of a saved result that changed since: never acted on, counted as refused.
+    std::int64_t changedTicks = 0;
     if (!FOptions.FromJson.empty()) {
         std::string error;
         if (!LoadResultFile(FOptions.FromJson, loaded, error))
@@ -132,9 +134,8 @@ int TActionRun::Run() {
         rows = loaded.ItemRows();
         collected = static_cast<std::int64_t>(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (loaded.Changed[i])
-                std::cerr << "tarnwick-cli: changed or gone since the result was saved: "
-                          << rows[i].DupFile->FileName() << '\n';
+            if (loaded.Changed[i] && loaded.TickedWhenSaved[i])
+                ++changedTicks;
     } else {
         const TSearchOutcome outcome =
             TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(FOptions);
@@ -193,6 +194,11 @@ int TActionRun::Run() {
         }
     }
     const std::string would = options.DryRun ? "would " : "";
+    const char* refuse = options.DryRun ? "would refuse: " : "refused: ";
+    for (std::size_t i = 0; i < rows.size() && changedTicks > 0; ++i)
+        if (loaded.Changed[i] && loaded.TickedWhenSaved[i])
+            out << refuse << rows[i].DupFile->FileName() << " (changed or gone since the result "
+                << "was saved)\n";
     std::int64_t withdrawn = 0;
     std::string backupError;
     TDeleteLog log(AppConfig.LogPath);
@@ -245,7 +251,7 @@ int TActionRun::Run() {
         out << "archive: " << body.ArchiveFile() << '\n';
     if (!output.Close())
         return Fail(kExitFailure, output.Error());
-    const std::int64_t refused = body.Failed() + withdrawn;
+    const std::int64_t refused = body.Failed() + withdrawn + changedTicks;
     std::cerr << "tarnwick-cli: " << body.Succeeded()
               << (options.DryRun ? " would be done, " : " done, ") << refused
               << (options.DryRun ? " would be refused\n" : " refused or failed\n");
