@@ -6,6 +6,10 @@
 #include "config/RegionalEdition.h"
 
 #include <QThread>
+#include <QWidget>
+#ifdef TARNWICK_WEB_BROWSER
+#include "gui/web/OnlineServices.h"
+#endif
 #include <memory>
 
 TStartupTasks::TStartupTasks(QObject* Window) : QObject(Window) {
@@ -48,4 +52,10 @@ void TStartupTasks::RemoveLeftoversAtStart() {
 
 void TStartupTasks::CheckForUpdateAtStart() {}
 
-void TStartupTasks::FetchNewsAtStart() {}
+void TStartupTasks::FetchNewsAtStart() {
+#ifdef TARNWICK_WEB_BROWSER
+    // The news and the support centre need the embedded browser to show anything; without
+    // it their buttons stay hidden and nothing is asked.
+    StartOnlineServices(qobject_cast<QWidget*>(parent()));
+#endif
+}

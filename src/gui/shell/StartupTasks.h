@@ -31,7 +31,7 @@ private:
     void RemoveLeftoversAtStart();
     /// The automatic update check, when one is due. Filled by the update-check work.
     void CheckForUpdateAtStart();
-    /// The news fetch. Filled by the news work.
+    /// The news fetch and the support centre's unread count, for the services configured.
     void FetchNewsAtStart();
 
     QTimer tmrStartup;

@@ -7,6 +7,12 @@
 #include "gui/shell/StartupTasks.h"
 #include "gui/toolkit/ImgData.h"
 
+#include "app/online/InstallStatus.h"
+#include "config/AppConfig.h"
+#ifdef TARNWICK_WEB_BROWSER
+#include "gui/web/WebBrowserWithUI.h"
+#endif
+
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
@@ -20,6 +26,9 @@ int main(int argc, char* argv[]) {
     }
     // No elevation step: a Linux desktop program runs with the user's rights.
 
+#ifdef TARNWICK_WEB_BROWSER
+    PrepareEmbeddedBrowser();
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
@@ -28,6 +37,8 @@ int main(int argc, char* argv[]) {
 
     TImgData imgData;
     imgData.ApplyTo(app);
+    // Loading the configuration ends with the installation check.
+    SetInstallCheck(InstallStatusCheck);
     TfrmTRKMain window;
     QObject::connect(&guard, &TSingleInstance::activationRequested, &window,
                      &TfrmTRKMain::BringToFront);
