@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results list with 1,000,000 rows: time to fill the model, to lay out and paint the
-// view the first time, to scroll page by page and by jumps, and to empty it again.
+// view the first time, to scroll page by page and by jumps, to sort by each key and to
+// filter (goal: under a second each, with the repaint), and to empty it again.
 //   tarnwick_results_model_bench [rows]     (offscreen unless a display is given)
 #include "engine/DuplicateFile.h"
 #include "gui/mainwindow/FileListModel.h"
@@ -141,6 +142,39 @@ int main(int argc, char* argv[]) {
     for (int n = 0; n < 300; ++n)
         jumps.push_back(static_cast<int>(random.bounded(bar.maximum() + 1)));
     PrintFrames("jump to random places:", Scroll(view, jumps));
+
+    // Each order as a header click or the order box asks for it, with the repaint after.
+    const std::pair<const char*, int> orders[] = {
+        {"sort by space wasted:", TFileListModel::SortByWasted},
+        {"sort by name:", TFileListModel::colFileName},
+        {"sort by folder:", TFileListModel::colFolderName},
+        {"sort by size:", TFileListModel::colFileSize},
+        {"sort by modified:", TFileListModel::colLastDate},
+        {"back to the order found:", TFileListModel::SortNone},
+    };
+    for (const auto& [what, column] : orders) {
+        timer.restart();
+        view.ApplyOrder(column, Qt::DescendingOrder);
+        view.viewport()->repaint();
+        std::printf("%-35s%8.1f ms\n", what, Ms(timer));
+    }
+    const std::pair<const char*, const char*> filters[] = {
+        {"filter by text (a tenth shown):", "album 1"},
+        {"filter by mask:", "*/album 12*/IMG_1*.jpg"},
+        {"filter cleared:", ""},
+    };
+    for (const auto& [what, text] : filters) {
+        timer.restart();
+        model.SetFilter(QString::fromUtf8(text));
+        view.viewport()->repaint();
+        std::printf("%-35s%8.1f ms (%d rows shown)\n", what, Ms(timer), model.rowCount());
+    }
+    model.SetFilter(QStringLiteral("album 1"));
+    timer.restart();
+    view.ApplyOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
+    view.viewport()->repaint();
+    std::printf("%-35s%8.1f ms\n", "sort a filtered list by space:", Ms(timer));
+    model.SetFilter({});
 
     for (int row = 0; row < rows; row += 2)
         model.SetChecked(row, true);

@@ -1,10 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/FileListModel.h"
 
+#include "app/ProtectedFolders.h"
 #include "config/TextFormat.h"
 #include "config/VisibleText.h"
 
 #include <QColor>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+char FoldAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+/// Case-blind for ASCII letters, byte for byte otherwise.
+int CompareFolded(std::string_view A, std::string_view B) {
+    const std::size_t common = std::min(A.size(), B.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto a = static_cast<unsigned char>(FoldAscii(A[i]));
+        const auto b = static_cast<unsigned char>(FoldAscii(B[i]));
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+}
+
+bool ContainsFolded(std::string_view Text, std::string_view Needle) {
+    return std::search(Text.begin(), Text.end(), Needle.begin(), Needle.end(),
+                       [](char A, char B) { return FoldAscii(A) == FoldAscii(B); }) != Text.end();
+}
+
+template <class T> int Compare(T A, T B) {
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+int CompareBy(int Column, const TDuplicateFile& A, const TDuplicateFile& B) {
+    switch (Column) {
+    case TFileListModel::colFileName:
+        return CompareFolded(A.Name, B.Name);
+    case TFileListModel::colFolderName:
+        return CompareFolded(A.Folder, B.Folder);
+    case TFileListModel::colFileSize:
+        return Compare(A.FileSize, B.FileSize);
+    case TFileListModel::colLastDate:
+        return Compare(A.LastTime, B.LastTime);
+    case TFileListModel::colCreateDate:
+        return Compare(A.CreateTime, B.CreateTime);
+    default:
+        return 0;
+    }
+}
+
+/// One group of shown rows while the view is laid out: [Begin, End) in the list of shown
+/// indexes.
+struct TShownGroup {
+    std::uint32_t Begin;
+    std::uint32_t End;
+    std::int64_t Wasted;
+};
+
+} // namespace
 
 QColor ColorFromRef(std::uint32_t Ref) {
     return QColor(static_cast<int>(Ref & 0xFF), static_cast<int>((Ref >> 8) & 0xFF),
@@ -18,7 +76,7 @@ TFileListModel::TFileListModel(QObject* parent)
                                             QStringLiteral("Create time")} {}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    return parent.isValid() ? 0 : static_cast<int>(FView.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
@@ -32,19 +90,38 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(item, index.column());
-    case Qt::ToolTipRole:
-        return QString::fromStdString(VisibleText(item.DupFile->FileName()));
+    case Qt::ToolTipRole: {
+        QString tip = QString::fromStdString(VisibleText(item.DupFile->FileName()));
+        if (item.Failed) {
+            const auto failure = FFailures.find(item.DupFile);
+            if (failure != FFailures.end())
+                tip += u'\n' + failure->second;
+        }
+        return tip;
+    }
     case Qt::CheckStateRole:
         if (index.column() != colFileName)
             return {};
         return item.Checked ? Qt::Checked : Qt::Unchecked;
     case Qt::BackgroundRole:
     case BandColorRole:
+        if (CustomView())
+            return ColorFromRef(FBand[static_cast<std::size_t>(index.row())] ? FColor2 : FColor1);
         return ColorFromRef(item.Color);
     case GroupRole:
         return item.Group;
     case GroupPositionRole:
         return GroupPosition(index.row());
+    case ProtectedRole:
+        return item.Protected != 0;
+    case ChangedRole:
+        return item.Changed != 0;
+    case FailedRole: {
+        if (!item.Failed)
+            return QString();
+        const auto failure = FFailures.find(item.DupFile);
+        return failure == FFailures.end() ? QString() : failure->second;
+    }
     default:
         return {};
     }
@@ -74,7 +151,10 @@ bool TFileListModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::CheckStateRole || index.column() != colFileName ||
         !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
-    SetChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    const bool checked = value.value<Qt::CheckState>() == Qt::Checked;
+    if (checked && !Tickable(ItemData(index.row())))
+        return false;
+    SetChecked(index.row(), checked);
     return true;
 }
 
@@ -82,9 +162,13 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == colFileName)
+    if (index.column() == colFileName && Tickable(ItemData(index.row())))
         flags |= Qt::ItemIsUserCheckable;
     return flags;
+}
+
+bool TFileListModel::Tickable(const TFileItemData& Item) const {
+    return !Item.Protected && !Item.Changed && !Item.Hidden;
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -114,13 +198,28 @@ int TFileListModel::LoadResults(const TDuplicateResult& Result) {
         FGroupsAdded += static_cast<std::uint32_t>(Result.size());
         return 0;
     }
-    // One batch around the whole load: the view lays out and repaints once.
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(total) - 1);
+    const std::size_t oldSize = FRows.size();
     FRows.reserve(FRows.size() + total);
-    for (const TDuplicateGroup& group : Result)
-        AppendGroup(group);
-    endInsertRows();
+    if (CustomView()) {
+        beginResetModel();
+        for (const TDuplicateGroup& group : Result)
+            AppendGroup(group);
+        RebuildView();
+        endResetModel();
+    } else {
+        // One batch around the whole load: the view lays out and repaints once.
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(total) - 1);
+        for (const TDuplicateGroup& group : Result)
+            AppendGroup(group);
+        FView.resize(FRows.size());
+        std::iota(FView.begin() + static_cast<std::ptrdiff_t>(oldSize), FView.end(),
+                  static_cast<std::uint32_t>(oldSize));
+        FBand.resize(FView.size());
+        RecountShown();
+        endInsertRows();
+    }
+    emit TotalsChanged();
     return static_cast<int>(total);
 }
 
@@ -129,43 +228,77 @@ void TFileListModel::AddGroupItems(const TDuplicateGroup& Group) {
         ++FGroupsAdded;
         return;
     }
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(Group.size()) - 1);
-    AppendGroup(Group);
-    endInsertRows();
+    TDuplicateResult one{Group};
+    LoadResults(one);
 }
 
 void TFileListModel::AppendGroup(const TDuplicateGroup& Group) {
     const std::uint32_t color = FGroupsAdded % 2 == 1 ? FColor2 : FColor1;
-    for (const TDuplicateFile* file : Group)
-        FRows.push_back({file, color, FGroupsAdded, 0, 0});
+    for (const TDuplicateFile* file : Group) {
+        TFileItemData item{file, color, FGroupsAdded};
+        if (!FProtectedFolders.empty() && InProtectedFolder(file->FileName(), FProtectedFolders))
+            item.Protected = 1;
+        item.Hidden = FilterHides(item) ? 1 : 0;
+        FRows.push_back(item);
+    }
     ++FGroupsAdded;
 }
 
 void TFileListModel::ClearFileList() {
     beginResetModel();
     FRows = {};
+    FView = {};
+    FBand = {};
+    FFailures = {};
     FGroupsAdded = 0;
+    FCheckedBytes = 0;
+    FShownGroups = 0;
+    FWasted = 0;
     endResetModel();
     ChangeCheckedCount(-FCheckedCount);
+    emit TotalsChanged();
 }
 
 bool TFileListModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
         return false;
+    std::vector<char> gone(FRows.size(), 0);
     int checked = 0;
-    const auto begin = FRows.begin() + row;
-    for (auto it = begin; it != begin + count; ++it)
-        checked += it->Checked ? 1 : 0;
+    for (int r = row; r < row + count; ++r) {
+        const std::size_t index = IndexOfRow(r);
+        gone[index] = 1;
+        if (FRows[index].Checked) {
+            ++checked;
+            FCheckedBytes -= FRows[index].DupFile->FileSize;
+        }
+        FFailures.erase(FRows[index].DupFile);
+    }
     beginRemoveRows({}, row, row + count - 1);
-    FRows.erase(begin, begin + count);
+    // Every index behind a removed row moves up by the number removed before it.
+    std::vector<std::uint32_t> newIndex(FRows.size());
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        newIndex[i] = kept;
+        if (!gone[i])
+            FRows[kept++] = FRows[i];
+    }
+    FRows.resize(kept);
+    FView.erase(FView.begin() + row, FView.begin() + row + count);
+    for (std::uint32_t& index : FView)
+        index = newIndex[index];
+    FBand.resize(FView.size());
+    RebuildBands();
+    RecountShown();
     endRemoveRows();
     // The rows beside the gap may have become a group's first or last row.
     if (row > 0)
         emit dataChanged(index(row - 1, 0), index(row - 1, colCount - 1), {GroupPositionRole});
     if (row < rowCount())
         emit dataChanged(index(row, 0), index(row, colCount - 1), {GroupPositionRole});
+    if (CustomView() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, colCount - 1), {BandColorRole});
     ChangeCheckedCount(-checked);
+    emit TotalsChanged();
     return true;
 }
 
@@ -176,10 +309,34 @@ bool TFileListModel::IsChecked(int Row) const {
 void TFileListModel::SetChecked(int Row, bool Checked) {
     if (Row < 0 || Row >= rowCount() || ItemData(Row).Checked == Checked)
         return;
-    FRows[static_cast<std::size_t>(Row)].Checked = Checked ? 1 : 0;
+    TFileItemData& item = FRows[IndexOfRow(Row)];
+    if (Checked && !Tickable(item))
+        return;
+    item.Checked = Checked ? 1 : 0;
+    FCheckedBytes += Checked ? item.DupFile->FileSize : -item.DupFile->FileSize;
     const QModelIndex cell = index(Row, colFileName);
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
     ChangeCheckedCount(Checked ? 1 : -1);
+    emit TotalsChanged();
+}
+
+void TFileListModel::SetCheckedRange(int From, int To, bool Checked) {
+    if (rowCount() == 0)
+        return;
+    const int first = std::clamp(std::min(From, To), 0, rowCount() - 1);
+    const int last = std::clamp(std::max(From, To), 0, rowCount() - 1);
+    int delta = 0;
+    for (int row = first; row <= last; ++row) {
+        TFileItemData& item = FRows[IndexOfRow(row)];
+        if (item.Checked == Checked || (Checked && !Tickable(item)))
+            continue;
+        item.Checked = Checked ? 1 : 0;
+        FCheckedBytes += Checked ? item.DupFile->FileSize : -item.DupFile->FileSize;
+        delta += Checked ? 1 : -1;
+    }
+    emit dataChanged(index(first, colFileName), index(last, colFileName), {Qt::CheckStateRole});
+    ChangeCheckedCount(delta);
+    emit TotalsChanged();
 }
 
 void TFileListModel::ChangeCheckedCount(int Delta) {
@@ -203,11 +360,21 @@ TFileListModel::TGroupPosition TFileListModel::GroupPosition(int Row) const {
     return previous ? GroupLast : GroupSingle;
 }
 
+int TFileListModel::RowOfIndex(std::size_t Index) const {
+    const auto found = std::find(FView.begin(), FView.end(), static_cast<std::uint32_t>(Index));
+    return found == FView.end() ? -1 : static_cast<int>(found - FView.begin());
+}
+
 std::vector<TItemRow> TFileListModel::ItemRows() const {
     std::vector<TItemRow> rows;
     rows.reserve(FRows.size());
-    for (const TFileItemData& item : FRows)
-        rows.push_back({item.DupFile, item.Group, item.Checked != 0, item.Deleted != 0});
+    for (const TFileItemData& item : FRows) {
+        TItemRow row{item.DupFile, item.Group, item.Checked != 0, item.Deleted != 0};
+        row.Hidden = item.Hidden != 0;
+        // A changed file is kept out of every rule and run the way a protected one is.
+        row.Protected = item.Protected != 0 || item.Changed != 0;
+        rows.push_back(row);
+    }
     return rows;
 }
 
@@ -215,23 +382,81 @@ void TFileListModel::ApplyChecks(std::span<const TItemRow> Rows) {
     if (Rows.size() != FRows.size() || FRows.empty())
         return;
     int checked = 0;
+    FCheckedBytes = 0;
     for (std::size_t i = 0; i < FRows.size(); ++i) {
-        FRows[i].Checked = Rows[i].Checked ? 1 : 0;
-        checked += Rows[i].Checked ? 1 : 0;
+        TFileItemData& item = FRows[i];
+        item.Checked = Rows[i].Checked && Tickable(item) ? 1 : 0;
+        if (item.Checked) {
+            ++checked;
+            FCheckedBytes += item.DupFile->FileSize;
+        }
     }
-    emit dataChanged(index(0, colFileName), index(rowCount() - 1, colFileName),
-                     {Qt::CheckStateRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0, colFileName), index(rowCount() - 1, colFileName),
+                         {Qt::CheckStateRole});
     ChangeCheckedCount(checked - FCheckedCount);
+    emit TotalsChanged();
 }
 
-void TFileListModel::SetDeleted(int Row, bool Deleted) {
-    if (Row >= 0 && Row < rowCount())
-        FRows[static_cast<std::size_t>(Row)].Deleted = Deleted ? 1 : 0;
+std::vector<TItemRow> TFileListModel::ShownItemRows() const {
+    std::vector<TItemRow> rows;
+    rows.reserve(FView.size());
+    for (std::uint32_t index : FView) {
+        const TFileItemData& item = FRows[index];
+        TItemRow row{item.DupFile, item.Group, item.Checked != 0, item.Deleted != 0};
+        row.Protected = item.Protected != 0 || item.Changed != 0;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void TFileListModel::ApplyShownChecks(std::span<const TItemRow> Rows) {
+    if (Rows.size() != FView.size())
+        return;
+    std::vector<TItemRow> all = ItemRows();
+    for (std::size_t row = 0; row < FView.size(); ++row)
+        all[FView[row]].Checked = Rows[row].Checked;
+    ApplyChecks(all);
+}
+
+void TFileListModel::SetDeleted(std::size_t Index, bool Deleted) {
+    if (Index < FRows.size())
+        FRows[Index].Deleted = Deleted ? 1 : 0;
+}
+
+void TFileListModel::SetFailure(std::size_t Index, const QString& Reason) {
+    if (Index >= FRows.size())
+        return;
+    TFileItemData& item = FRows[Index];
+    item.Failed = Reason.isEmpty() ? 0 : 1;
+    if (Reason.isEmpty())
+        FFailures.erase(item.DupFile);
+    else
+        FFailures[item.DupFile] = Reason;
+    const int row = RowOfIndex(Index);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, colCount - 1), {FailedRole, Qt::ToolTipRole});
+}
+
+void TFileListModel::SetChanged(std::size_t Index, bool Changed) {
+    if (Index >= FRows.size())
+        return;
+    TFileItemData& item = FRows[Index];
+    item.Changed = Changed ? 1 : 0;
+    if (Changed && item.Checked) {
+        item.Checked = 0;
+        FCheckedBytes -= item.DupFile->FileSize;
+        ChangeCheckedCount(-1);
+        emit TotalsChanged();
+    }
+    const int row = RowOfIndex(Index);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, colCount - 1));
 }
 
 int TFileListModel::RemoveDeletedItems() {
     int removed = 0;
-    // Runs of deleted rows go in one call each, from the end, so earlier indexes stay valid.
+    // Runs of deleted rows go in one call each, from the end, so earlier rows stay valid.
     for (int last = rowCount() - 1; last >= 0;) {
         if (!ItemData(last).Deleted) {
             --last;
@@ -244,5 +469,176 @@ int TFileListModel::RemoveDeletedItems() {
         removed += last - first + 1;
         last = first - 1;
     }
+    // Hidden rows are never handed to a run, so none of them can have gone.
     return removed;
+}
+
+bool TFileListModel::FilterHides(const TFileItemData& Item) const {
+    if (FFilterText.isEmpty())
+        return false;
+    const std::string path = Item.DupFile->FileName();
+    if (FFilterMask)
+        return !FFilterMask->Matches(path) && !FFilterMask->Matches(Item.DupFile->Name);
+    return !ContainsFolded(path, FFilterUtf8);
+}
+
+void TFileListModel::SetFilter(const QString& Text) {
+    const QString text = Text.trimmed();
+    if (text == FFilterText)
+        return;
+    FFilterText = text;
+    FFilterUtf8 = text.toStdString();
+    FFilterMask.reset();
+    if (text.contains(u'*') || text.contains(u'?'))
+        FFilterMask.emplace(FFilterUtf8);
+    beginResetModel();
+    int unticked = 0;
+    for (TFileItemData& item : FRows) {
+        item.Hidden = FilterHides(item) ? 1 : 0;
+        // Out of sight is out of every run: a hidden row loses its tick.
+        if (item.Hidden && item.Checked) {
+            item.Checked = 0;
+            FCheckedBytes -= item.DupFile->FileSize;
+            ++unticked;
+        }
+    }
+    RebuildView();
+    endResetModel();
+    ChangeCheckedCount(-unticked);
+    emit TotalsChanged();
+}
+
+void TFileListModel::SetProtectedFolders(const std::vector<std::string>& Folders) {
+    FProtectedFolders = Folders;
+    int unticked = 0;
+    for (TFileItemData& item : FRows) {
+        item.Protected =
+            !Folders.empty() && InProtectedFolder(item.DupFile->FileName(), Folders) ? 1 : 0;
+        if (item.Protected && item.Checked) {
+            item.Checked = 0;
+            FCheckedBytes -= item.DupFile->FileSize;
+            ++unticked;
+        }
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, colCount - 1));
+    ChangeCheckedCount(-unticked);
+    emit TotalsChanged();
+}
+
+void TFileListModel::sort(int column, Qt::SortOrder order) {
+    if (column < SortNone || column > SortByWasted)
+        return;
+    if (column == FSortColumn && order == FSortOrder)
+        return;
+    FSortColumn = column;
+    FSortOrder = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::size_t> indexes;
+    indexes.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& cell : before)
+        indexes.push_back(IndexOfRow(cell.row()));
+    RebuildView();
+    if (!before.isEmpty()) {
+        // Where each row went: one pass over the new order.
+        std::vector<std::int32_t> rowOf(FRows.size(), -1);
+        for (std::size_t row = 0; row < FView.size(); ++row)
+            rowOf[FView[row]] = static_cast<std::int32_t>(row);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after.push_back(index(rowOf[indexes[static_cast<std::size_t>(i)]], before[i].column()));
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TFileListModel::RebuildView() {
+    // The shown rows by group, in load order; each group's wasted space on the way.
+    std::vector<std::uint32_t> shown;
+    shown.reserve(FRows.size());
+    std::vector<TShownGroup> groups;
+    for (std::size_t i = 0; i < FRows.size();) {
+        const std::uint32_t group = FRows[i].Group;
+        const auto begin = static_cast<std::uint32_t>(shown.size());
+        std::int64_t sum = 0;
+        std::int64_t largest = 0;
+        for (; i < FRows.size() && FRows[i].Group == group; ++i) {
+            if (FRows[i].Hidden)
+                continue;
+            shown.push_back(static_cast<std::uint32_t>(i));
+            sum += FRows[i].DupFile->FileSize;
+            largest = std::max(largest, FRows[i].DupFile->FileSize);
+        }
+        if (shown.size() > begin)
+            groups.push_back({begin, static_cast<std::uint32_t>(shown.size()), sum - largest});
+    }
+
+    const bool descending = FSortOrder == Qt::DescendingOrder;
+    if (FSortColumn != SortNone && FSortColumn != SortByWasted) {
+        // Within each group first, so that a group's place follows its first row.
+        const int column = FSortColumn;
+        auto rowLess = [&](std::uint32_t A, std::uint32_t B) {
+            const int c = CompareBy(column, *FRows[A].DupFile, *FRows[B].DupFile);
+            return descending ? c > 0 : c < 0;
+        };
+        for (const TShownGroup& group : groups)
+            if (group.End - group.Begin > 1)
+                std::stable_sort(shown.begin() + group.Begin, shown.begin() + group.End, rowLess);
+        std::stable_sort(groups.begin(), groups.end(),
+                         [&](const TShownGroup& A, const TShownGroup& B) {
+                             return rowLess(shown[A.Begin], shown[B.Begin]);
+                         });
+    } else if (FSortColumn == SortByWasted) {
+        std::stable_sort(groups.begin(), groups.end(),
+                         [descending](const TShownGroup& A, const TShownGroup& B) {
+                             return descending ? A.Wasted > B.Wasted : A.Wasted < B.Wasted;
+                         });
+    }
+
+    FView.clear();
+    FView.reserve(shown.size());
+    FBand.assign(shown.size(), false);
+    FWasted = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::uint32_t k = groups[g].Begin; k < groups[g].End; ++k) {
+            FBand[FView.size()] = g % 2 == 1;
+            FView.push_back(shown[k]);
+        }
+        FWasted += groups[g].Wasted;
+    }
+    FShownGroups = static_cast<std::int64_t>(groups.size());
+}
+
+void TFileListModel::RebuildBands() {
+    bool band = true;
+    for (std::size_t row = 0; row < FView.size(); ++row) {
+        if (row == 0 || FRows[FView[row]].Group != FRows[FView[row - 1]].Group)
+            band = !band;
+        FBand[row] = band;
+    }
+}
+
+void TFileListModel::RecountShown() {
+    FShownGroups = 0;
+    FWasted = 0;
+    std::int64_t sum = 0;
+    std::int64_t largest = 0;
+    for (std::size_t row = 0; row < FView.size(); ++row) {
+        const TFileItemData& item = FRows[FView[row]];
+        if (row == 0 || item.Group != FRows[FView[row - 1]].Group) {
+            FWasted += sum - largest;
+            sum = largest = 0;
+            ++FShownGroups;
+        }
+        sum += item.DupFile->FileSize;
+        largest = std::max(largest, item.DupFile->FileSize);
+    }
+    FWasted += sum - largest;
+}
+
+TResultTotals TFileListModel::Totals() const {
+    return {FShownGroups, static_cast<std::int64_t>(FView.size()), FWasted, FCheckedCount,
+            FCheckedBytes};
 }

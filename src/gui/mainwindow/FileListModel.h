@@ -3,27 +3,53 @@
 
 #include "app/ItemRow.h"
 #include "engine/DuplicateFile.h"
+#include "engine/WildcardMask.h"
 #include "gui/mainwindow/FileItemData.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+/// The totals of the status line: what the shown groups hold and what the ticked files free.
+struct TResultTotals {
+    std::int64_t Groups = 0;
+    std::int64_t Files = 0;
+    /// Bytes taken by every shown copy beyond the largest of its group.
+    std::int64_t Wasted = 0;
+    std::int64_t Checked = 0;
+    std::int64_t CheckedBytes = 0;
+};
 
 /// The rows of the results list: one row per file of the engine's result, the groups one
 /// after another, each group in its band colour. Texts are made when a row is shown, so a
 /// million rows load in a few milliseconds.
+///
+/// The rows are kept in the order they were loaded (their "index", the order the selection
+/// rules, the deletion run and the export take); what the view shows is a permutation of
+/// those indexes, by group, so that sorting and filtering move four bytes per row and a group
+/// always stays together. Row numbers of the item-model interface are shown rows.
 ///
 /// The rows point into the engine's records: empty the model before the next search starts.
 class TFileListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum TColumn { colFileName, colFolderName, colFileSize, colLastDate, colCreateDate, colCount };
+    /// Sort keys: a column, or the space a group's extra copies take.
+    static constexpr int SortByWasted = colCount;
+    /// The order the search delivered (by size, ascending), with no column sorted.
+    static constexpr int SortNone = -1;
     enum TRole {
         GroupRole = Qt::UserRole + 1, ///< the row's group number (uint)
         BandColorRole,                ///< the row's band colour (QColor)
         /// Where the row stands in its group: GroupSingle, GroupFirst, GroupInside, GroupLast.
         GroupPositionRole,
+        ProtectedRole, ///< the file lies in a protected folder (bool)
+        FailedRole,    ///< why the last deletion or replacement failed (QString, or empty)
+        ChangedRole,   ///< the file changed or vanished since the result was saved (bool)
     };
     enum TGroupPosition { GroupSingle, GroupFirst, GroupInside, GroupLast };
 
@@ -36,6 +62,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     /// Band colours (0x00BBGGRR) for the groups loaded from now on: even groups take the first.
     void SetGroupColors(std::uint32_t Color1, std::uint32_t Color2);
@@ -45,43 +72,98 @@ public:
     int LoadResults(const TDuplicateResult& Result);
     /// Appends the rows of one group.
     void AddGroupItems(const TDuplicateGroup& Group);
-    /// Removes every row; the group count starts again at 0.
+    /// Removes every row; the group count starts again at 0. Sort order and filter stay.
     void ClearFileList();
 
+    /// Shown rows checked (hidden rows never count: no run receives them).
     int GetCheckedCount() const { return FCheckedCount; }
     bool IsChecked(int Row) const;
+    /// Protected and changed rows refuse a tick.
     void SetChecked(int Row, bool Checked);
+    /// Ticks or unticks the shown rows From..To (either order), as Shift+click does.
+    void SetCheckedRange(int From, int To, bool Checked);
     /// Number of groups appended since the last clear (the window's FCount).
     std::uint32_t GroupsAdded() const { return FGroupsAdded; }
-    const TFileItemData& ItemData(int Row) const { return FRows[static_cast<std::size_t>(Row)]; }
+    /// The shown row Row.
+    const TFileItemData& ItemData(int Row) const { return FRows[IndexOfRow(Row)]; }
     TGroupPosition GroupPosition(int Row) const;
+    /// The index (load order) of the shown row Row, and the shown row of an index or -1.
+    std::size_t IndexOfRow(int Row) const { return FView[static_cast<std::size_t>(Row)]; }
+    int RowOfIndex(std::size_t Index) const;
+    /// Every row in load order, hidden ones too.
+    std::size_t IndexCount() const { return FRows.size(); }
+    const TFileItemData& ItemAt(std::size_t Index) const { return FRows[Index]; }
 
-    /// The rows as the selection rules, the deletion and the export take them, in list order.
+    /// The rows as the selection rules, the deletion and the export take them: every row, in
+    /// load order, with Hidden and Protected set.
     std::vector<TItemRow> ItemRows() const;
-    /// Takes over the check flags of Rows (one per row, in list order) in one batch, so the
-    /// view repaints once.
+    /// Takes over the check flags of Rows (one per row, in load order) in one batch, so the
+    /// view repaints once. Hidden, protected and changed rows end unchecked.
     void ApplyChecks(std::span<const TItemRow> Rows);
-    /// Sets a row's outcome of its last deletion attempt.
-    void SetDeleted(int Row, bool Deleted);
-    /// Removes every row whose deletion succeeded, last to first; the number removed.
+    /// The shown rows in the order shown, and their check flags back in that order.
+    std::vector<TItemRow> ShownItemRows() const;
+    void ApplyShownChecks(std::span<const TItemRow> Rows);
+    /// Sets the outcome of the last deletion attempt of the row at Index (load order).
+    void SetDeleted(std::size_t Index, bool Deleted);
+    /// Marks the row at Index (load order) as failed with a reason shown on the row; an empty
+    /// reason clears the mark.
+    void SetFailure(std::size_t Index, const QString& Reason);
+    /// Marks the row at Index as changed since the result was saved; it is never ticked.
+    void SetChanged(std::size_t Index, bool Changed);
+    /// Removes every row whose deletion succeeded; the number removed.
     int RemoveDeletedItems();
+
+    /// Shows only rows whose full path contains Text (any case), or, when Text holds '*' or
+    /// '?', whose full path or name matches it as a wildcard mask. Groups left without a
+    /// shown row disappear. Hidden rows are unticked.
+    void SetFilter(const QString& Text);
+    const QString& Filter() const { return FFilterText; }
+    /// Marks the rows in these folders as protected; they are unticked.
+    void SetProtectedFolders(const std::vector<std::string>& Folders);
+    int SortColumn() const { return FSortColumn; }
+    Qt::SortOrder SortOrder() const { return FSortOrder; }
+
+    TResultTotals Totals() const;
 
 signals:
     /// The number of checked rows changed; btnDel follows it.
     void CheckedCountChanged(int Count);
+    /// The totals changed: the checks, the filter or the rows.
+    void TotalsChanged();
 
 private:
     void AppendGroup(const TDuplicateGroup& Group);
     QString DisplayText(const TFileItemData& Item, int Column) const;
     bool SameGroup(int Row, int Other) const;
     void ChangeCheckedCount(int Delta);
+    bool Tickable(const TFileItemData& Item) const;
+    bool FilterHides(const TFileItemData& Item) const;
+    /// Lays the shown rows out anew from the filter and the sort order.
+    void RebuildView();
+    void RebuildBands();
+    void RecountShown();
+    bool CustomView() const { return FSortColumn != SortNone || !FFilterText.isEmpty(); }
 
     std::vector<TFileItemData> FRows;
+    std::vector<std::uint32_t> FView;
+    /// Per shown row: its group takes the second band colour. Used once sorted or filtered,
+    /// when the load-time colours no longer alternate.
+    std::vector<bool> FBand;
+    std::unordered_map<const TDuplicateFile*, QString> FFailures;
     QStringList FHeaders;
     std::uint32_t FColor1 = 15461355;
     std::uint32_t FColor2 = 16711422;
     std::uint32_t FGroupsAdded = 0;
     int FCheckedCount = 0;
+    std::int64_t FCheckedBytes = 0;
+    std::int64_t FShownGroups = 0;
+    std::int64_t FWasted = 0;
+    int FSortColumn = SortNone;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+    QString FFilterText;
+    std::string FFilterUtf8;
+    std::optional<TWildcardMask> FFilterMask;
+    std::vector<std::string> FProtectedFolders;
 };
 
 /// A colour of the configuration (0x00BBGGRR, red in the low byte) as a QColor.

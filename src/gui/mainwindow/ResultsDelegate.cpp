@@ -69,7 +69,11 @@ void TResultsDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
     if (Index.column() == TFileListModel::colFileName) {
         const QRect box = CheckRect(Option.rect);
         const bool checked = Index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-        PaintCheckBox(*Painter, box, checked, IsHot(Option, Index));
+        if (Index.data(TFileListModel::ProtectedRole).toBool() ||
+            Index.data(TFileListModel::ChangedRole).toBool())
+            PaintLockedBox(*Painter, box);
+        else
+            PaintCheckBox(*Painter, box, checked, IsHot(Option, Index));
         Painter->setRenderHint(QPainter::Antialiasing, false);
         Painter->setPen(QPen(TImgData::Instance().Palette().Bracket, 1));
         Painter->drawLines(
@@ -105,11 +109,45 @@ void TResultsDelegate::PaintCheckBox(QPainter& Painter, const QRect& Box, bool C
     Painter.drawPixmap(Box, skin.Pixmap(TSkinGlyph::sgCheck, Box.size(), dpr, palette.OnAccent));
 }
 
+void TResultsDelegate::PaintLockedBox(QPainter& Painter, const QRect& Box) const {
+    // A greyed box with a padlock: the row cannot be ticked.
+    const TSkinPalette& palette = TImgData::Instance().Palette();
+    Painter.setRenderHint(QPainter::Antialiasing, true);
+    SkinPainter::PaintField(Painter, QRectF(Box), palette.FieldReadOnly, palette.Disabled, 3);
+    const QRectF area = QRectF(Box).adjusted(Box.width() * 0.22, Box.height() * 0.18,
+                                             -Box.width() * 0.22, -Box.height() * 0.2);
+    const QRectF body(area.left(), area.top() + area.height() * 0.45, area.width(),
+                      area.height() * 0.55);
+    const QRectF shackle(area.left() + area.width() * 0.2, area.top(), area.width() * 0.6,
+                         area.height() * 0.9);
+    Painter.setPen(QPen(palette.DisabledText, 1.4));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawArc(shackle, 0, 180 * 16);
+    Painter.drawLine(QPointF(shackle.left(), shackle.center().y()),
+                     QPointF(shackle.left(), body.top()));
+    Painter.drawLine(QPointF(shackle.right(), shackle.center().y()),
+                     QPointF(shackle.right(), body.top()));
+    Painter.setBrush(palette.DisabledText);
+    Painter.drawRoundedRect(body, 1, 1);
+}
+
 void TResultsDelegate::PaintText(QPainter& Painter, const QStyleOptionViewItem& Option,
                                  const QModelIndex& Index, const QRect& TextRect) const {
-    const QString text = Index.data(Qt::DisplayRole).toString();
-    Painter.setFont(Option.font);
-    Painter.setPen(Option.palette.color(QPalette::Active, QPalette::Text));
+    QString text = Index.data(Qt::DisplayRole).toString();
+    QFont font = Option.font;
+    QColor ink = Option.palette.color(QPalette::Active, QPalette::Text);
+    if (Index.column() == TFileListModel::colFileName &&
+        !Index.data(TFileListModel::FailedRole).toString().isEmpty()) {
+        // The reason is in the row's tooltip; the mark says there is one.
+        text = QStringLiteral("\u26A0 ") + text;
+        ink = TImgData::Instance().Palette().Destructive;
+    }
+    if (Index.data(TFileListModel::ChangedRole).toBool()) {
+        font.setItalic(true);
+        ink.setAlpha(140);
+    }
+    Painter.setFont(font);
+    Painter.setPen(ink);
     const QString shown =
         Option.fontMetrics.elidedText(text, ElideFor(Index.column()), TextRect.width());
     Painter.drawText(TextRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

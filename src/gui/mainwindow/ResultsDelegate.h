@@ -4,9 +4,11 @@
 #include <QStyledItemDelegate>
 
 /// Paints the rows of the results list: the group's band colour (the selection colour on the
-/// selected row, a light tint under the mouse), the skinned check box, the texts, and in the
-/// margin left of the check box the bracket that joins the rows of one group. Also toggles
-/// the check box on a click or the space key.
+/// selected row, a light tint under the mouse), the skinned check box (greyed with a padlock
+/// on a row that cannot be ticked), the texts (a warning mark on a row whose deletion failed,
+/// greyed italics on a file that changed since the result was saved), and in the margin left
+/// of the check box the bracket that joins the rows of one group. Also toggles the check box
+/// on a click or the space key.
 class TResultsDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ private:
     void PaintBackground(QPainter& Painter, const QStyleOptionViewItem& Option,
                          const QModelIndex& Index) const;
     void PaintCheckBox(QPainter& Painter, const QRect& Box, bool Checked, bool Hot) const;
+    void PaintLockedBox(QPainter& Painter, const QRect& Box) const;
     void PaintText(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index,
                    const QRect& TextRect) const;
     static bool ToggleCheck(QAbstractItemModel* Model, const QModelIndex& Index);

@@ -7,6 +7,7 @@
 #include "gui/toolkit/ImgData.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <array>
@@ -29,6 +30,7 @@ TResultsView::TResultsView(QWidget* Parent)
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Sorting is the model's own, by group; the view's would call sort() on every reset.
     setSortingEnabled(false);
     QHeaderView* rows = verticalHeader();
     rows->hide();
@@ -47,7 +49,9 @@ TResultsView::TResultsView(QWidget* Parent)
     setStyleSheet(QStringLiteral("#vtfile { border: none; }"));
 
     QHeaderView* head = horizontalHeader();
-    head->setSectionsClickable(false);
+    head->setSectionsClickable(true);
+    head->setSortIndicatorShown(false);
+    connect(head, &QHeaderView::sectionClicked, this, &TResultsView::HeaderClicked);
     head->setSectionsMovable(false);
     head->setStretchLastSection(false);
     connect(head, &QHeaderView::sectionResized, this, [this] {
@@ -169,4 +173,92 @@ void TResultsView::mousePressEvent(QMouseEvent* Event) {
             setCurrentIndex(index);
     }
     QTableView::mousePressEvent(Event);
+}
+
+void TResultsView::HeaderClicked(int Column) {
+    if (!FModel)
+        return;
+    int column = Column;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (FModel->SortColumn() == Column) {
+        if (FModel->SortOrder() == Qt::AscendingOrder)
+            order = Qt::DescendingOrder;
+        else
+            column = TFileListModel::SortNone; // a third click: the order found
+    }
+    ApplyOrder(column, order);
+    emit OrderChanged(column, order);
+}
+
+void TResultsView::ApplyOrder(int Column, Qt::SortOrder Order) {
+    if (!FModel)
+        return;
+    FModel->sort(Column, Order);
+    QHeaderView* head = horizontalHeader();
+    const bool onHeader = Column >= 0 && Column < TFileListModel::colCount;
+    head->setSortIndicatorShown(onHeader);
+    if (onHeader)
+        head->setSortIndicator(Column, Order);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+int TResultsView::AnchorRow() const {
+    if (!FModel || FAnchorIndex < 0 ||
+        static_cast<std::size_t>(FAnchorIndex) >= FModel->IndexCount())
+        return -1;
+    return FModel->RowOfIndex(static_cast<std::size_t>(FAnchorIndex));
+}
+
+void TResultsView::ToggleRow(int Row, bool Range) {
+    if (!FModel || Row < 0 || Row >= FModel->rowCount())
+        return;
+    const int anchor = Range ? AnchorRow() : -1;
+    if (anchor >= 0) {
+        FModel->SetCheckedRange(anchor, Row, FModel->IsChecked(anchor));
+    } else {
+        FModel->SetChecked(Row, !FModel->IsChecked(Row));
+        FAnchorIndex = static_cast<std::int64_t>(FModel->IndexOfRow(Row));
+    }
+}
+
+void TResultsView::mouseReleaseEvent(QMouseEvent* Event) {
+    const QModelIndex index = indexAt(Event->position().toPoint());
+    const bool onBox =
+        index.isValid() && Event->button() == Qt::LeftButton &&
+        TResultsDelegate::CheckRect(RowCellRect(index.row())).contains(Event->position().toPoint());
+    if (onBox && (Event->modifiers() & Qt::ShiftModifier)) {
+        ToggleRow(index.row(), true);
+        Event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(Event);
+    // The delegate ticked the box; later Shift+clicks reach back to it.
+    if (onBox && FModel)
+        FAnchorIndex = static_cast<std::int64_t>(FModel->IndexOfRow(index.row()));
+}
+
+void TResultsView::keyPressEvent(QKeyEvent* Event) {
+    if (Event->matches(QKeySequence::SelectAll)) {
+        emit TickAllButFirstRequested();
+        Event->accept();
+        return;
+    }
+    if ((Event->key() == Qt::Key_Space || Event->key() == Qt::Key_Select) &&
+        !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (currentIndex().isValid())
+            ToggleRow(currentIndex().row(), Event->modifiers() & Qt::ShiftModifier);
+        Event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(Event);
+}
+
+QModelIndex TResultsView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
+    // Home and End go to the list's ends, not to the row's first and last column.
+    if (FModel && FModel->rowCount() > 0 && (Action == MoveHome || Action == MoveEnd)) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return FModel->index(Action == MoveHome ? 0 : FModel->rowCount() - 1, column);
+    }
+    return QTableView::moveCursor(Action, Modifiers);
 }

@@ -3,12 +3,14 @@
 
 #include "app/BackupThread.h"
 #include "app/DeleteLog.h"
+#include "app/ResultFile.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/RegionalEdition.h"
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
+#include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/settings/DroppedFolders.h"
@@ -100,7 +102,7 @@ void TfrmTRKMain::BuildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(BuildTopPanel());
-    layout->addWidget(vtfile, 1);
+    layout->addWidget(BuildResultsArea(), 1);
     layout->addWidget(BuildBottomBar());
 
     pmKeepOne = Named(new TSkinPopupMenu(this), "pmKeepOne");
@@ -237,6 +239,7 @@ void TfrmTRKMain::ConnectControls() {
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this), &QShortcut::activated,
             this, [this] { TfrmDFSettings::Execute(this, TSettingsPage::spSys); });
     connect(&tmrInfo, &QTimer::timeout, this, &TfrmTRKMain::tmrInfoTimer);
+    ConnectResults();
 }
 
 void TfrmTRKMain::showEvent(QShowEvent* Event) {
@@ -284,8 +287,11 @@ void TfrmTRKMain::edPathChange(const QString& Text) {
 }
 
 void TfrmTRKMain::btnPathClick() {
-    if (TfrmDFSettings::Execute(this, TSettingsPage::spPath) == mrOk)
-        FillPathBox();
+    if (TfrmDFSettings::Execute(this, TSettingsPage::spPath) != mrOk)
+        return;
+    FillPathBox();
+    // The location page also holds the protected folders.
+    FModel->SetProtectedFolders(ProtectedFolders());
 }
 
 void TfrmTRKMain::btnSettingClick() {
@@ -294,6 +300,9 @@ void TfrmTRKMain::btnSettingClick() {
 }
 
 bool TfrmTRKMain::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == btnBack &&
+        (Event->type() == QEvent::ShowToParent || Event->type() == QEvent::HideToParent))
+        pnlResults->setVisible(Event->type() == QEvent::ShowToParent);
     // Folders dropped from a file manager on the path box become ticked locations.
     if (Watched == edPath && Event->type() == QEvent::DragEnter) {
         auto* drag = static_cast<QDragEnterEvent*>(Event);

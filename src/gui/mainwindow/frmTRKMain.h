@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QEvent;
 class QFileDialog;
@@ -20,6 +22,11 @@ class TSkinPopupMenu;
 class TWaitNotice;
 class TCaptionButton;
 class TFileListModel;
+class TPreviewPanel;
+class TResultsBar;
+class QModelIndex;
+class QSplitter;
+struct TLoadedResult;
 class TImageAnimation;
 class TMainPanel;
 class TResultsView;
@@ -76,6 +83,14 @@ public:
     bool DeletionRunning() const { return FDeletion != nullptr; }
 
     TFileListModel* FileModel() const { return FModel; }
+    TResultsBar* ResultsBar() const { return pnlResults; }
+    TPreviewPanel* PreviewPanel() const { return pnlPreview; }
+    /// The protected folders in force: the settings' and those of an opened result file.
+    std::vector<std::string> ProtectedFolders() const;
+    /// Writes the listed result to File; false with the reason shown when it cannot.
+    bool SaveResultsTo(const QString& File);
+    /// Lists the result saved in File; files changed or gone since are marked, never ticked.
+    bool OpenResultsFrom(const QString& File);
     TResultsView* FileView() const { return vtfile; }
     const QString& InfoMsg() const { return FInfoMsg; }
     /// Files hashed in the current scan.
@@ -104,6 +119,14 @@ public slots:
     void ExportToCsv();
     /// The backup manager, modal over this window (main-menu entry "ppmRestoreFile").
     void ppmRestoreFileClick();
+    /// Saves the listed result to a file chosen in the save dialog.
+    void SaveResults();
+    /// Lists a result saved before, chosen in the open dialog.
+    void OpenResults();
+    /// Replaces every ticked file with a hard link to its group's kept copy, after asking.
+    void ReplaceWithHardLinks();
+    /// Ticks every shown file except the first of each group (Ctrl+A).
+    void TickAllButFirst();
 
 protected:
     bool event(QEvent* Event) override;
@@ -157,6 +180,17 @@ private:
     void StopDeletionAndWait();
     void UpdateDeleteButton();
 
+    QWidget* BuildResultsArea();
+    void ConnectResults();
+    void UpdateTotals();
+    void ShowPreviewPanel(bool On);
+    void PreviewFocusedRow();
+    void OpenRow(const QModelIndex& Index);
+    void TickFolderOfSelectedRow(bool Tick, bool WithSubfolders);
+    void ProtectFolderOfSelectedRow();
+    void pmPopAboutToShow();
+    void pmPopFolderItemClick(int Tag);
+
     TSearchHolper* FHolder = nullptr;
     TSearchProgressRelay* FRelay;
     int FLanguageHandler = 0;
@@ -194,6 +228,17 @@ private:
     TCaptionButton* btnfeedback = nullptr;
     TResultsView* vtfile = nullptr;
     TFileListModel* FModel = nullptr;
+    TResultsBar* pnlResults = nullptr;
+    TPreviewPanel* pnlPreview = nullptr;
+    QSplitter* splResults = nullptr;
+    /// The result opened from a file: the listed rows point into it.
+    std::unique_ptr<TLoadedResult> FOpenedResult;
+    /// Protected folders saved with the opened result, in force besides the settings'.
+    std::vector<std::string> FResultProtected;
+    /// Ties of the path and protected-folder Keep-one rules go by this date rule.
+    int FKeepOneTieBreak = 5;
+    /// The run in progress replaces the ticked files with hard links instead of deleting.
+    bool FHardLinkRun = false;
     QTimer tmrInfo;
 
     TSkinPopupMenu* pmKeepOne = nullptr;

@@ -65,6 +65,12 @@ bool AskDefaultNo(int Type, const QString& Text, QWidget* Owner) {
     return AskDefaultNo(Type, MessageTitle(Type), Text, Owner);
 }
 
+QString FailureText(const TDeleteStatus& Status) {
+    if (!Status.Reason.empty())
+        return QString::fromStdString(Status.Reason);
+    return MessageText("NotDeleted", "The file was not deleted.");
+}
+
 /// How many paths one question lists before it only counts the rest.
 constexpr std::size_t kListedPaths = 10;
 
@@ -73,6 +79,23 @@ constexpr std::size_t kListedPaths = 10;
 void TfrmTRKMain::btnDeleteClick() {
     if (DeletionRunning() || GetCheckedCount() == 0 || !ConfirmDeletion())
         return;
+    FHardLinkRun = false;
+    StartDeletion();
+}
+
+void TfrmTRKMain::ReplaceWithHardLinks() {
+    if (DeletionRunning() || GetCheckedCount() == 0)
+        return;
+    // Nothing is lost, but every ticked name ends up sharing its kept copy's content: a
+    // later change through one name shows in all of them.
+    const QString text = CountText(
+        "HardLinkConfirm",
+        "Replace the %d ticked files with hard links to the copy kept in each group? Their "
+        "names stay, their space is freed, and they will share one content from then on.",
+        GetCheckedCount());
+    if (!AskDefaultNo(mtConfirmation, text, this))
+        return;
+    FHardLinkRun = true;
     StartDeletion();
 }
 
@@ -105,6 +128,8 @@ void TfrmTRKMain::StartDeletion() {
     options.Mode = FScanMode;
     options.BackupFolder = AppConfig.backPath;
     options.DecimalSeparator = platform::NumberSeparators().Decimal;
+    options.HardLink = FHardLinkRun;
+    options.ProtectedFolders = ProtectedFolders();
     FDeletion =
         std::make_unique<TDeletionRun>(FModel->ItemRows(), std::move(options), FDeleteLog.get());
     FDeletion->SetStatusHandler(
@@ -125,8 +150,12 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         break;
     case dsBackupFile:
     case dsDeleteFile:
-        if (Status.Code == dsDeleteFile)
-            FModel->SetDeleted(static_cast<int>(Status.Index), Status.Deleted);
+        if (Status.Code == dsDeleteFile && Status.Index >= 0) {
+            const auto index = static_cast<std::size_t>(Status.Index);
+            FModel->SetDeleted(index, Status.Deleted);
+            // The row keeps why it is still there.
+            FModel->SetFailure(index, Status.Deleted ? QString() : FailureText(Status));
+        }
         g1->setValue(std::min(g1->value() + 1, g1->maximum()));
         break;
     case dsBackupFailed:
@@ -141,6 +170,8 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         g1->setValue(0);
         break;
     case dsDeleteFailed:
+        if (Status.Index >= 0)
+            FModel->SetFailure(static_cast<std::size_t>(Status.Index), FailureText(Status));
         return ConfirmDeleteFailure(Status);
     case dsCompareStart:
         lblinfo->setText(MessageText("CompareKept", "Comparing files with the copies kept..."));
@@ -253,7 +284,9 @@ int TfrmTRKMain::ConfirmDifferentContent(const TDeleteStatus& Status) {
 }
 
 void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
-    QString text = CountText("delsucceed", "%d file(s) deleted.", Succeeded);
+    QString text = FHardLinkRun
+                       ? CountText("HardLinked", "%d file(s) replaced with hard links.", Succeeded)
+                       : CountText("delsucceed", "%d file(s) deleted.", Succeeded);
     if (Failed > 0)
         text += u',' + CountText("delfailed", "%d file(s) deletion failed", Failed);
     lblc->setText(text);

@@ -5,6 +5,7 @@
 #include "config/LangText.h"
 #include "gui/settings/PlatformDialogs.h"
 #include "gui/settings/SettingsList.h"
+#include "gui/toolkit/SkinLabel.h"
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,12 +27,23 @@ const QString kAddValue = QStringLiteral("Add");
 } // namespace
 
 TPathPage::TPathPage(TAppConfig& Config, QWidget* Parent)
-    : QWidget(Parent), lstpath(new TSettingsList(this)), FConfig(Config) {
+    : QWidget(Parent), lstpath(new TSettingsList(this)), lstprotected(new TSettingsList(this)),
+      FConfig(Config) {
     lstpath->setObjectName(QStringLiteral("lstpath"));
+    lstprotected->setObjectName(QStringLiteral("lstprotected"));
+    auto* caption = new TSkinLabel(
+        GetLangText(QStringLiteral("Results"), QStringLiteral("ProtectedFolders"),
+                    QStringLiteral("Protected folders: their files are never ticked or deleted")),
+        TLabelRole::lrSecondary);
+    caption->setObjectName(QStringLiteral("lblProtected"));
+    caption->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lstpath);
+    layout->addWidget(lstpath, 3);
+    layout->addWidget(caption);
+    layout->addWidget(lstprotected, 1);
     connect(lstpath, &TSettingsList::addEntryClicked, this, &TPathPage::lstpathItemClick);
+    connect(lstprotected, &TSettingsList::addEntryClicked, this, &TPathPage::lstprotectedItemClick);
 }
 
 void TPathPage::LoadPathPage() {
@@ -49,6 +61,13 @@ void TPathPage::LoadPathPage() {
     lstpath->AddEntry(GetLangText(QStringLiteral("Message"), QStringLiteral("AddFolder")),
                       kAddValue, false, std::nullopt, etAdd);
     lstpath->setCurrentRow(0);
+
+    lstprotected->clear();
+    for (const std::string& folder : FConfig.ProtectedFolders)
+        lstprotected->AddEntry(QString::fromStdString(folder), QString(), true,
+                               TSkinGlyph::sgLocFolder, etCustomFolder);
+    lstprotected->AddEntry(GetLangText(QStringLiteral("Message"), QStringLiteral("AddFolder")),
+                           kAddValue, false, std::nullopt, etAdd);
 }
 
 void TPathPage::SavePathPage() {
@@ -64,6 +83,34 @@ void TPathPage::SavePathPage() {
         if (value.isEmpty())
             FConfig.includePathCustom.push_back(entry->text().toStdString());
     }
+    // An unticked protected folder is one the user took the protection from.
+    FConfig.ProtectedFolders.clear();
+    for (int row = 0; row < lstprotected->count(); ++row) {
+        const QListWidgetItem* entry = lstprotected->item(row);
+        if (TSettingsList::Value(entry) != kAddValue && TSettingsList::Ticked(entry))
+            FConfig.ProtectedFolders.push_back(entry->text().toStdString());
+    }
+}
+
+void TPathPage::lstprotectedItemClick() {
+    const QString chosen = SelectFolder(window(), QString(), QString());
+    if (!chosen.isEmpty())
+        AddProtectedFolder(chosen);
+}
+
+void TPathPage::AddProtectedFolder(const QString& Folder) {
+    for (int row = 0; row < lstprotected->count(); ++row) {
+        QListWidgetItem* entry = lstprotected->item(row);
+        if (entry->text() == Folder) {
+            lstprotected->setCurrentItem(entry);
+            TSettingsList::SetTicked(entry, true);
+            return;
+        }
+    }
+    QListWidgetItem* entry =
+        lstprotected->AddEntry(Folder, QString(), true, TSkinGlyph::sgLocFolder, etCustomFolder,
+                               lstprotected->count() - 1);
+    lstprotected->setCurrentItem(entry);
 }
 
 void TPathPage::lstpathItemClick() {

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/mainwindow/PreviewPanel.h"
+
+#include "config/LangText.h"
+#include "config/TextFormat.h"
+#include "engine/DuplicateFile.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kTextBytes = 8192; // enough for the lines the panel has room for
+constexpr int kTextLines = 60;
+
+QString Text(const char* Key, const char* Default) {
+    return GetLangText(QStringLiteral("Results"), QLatin1String(Key), QString::fromUtf8(Default));
+}
+
+QString TimeText(const struct timespec& Time) {
+    return QDateTime::fromSecsSinceEpoch(Time.tv_sec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+/// The first lines of Data when it reads as UTF-8 text without NUL bytes.
+QString TextLines(const QByteArray& Data) {
+    if (Data.isEmpty() || Data.contains('\0'))
+        return {};
+    // The head read may end in the middle of a character.
+    for (qsizetype cut = 0; cut <= 3 && cut < Data.size(); ++cut) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(Data.first(Data.size() - cut));
+        if (!decoder.hasError())
+            return text.split(u'\n').mid(0, kTextLines).join(u'\n');
+    }
+    return {};
+}
+
+} // namespace
+
+TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
+    TPreviewContent content;
+    struct stat info {};
+    // The file named, never what a link there points to, and never a device or a pipe
+    // whose opening alone may do something.
+    if (::lstat(Path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        content.Missing = true;
+        content.Info = Text("PreviewMissing", "The file is no longer there.");
+        return content;
+    }
+    const int fd = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        content.Missing = true;
+        content.Info = Text("PreviewMissing", "The file is no longer there.");
+        return content;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        content.Missing = true;
+        return content;
+    }
+    const QByteArray head = file.peek(kTextBytes);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFileNameAndData(QFile::decodeName(Path), head);
+    content.Info = type.comment() + u'\n' + QString::fromStdString(FormatFileSize(info.st_size)) +
+                   u'\n' + Text("PreviewModified", "Modified:") + u' ' + TimeText(info.st_mtim) +
+                   u'\n' + Text("PreviewChanged", "Status changed:") + u' ' +
+                   TimeText(info.st_ctim);
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    if (reader.canRead()) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > Bound.width() || size.height() > Bound.height()))
+            reader.setScaledSize(size.scaled(Bound, Qt::KeepAspectRatio));
+        content.Image = reader.read();
+        if (!content.Image.isNull())
+            return content;
+    }
+    content.Text = TextLines(head);
+    return content;
+}
+
+TPreviewPanel::TPreviewPanel(QWidget* Parent) : QWidget(Parent) {
+    setObjectName(QStringLiteral("pnlPreview"));
+    FImage = new QLabel;
+    FImage->setAlignment(Qt::AlignCenter);
+    FImage->setMinimumHeight(120);
+    FText = new QPlainTextEdit;
+    FText->setReadOnly(true);
+    FText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FText->setFont(QFont(QStringLiteral("monospace")));
+    FInfo = new QLabel;
+    FInfo->setWordWrap(true);
+    FInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(FImage, 1);
+    column->addWidget(FText, 1);
+    column->addWidget(FInfo);
+    FText->hide();
+    setMinimumWidth(240);
+    // Arrow keys held down move the focus faster than pictures decode.
+    FDelay.setSingleShot(true);
+    FDelay.setInterval(120);
+    connect(&FDelay, &QTimer::timeout, this, &TPreviewPanel::StartLoading);
+}
+
+void TPreviewPanel::ShowFile(const TDuplicateFile* File) {
+    ++FGeneration;
+    if (!File) {
+        FDelay.stop();
+        TakeContent(FGeneration, {});
+        return;
+    }
+    // The path, not the record: the list may be emptied before the delay ends.
+    FPendingPath = QByteArray::fromStdString(File->FileName());
+    FDelay.start();
+}
+
+void TPreviewPanel::StartLoading() {
+    const int generation = FGeneration;
+    const QByteArray path = FPendingPath;
+    const QSize bound = FImage->size().expandedTo(QSize(240, 240));
+    QPointer<TPreviewPanel> panel(this);
+    QThreadPool::globalInstance()->start([panel, generation, path, bound] {
+        TPreviewContent content = LoadPreview(path, bound);
+        QMetaObject::invokeMethod(
+            qApp,
+            [panel, generation, content = std::move(content)] {
+                if (panel)
+                    panel->TakeContent(generation, content);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPreviewPanel::TakeContent(int Generation, const TPreviewContent& Content) {
+    // The focus has moved on since this file was asked for.
+    if (Generation != FGeneration)
+        return;
+    FContent = Content;
+    ++FShown;
+    FImage->setPixmap(Content.Image.isNull() ? QPixmap() : QPixmap::fromImage(Content.Image));
+    FImage->setVisible(!Content.Image.isNull() || Content.Text.isEmpty());
+    FText->setPlainText(Content.Text);
+    FText->setVisible(!Content.Text.isEmpty());
+    FInfo->setText(Content.Info);
+    emit ContentShown();
+}

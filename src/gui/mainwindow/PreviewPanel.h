@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+struct TDuplicateFile;
+
+/// What the preview shows of one file, made off the GUI thread.
+struct TPreviewContent {
+    QImage Image; ///< a picture, scaled to the panel's size; null otherwise
+    QString Text; ///< the first lines of a text file; empty otherwise
+    QString Info; ///< type, size and times
+    bool Missing = false;
+};
+
+/// Reads what the preview shows of the file at Path: a picture through Qt's image readers
+/// scaled to fit Bound, else the first lines of a text, else nothing but the info line.
+/// Blocks: call it off the GUI thread.
+TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound);
+
+/// The side panel beside the results list that previews the focused file. The file is read
+/// on a pool thread once the focus rests for a moment; the list never waits for it, and an
+/// answer that comes after the focus moved on is dropped.
+class TPreviewPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewPanel(QWidget* Parent = nullptr);
+
+    /// Starts reading File; null shows nothing.
+    void ShowFile(const TDuplicateFile* File);
+    /// The content shown last (for tests and screenshots).
+    const TPreviewContent& Content() const { return FContent; }
+    /// Number of answers taken so far.
+    int Shown() const { return FShown; }
+
+signals:
+    void ContentShown();
+
+private:
+    void TakeContent(int Generation, const TPreviewContent& Content);
+    void StartLoading();
+
+    QLabel* FImage;
+    QPlainTextEdit* FText;
+    QLabel* FInfo;
+    QTimer FDelay;
+    QByteArray FPendingPath;
+    int FGeneration = 0;
+    int FShown = 0;
+    TPreviewContent FContent;
+};

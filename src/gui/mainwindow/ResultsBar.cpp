@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/mainwindow/ResultsBar.h"
+
+#include "config/LangFormat.h"
+#include "config/LangText.h"
+#include "config/TextFormat.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinComboBox.h"
+#include "gui/toolkit/SkinEdit.h"
+#include "gui/toolkit/SkinLabel.h"
+
+#include <QBoxLayout>
+
+namespace {
+
+QString Text(const char* Key, const char* Default) {
+    return GetLangText(QStringLiteral("Results"), QLatin1String(Key), QString::fromUtf8(Default));
+}
+
+struct TOrderEntry {
+    int Column;
+    Qt::SortOrder Order;
+};
+
+// The orders offered by the box, in its order; the headers reach every other one.
+constexpr TOrderEntry kOrders[] = {
+    {TFileListModel::SortNone, Qt::AscendingOrder},
+    {TFileListModel::SortByWasted, Qt::DescendingOrder},
+    {TFileListModel::colFileSize, Qt::DescendingOrder},
+    {TFileListModel::colFileName, Qt::AscendingOrder},
+    {TFileListModel::colFolderName, Qt::AscendingOrder},
+    {TFileListModel::colLastDate, Qt::DescendingOrder},
+};
+
+QString Size(std::int64_t Bytes) {
+    return QString::fromStdString(FormatFileSize(Bytes));
+}
+
+} // namespace
+
+QString TotalsText(const TResultTotals& Totals) {
+    // Counts first, then sizes: a translation may put them in any order of its own kind.
+    QString text =
+        FillLangText(FormatLangText(Text("Totals", "%d groups, %d files, %s in extra copies"),
+                                    {Totals.Groups, Totals.Files}),
+                     {Size(Totals.Wasted)});
+    if (Totals.Checked > 0)
+        text += QStringLiteral(" \u00B7 ") +
+                FillLangText(
+                    FormatLangText(Text("TotalsTicked", "%d ticked, %s to free"), {Totals.Checked}),
+                    {Size(Totals.CheckedBytes)});
+    return text;
+}
+
+TResultsBar::TResultsBar(QWidget* Parent) : QWidget(Parent) {
+    setObjectName(QStringLiteral("pnlResults"));
+    const TSkinMetrics& metrics = TImgData::Instance().Metrics();
+    edFilter = new TSkinEdit;
+    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter->setClearButtonEnabled(true);
+    edFilter->setMinimumWidth(220);
+    cbbOrder = new TSkinComboBox;
+    cbbOrder->setObjectName(QStringLiteral("cbbOrder"));
+    cbbOrder->setMinimumWidth(200);
+    btnPreview = new TSkinButton({}, TButtonKind::bkSecondary);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnPreview->setCheckable(true);
+    btnSaveResult = new TSkinButton({}, TButtonKind::bkSecondary);
+    btnSaveResult->setObjectName(QStringLiteral("btnSaveResult"));
+    btnOpenResult = new TSkinButton({}, TButtonKind::bkSecondary);
+    btnOpenResult->setObjectName(QStringLiteral("btnOpenResult"));
+    lblTotals = new TSkinLabel({}, TLabelRole::lrSecondary);
+    lblTotals->setObjectName(QStringLiteral("lblTotals"));
+    lblTotals->SetElideMode(Qt::ElideRight);
+    lblTotals->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2 * metrics.Grid, metrics.Grid, 2 * metrics.Grid, metrics.Grid);
+    row->setSpacing(metrics.Grid);
+    row->addWidget(edFilter);
+    row->addWidget(cbbOrder);
+    row->addWidget(lblTotals, 1);
+    row->addWidget(btnPreview);
+    row->addWidget(btnOpenResult);
+    row->addWidget(btnSaveResult);
+
+    // A million paths are searched per change: wait until typing pauses.
+    FFilterDelay.setSingleShot(true);
+    FFilterDelay.setInterval(250);
+    connect(edFilter, &QLineEdit::textChanged, this, [this] { FFilterDelay.start(); });
+    connect(edFilter, &QLineEdit::returnPressed, this, [this] {
+        FFilterDelay.stop();
+        emit FilterChanged(edFilter->text());
+    });
+    connect(&FFilterDelay, &QTimer::timeout, this,
+            [this] { emit FilterChanged(edFilter->text()); });
+    connect(cbbOrder, &QComboBox::activated, this, [this](int Index) {
+        if (Index >= 0 && Index < static_cast<int>(std::size(kOrders)))
+            emit OrderChosen(kOrders[Index].Column, kOrders[Index].Order);
+    });
+    connect(btnPreview, &QPushButton::toggled, this, &TResultsBar::PreviewToggled);
+    connect(btnSaveResult, &QPushButton::clicked, this, &TResultsBar::SaveClicked);
+    connect(btnOpenResult, &QPushButton::clicked, this, &TResultsBar::OpenClicked);
+    Localize();
+}
+
+void TResultsBar::Localize() {
+    edFilter->setPlaceholderText(
+        Text("FilterHint", "Filter: text in the path, or a mask such as *.jpg"));
+    edFilter->setToolTip(edFilter->placeholderText());
+    edFilter->setAccessibleName(Text("Filter", "Filter"));
+    const int current = cbbOrder->currentIndex();
+    cbbOrder->clear();
+    cbbOrder->addItem(Text("OrderFound", "Order found (by size)"));
+    cbbOrder->addItem(Text("OrderWasted", "Most space wasted first"));
+    cbbOrder->addItem(Text("OrderLargest", "Largest files first"));
+    cbbOrder->addItem(Text("OrderName", "By name"));
+    cbbOrder->addItem(Text("OrderFolder", "By folder"));
+    cbbOrder->addItem(Text("OrderNewest", "Newest first"));
+    cbbOrder->setCurrentIndex(current < 0 && cbbOrder->count() > 0 ? 0 : current);
+    cbbOrder->setAccessibleName(Text("Order", "Order"));
+    btnPreview->setText(Text("Preview", "Preview"));
+    btnPreview->setToolTip(Text("PreviewHint", "Show the focused file beside the list"));
+    btnSaveResult->setText(Text("Save", "Save"));
+    btnSaveResult->setToolTip(Text("SaveHint", "Save this result to a file"));
+    btnOpenResult->setText(Text("Open", "Open"));
+    btnOpenResult->setToolTip(Text("OpenHint", "Open a saved result"));
+}
+
+void TResultsBar::SetTotals(const TResultTotals& Totals) {
+    lblTotals->setText(TotalsText(Totals));
+}
+
+void TResultsBar::ShowOrder(int Column, Qt::SortOrder Order) {
+    for (int i = 0; i < static_cast<int>(std::size(kOrders)); ++i)
+        if (kOrders[i].Column == Column &&
+            (Column == TFileListModel::SortNone || kOrders[i].Order == Order)) {
+            cbbOrder->setCurrentIndex(i);
+            return;
+        }
+    cbbOrder->setCurrentIndex(-1);
+}
+
+void TResultsBar::SetPreviewOn(bool On) {
+    btnPreview->setChecked(On);
+}
+
+QString TResultsBar::FilterText() const {
+    return edFilter->text();
+}
+
+void TResultsBar::ClearFilter() {
+    FFilterDelay.stop();
+    edFilter->clear();
+    FFilterDelay.stop();
+}

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Draws the results face's tools into PNG files so that the look can be judged:
+//   tarnwick_results_screenshots <folder>
+// results-wasted.png (sorted by space wasted), results-filter.png (the filter in use),
+// results-preview.png (a picture in the preview), results-totals.png (ticked files and the
+// totals line), from a real scan of a small made-up tree.
+#include "GuiTestSupport.h"
+#include "app/SelectionRules.h"
+#include "config/AppConfig.h"
+#include "engine/SearchHolper.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/PreviewPanel.h"
+#include "gui/mainwindow/ResultsBar.h"
+#include "gui/mainwindow/ResultsView.h"
+#include "gui/mainwindow/SearchProgressRelay.h"
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/SkinEdit.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
+
+namespace {
+
+QByteArray Content(int Seed, int Size) {
+    QByteArray bytes(Size, '\0');
+    QRandomGenerator generator(static_cast<quint32>(Seed));
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+/// A holiday picture of sorts: a sky, a sea and a sun.
+QByteArray Picture() {
+    QImage image(1600, 1000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 600);
+    sky.setColorAt(0, QColor(0x2B, 0x6C, 0xB0));
+    sky.setColorAt(1, QColor(0xF6, 0xC1, 0x7A));
+    painter.fillRect(0, 0, 1600, 600, sky);
+    painter.fillRect(0, 600, 1600, 400, QColor(0x1D, 0x4E, 0x6E));
+    painter.setBrush(QColor(0xFF, 0xE0, 0x8A));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(1100, 520), 140, 140);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void Write(const QString& Root, const QString& Relative, const QByteArray& Bytes) {
+    const QString path = Root + u'/' + Relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(Bytes);
+}
+
+void MakeTree(const QString& Root) {
+    const struct {
+        const char* Path;
+        int Seed;
+        int Size;
+    } files[] = {
+        {"Documents/Taxes/return-2023.pdf", 2, 830000},
+        {"Downloads/return-2023.pdf", 2, 830000},
+        {"Music/Albums/Night Drive/04 Harbour Lights.mp3", 3, 5200000},
+        {"Downloads/04 Harbour Lights.mp3", 3, 5200000},
+        {"Documents/Projects/budget.xlsx", 4, 48000},
+        {"Documents/Projects/old/budget.xlsx", 4, 48000},
+        {"Documents/Projects/old/budget-v2.xlsx", 4, 48000},
+        {"Videos/birthday.mp4", 5, 9100000},
+        {"Desktop/birthday.mp4", 5, 9100000},
+        {"Backup/Videos/birthday.mp4", 5, 9100000},
+        {"Documents/notes.txt", 6, 1200},
+        {"Documents/old/notes.txt", 6, 1200},
+    };
+    for (const auto& file : files)
+        Write(Root, QLatin1String(file.Path), Content(file.Seed, file.Size));
+    const QByteArray picture = Picture();
+    for (const char* path : {"Pictures/2023/Holiday/IMG_2041.png",
+                             "Pictures/Phone backup/IMG_2041.png", "Desktop/IMG_2041 (copy).png"})
+        Write(Root, QLatin1String(path), picture);
+}
+
+void Settle(int Ms = 150) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < Ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget& Window, const QString& Folder, const char* Name) {
+    const QString path = Folder + u'/' + QLatin1String(Name);
+    const bool saved = Window.grab().save(path);
+    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+int RowOf(const TFileListModel& Model, const char* Name) {
+    for (int row = 0; row < Model.rowCount(); ++row)
+        if (QByteArray(Model.ItemData(row).DupFile->Name) == Name)
+            return row;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    TPrivateHome home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    TImgData skin;
+    skin.ApplyTo(app);
+    // A short path reads better in the list than a temporary folder's name.
+    TTempTree fallback;
+    const bool own = QDir().mkdir(QStringLiteral("/tmp/ada"));
+    const QString root = own ? QStringLiteral("/tmp/ada") : fallback.Path();
+    MakeTree(root);
+
+    TSearchHolper holder;
+    TSearchProgressRelay relay;
+    TfrmTRKMain window(&holder, &relay);
+    window.resize(1180, 700);
+    AppConfig.CompareMode = 2;
+    AppConfig.ShowPreview = false;
+    AppConfig.ProtectedFolders = {(root + QStringLiteral("/Documents/Taxes")).toStdString()};
+    AppConfig.includePath = {root.toStdString()};
+    window.show();
+    Settle();
+    window.StartSearch();
+    QElapsedTimer wait;
+    wait.start();
+    while (window.Face() != TfrmTRKMain::TFace::fcResult && wait.elapsed() < 20000)
+        Settle(20);
+    TFileListModel& model = *window.FileModel();
+    TResultsView& view = *window.FileView();
+
+    view.ApplyOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
+    window.ResultsBar()->ShowOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
+    view.setCurrentIndex(model.index(1, 0));
+    Settle();
+    bool ok = Save(window, folder, "results-wasted.png");
+
+    std::vector<TItemRow> rows = model.ShownItemRows();
+    TickAllButFirst(rows);
+    model.ApplyShownChecks(rows);
+    Settle();
+    ok = Save(window, folder, "results-totals.png") && ok;
+
+    window.ResultsBar()->FilterEdit()->setText(QStringLiteral("*.png"));
+    Settle(500);
+    ok = Save(window, folder, "results-filter.png") && ok;
+
+    window.ResultsBar()->PreviewButton()->click();
+    view.setCurrentIndex(model.index(RowOf(model, "IMG_2041.png"), 0));
+    wait.restart();
+    const int shown = window.PreviewPanel()->Shown();
+    while (window.PreviewPanel()->Shown() == shown && wait.elapsed() < 5000)
+        Settle(20);
+    Settle();
+    ok = Save(window, folder, "results-preview.png") && ok;
+    if (own)
+        QDir(root).removeRecursively();
+    return ok ? 0 : 1;
+}
