@@ -480,7 +480,8 @@ def agreement(commands, manifest, tree):
     for c in commands:
         if c.mode and c.key in sets and c.output and os.path.exists(c.output):
             text = GroupSet(parse_plain(c.output), resolver)
-            ok &= compare(f"tarnwick {c.mode} json", sets[c.key], "text", text, resolver, lines)
+            who = f"tarnwick {c.mode}{' rescan' if c.cached else ''}"
+            ok &= compare(f"{who} json", sets[c.key], "text", text, resolver, lines)
     peers = [c for c in commands if c.key in PEERS and c.key in sets]
     hash_cmd = next((c for c in commands if c.mode == "hash" and not c.cached and c.key in sets),
                     None)
@@ -501,7 +502,8 @@ def agreement(commands, manifest, tree):
         for c in commands:
             mode = c.mode or ("hash" if c.key in PEERS else None)
             if mode and c.key in sets:
-                who = f"tarnwick {mode}" if c.mode else c.key
+                who = (f"tarnwick {mode}{' rescan' if c.cached else ''}" if c.mode
+                       else c.key)
                 ok &= compare(f"manifest {mode}", expected[mode], who, sets[c.key], resolver,
                               lines)
     print("\nAgreement (groups as sets of inodes: hard links count once, one-inode groups "

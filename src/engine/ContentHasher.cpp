@@ -271,6 +271,7 @@ TMd5Digest GetFileMd5(int fd, bool whole) {
 struct TContentHasher::TBucket {
     std::vector<TDuplicateFile*> Files;
     std::uint64_t Bytes = 0;
+    bool SampleEqual = false; // the files share their sample, not only their size
 };
 
 struct TContentHasher::TKnown {
@@ -306,6 +307,8 @@ void TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return files[a]->Folder.data() < files[b]->Folder.data();
     });
+    std::vector<THashKey> keys(files.size());
+    std::vector<char> usable(files.size(), 0);
     RunParallel(order.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[order[k]];
         const int folder = tFolders.FolderOf(file);
@@ -317,10 +320,22 @@ void TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
         // Only the file the walk saw, at the size it saw, may take stored digests.
         if (key.Device != file.Device || key.Inode != file.Inode || key.Size != file.FileSize)
             return;
-        THashEntry entry;
-        if (FCache->Find(key, entry))
-            FKnown[order[k]].Entry = entry;
+        keys[order[k]] = key;
+        usable[order[k]] = 1;
     });
+    std::vector<THashKey> asked;
+    std::vector<std::size_t> who;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (usable[i]) {
+            asked.push_back(keys[i]);
+            who.push_back(i);
+        }
+    std::vector<THashEntry> entries;
+    std::vector<bool> found;
+    FCache->FindAll(asked, entries, found);
+    for (std::size_t k = 0; k < who.size(); ++k)
+        if (found[k])
+            FKnown[who[k]].Entry = entries[k];
 }
 
 template <typename Work>
@@ -389,10 +404,12 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
             ++last;
         const auto begin = files.begin() + static_cast<std::ptrdiff_t>(first);
         const auto end = files.begin() + static_cast<std::ptrdiff_t>(last);
-        // A file whose whole digest is stored must not be read: its size takes the sample
-        // path, where the stored sample stands in for the read one.
+        // A size with stored digests takes the sample path, where stored samples stand in
+        // for read ones: files whose samples differ are then not read at all, and a stored
+        // whole digest is never read again.
         const bool stored = FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
-                                return !Known(*file)->Entry.Whole.Empty();
+                                const TKnown* known = Known(*file);
+                                return !known->Entry.Whole.Empty() || !known->Entry.Sample.Empty();
                             });
         if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide || stored) {
             firstPass.insert(firstPass.end(), begin, end);
@@ -468,6 +485,7 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
                 bucket.Files.push_back(files[order[k]]);
             bucket.Bytes =
                 static_cast<std::uint64_t>(files[order[first]]->FileSize) * (last - first);
+            bucket.SampleEqual = true;
             buckets.push_back(std::move(bucket));
         } else if (FPoster.Active()) {
             // No other file can share this content: it is done without a whole read.
@@ -518,9 +536,9 @@ struct TContentClass {
 class TSideBySide {
 public:
     TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners,
-                const std::atomic<std::int32_t>& stop, THashCache* cache)
+                const std::atomic<std::int32_t>& stop, THashCache* cache, bool completeLoners)
         : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize), FCache(cache),
-          FStarted(cache ? THashCache::NowNs() : 0) {
+          FCompleteLoners(cache && completeLoners), FStarted(cache ? THashCache::NowNs() : 0) {
         for (TDuplicateFile* file : files) {
             TReadFile handle(*file);
             if (handle.IsOpen() && handle.Size() == file->FileSize) {
@@ -537,6 +555,7 @@ public:
         const std::size_t maxChunk =
             std::clamp(kSideBySideBudget / FFiles.size(), kMinChunk, kReadChunk);
         PrepareBuffers(maxChunk);
+        FChunkCapacity = maxChunk;
         // Small at first: most files of equal size differ early, and then a few KiB decide.
         std::size_t chunk = kFirstChunk;
 
@@ -609,7 +628,9 @@ private:
         std::erase_if(parts, [&](const auto& part) {
             if (!FDropLoners || part.size() > 1)
                 return false;
-            if (FCache)
+            if (FCompleteLoners)
+                StoreLonerWhole(part.front(), source, offset, length);
+            else if (FCache)
                 StoreLonerSample(part.front(),
                                  offset == 0 ? FBuffers[part.front()] : source.Head.data());
             FHandles[part.front()].Close();
@@ -645,6 +666,32 @@ private:
         FCache->Store(handle.Key(), {DigestOf(bytes, sizeof bytes), {}});
     }
 
+    // A file that shares its sample with others yet differs from them in between would be
+    // read again by every rescan, as the stored sample cannot tell it from its look-alikes:
+    // with a cache it is read to its end once, and its whole digest stored.
+    void StoreLonerWhole(std::size_t i, const TContentClass& source, std::int64_t offset,
+                         std::size_t length) {
+        const TReadFile& handle = FHandles[i];
+        char ends[2 * kSampleBlock];
+        std::memcpy(ends, offset == 0 ? FBuffers[i] : source.Head.data(), kSampleBlock);
+        TMd5Context md5;
+        md5.CopyFrom(*source.Md5);
+        md5.Update(FBuffers[i], length);
+        for (std::int64_t at = offset + static_cast<std::int64_t>(length); at < FSize;) {
+            const std::size_t n = static_cast<std::size_t>(
+                std::min(static_cast<std::int64_t>(FChunkCapacity), FSize - at));
+            if (!handle.ReadAt(FBuffers[i], n, at))
+                return;
+            md5.Update(FBuffers[i], n);
+            at += static_cast<std::int64_t>(n);
+        }
+        if (!handle.ReadAt(ends + kSampleBlock, kSampleBlock,
+                           FSize - static_cast<std::int64_t>(kSampleBlock)) ||
+            !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
+            return;
+        FCache->Store(handle.Key(), {DigestOf(ends, sizeof ends), md5.Final()});
+    }
+
     // Files of the sample path are 8 KiB or more, and the first chunk holds a whole KiB.
     static void KeepEnds(const TContentClass& source, TContentClass& split, const char* data,
                          std::int64_t offset, std::size_t length) {
@@ -664,6 +711,8 @@ private:
     const std::atomic<std::int32_t>& FStop;
     std::int64_t FSize;
     THashCache* FCache;
+    bool FCompleteLoners;
+    std::size_t FChunkCapacity = 0;
     std::int64_t FStarted;
     std::vector<TDuplicateFile*> FFiles;
     std::vector<TReadFile> FHandles;
@@ -708,7 +757,7 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
                 toRead.begin() + static_cast<std::ptrdiff_t>(first),
                 toRead.begin() +
                     static_cast<std::ptrdiff_t>(std::min(toRead.size(), first + kMaxSideBySide)));
-            TSideBySide(batch, dropLoners, FStop, FCache).Run();
+            TSideBySide(batch, dropLoners, FStop, FCache, buckets[b].SampleEqual).Run();
         }
     });
 }

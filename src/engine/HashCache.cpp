@@ -3,6 +3,7 @@
 
 #include "platform/KnownFolders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -209,8 +210,11 @@ sqlite3* THashCache::OpenTrusted(const std::string& file) {
             verdict =
                 Initialise(db) && Examine(db) == TVerdict::Ours ? TVerdict::Ours : TVerdict::Bad;
         std::string mode;
+        // Lookups come by the hundred thousand: the file mapped and a page cache of 64 MiB
+        // spare a system call per page.
         if (verdict == TVerdict::Ours && QueryText(db, "PRAGMA journal_mode=WAL", mode) &&
-            mode == "wal" && Exec(db, "PRAGMA synchronous=NORMAL"))
+            mode == "wal" && Exec(db, "PRAGMA synchronous=NORMAL") &&
+            Exec(db, "PRAGMA mmap_size=268435456") && Exec(db, "PRAGMA cache_size=-65536"))
             return db;
         sqlite3_close(db);
         // Damaged or not ours: keep it for a look, but never read from it again.
@@ -277,6 +281,30 @@ THashCache::~THashCache() {
 
 bool THashCache::Find(const THashKey& key, THashEntry& entry) {
     std::lock_guard lock(FDbLock);
+    return FindLocked(key, entry);
+}
+
+void THashCache::FindAll(const std::vector<THashKey>& keys, std::vector<THashEntry>& entries,
+                         std::vector<bool>& found) {
+    entries.assign(keys.size(), {});
+    found.assign(keys.size(), false);
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return keys[a].Device != keys[b].Device ? keys[a].Device < keys[b].Device
+                                                : keys[a].Inode < keys[b].Inode;
+    });
+    std::lock_guard lock(FDbLock);
+    // One read transaction: a lookup alone would take and drop the database's locks.
+    const bool batch = Exec(FDb, "BEGIN");
+    for (std::size_t i : order)
+        found[i] = FindLocked(keys[i], entries[i]);
+    if (batch)
+        Exec(FDb, "COMMIT");
+}
+
+bool THashCache::FindLocked(const THashKey& key, THashEntry& entry) {
     sqlite3_stmt* st = FFind;
     if (!st)
         return false;

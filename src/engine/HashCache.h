@@ -68,6 +68,10 @@ public:
     /// The digests stored for key; false on any difference in the key or a bad row.
     /// Thread-safe; a found entry is marked as seen by this search.
     bool Find(const THashKey& key, THashEntry& entry);
+    /// Find for many keys in one read transaction, in the order of the keys in the
+    /// database; found[i] tells whether entries[i] holds keys[i]'s digests.
+    void FindAll(const std::vector<THashKey>& keys, std::vector<THashEntry>& entries,
+                 std::vector<bool>& found);
     /// Queues the digests for writing; an empty digest keeps what is stored for the same
     /// key. Thread-safe and cheap: the writing happens on the cache's own thread.
     void Store(const THashKey& key, const THashEntry& entry);
@@ -93,6 +97,7 @@ private:
     void WriteBatch(std::vector<std::pair<THashKey, THashEntry>>& batch,
                     std::vector<THashKey>& seen);
     void Prune();
+    bool FindLocked(const THashKey& key, THashEntry& entry);
 
     sqlite3* FDb;
     sqlite3_stmt* FFind = nullptr;

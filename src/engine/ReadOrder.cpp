@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
@@ -19,6 +20,13 @@ namespace {
 bool ReadRotational(std::uint64_t device) {
     const std::string base =
         "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    // A virtual disk calls itself rotational by default, yet the host decides where its
+    // blocks are: measured on one, extent order cost a cold whole-tree scan 70 % more time
+    // than folder order, and twice as much warm.
+    std::error_code error;
+    const std::string real = std::filesystem::canonical(base, error).string();
+    if (!error && real.find("/virtio") != std::string::npos)
+        return false;
     // A partition has no queue of its own: its disk, the folder above, has.
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         std::ifstream in(base + queue);
