@@ -42,9 +42,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/tarnwick-cli
 install(FILES ${PROJECT_SOURCE_DIR}/completions/_tarnwick-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
-# The user guide and the privacy page are installed once they are written.
+# The pages the program opens when no web address is configured (cmake/ShippedPages.cmake).
 install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/privacy.md
-        DESTINATION ${TARNWICK_DOC_DIR} OPTIONAL)
+        ${PROJECT_SOURCE_DIR}/docs/uninstall.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${TARNWICK_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${TARNWICK_DOC_DIR})
 
 # Removes exactly the files the last `cmake --install` of this build folder wrote (its
@@ -81,5 +82,5 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarnwick developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-translations-l10n")
 include(CPack)

@@ -37,7 +37,9 @@ EXPECTED = (
      "share/man/man1/tarnwick.1.gz", "share/man/man1/tarnwick-cli.1.gz",
      "share/bash-completion/completions/tarnwick-cli",
      "share/zsh/vendor-completions/_tarnwick-cli",
-     "share/doc/tarnwick/copyright"]
+     "share/doc/tarnwick/copyright", "share/doc/tarnwick/LICENSE",
+     "share/doc/tarnwick/user-guide.md", "share/doc/tarnwick/privacy.md",
+     "share/doc/tarnwick/uninstall.md"]
     + [f"share/icons/hicolor/{s}x{s}/apps/tarnwick.png" for s in ICON_SIZES]
     + [f"share/tarnwick/Languages/{name}.ini" for name in LANGUAGES])
 # Shipped only once they are written; installed whenever they exist.

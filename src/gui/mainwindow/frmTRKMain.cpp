@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QShortcut>
 #include <QShowEvent>
 
 namespace {
@@ -85,9 +84,6 @@ void TfrmTRKMain::BuildControls() {
     setWindowTitle(QStringLiteral("Tarnwick"));
     setWindowIcon(TImgData::Instance().AppIcon());
     CaptionBar()->SetTitle(windowTitle());
-    // The main menu arrives with its own issue; until then the menu button has nothing to show.
-    CaptionBar()->SetButtons(TCaptionBar::cbMinimize | TCaptionBar::cbMaximize |
-                             TCaptionBar::cbClose);
     btnmsg = Named(CaptionBar()->AddButton(TSkinGlyph::sgMessage, {}), "btnmsg");
     btnfeedback = Named(CaptionBar()->AddButton(TSkinGlyph::sgFeedback, {}), "btnfeedback");
     // Shown by the news and support services once they exist (never in the regional edition).
@@ -232,12 +228,6 @@ void TfrmTRKMain::ConnectControls() {
     connect(vtfile, &QWidget::customContextMenuRequested, this, &TfrmTRKMain::vtfileContextMenu);
     pmPop->SetBeforePopup([this] { return pmPopBeforPopup(); });
     connect(pmPop, &TSkinPopupMenu::entryClicked, this, &TfrmTRKMain::pmPopItemClick);
-    // Until the main menu offers "Restore from backup", a key opens the backup manager.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this,
-            &TfrmTRKMain::ppmRestoreFileClick);
-    // Likewise the settings window's system page, until the main menu offers it.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this), &QShortcut::activated,
-            this, [this] { TfrmDFSettings::Execute(this, TSettingsPage::spSys); });
     connect(&tmrInfo, &QTimer::timeout, this, &TfrmTRKMain::tmrInfoTimer);
     ConnectResults();
 }

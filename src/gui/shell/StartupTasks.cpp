@@ -2,8 +2,11 @@
 #include "gui/shell/StartupTasks.h"
 
 #include "app/StaleTemporaries.h"
+#include "app/online/CheckUpdate.h"
 #include "config/AppConfig.h"
 #include "config/RegionalEdition.h"
+#include "gui/shell/MainFormMenu.h"
+#include "platform/LocalTime.h"
 
 #include <QThread>
 #include <QWidget>
@@ -50,7 +53,12 @@ void TStartupTasks::RemoveLeftoversAtStart() {
     FCleanup->start();
 }
 
-void TStartupTasks::CheckForUpdateAtStart() {}
+void TStartupTasks::CheckForUpdateAtStart() {
+    if (!UpdateCheckDue(AppConfig.AutoUpdate, AppConfig.LastUpdate, platform::NowLocalDateTime()))
+        return;
+    if (auto* menu = parent()->findChild<TMainFormMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        menu->DoCheckNewVer(false);
+}
 
 void TStartupTasks::FetchNewsAtStart() {
 #ifdef TARNWICK_WEB_BROWSER

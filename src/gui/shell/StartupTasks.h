@@ -29,7 +29,7 @@ private:
     void tmrStartupTimer();
     /// Removes stale temporaries in the configuration and backup folders, on a worker.
     void RemoveLeftoversAtStart();
-    /// The automatic update check, when one is due. Filled by the update-check work.
+    /// The automatic update check of the window's main menu, when one is due.
     void CheckForUpdateAtStart();
     /// The news fetch and the support centre's unread count, for the services configured.
     void FetchNewsAtStart();

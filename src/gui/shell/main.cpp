@@ -2,7 +2,9 @@
 // The program entry: start-up state, the single-instance guard, the shared skin, the main
 // window and the message loop, in that order.
 #include "gui/mainwindow/frmTRKMain.h"
+#include "gui/shell/MainFormMenu.h"
 #include "gui/shell/ProcessState.h"
+#include "gui/shell/QtTranslations.h"
 #include "gui/shell/SingleInstance.h"
 #include "gui/shell/StartupTasks.h"
 #include "gui/toolkit/ImgData.h"
@@ -40,6 +42,9 @@ int main(int argc, char* argv[]) {
     // Loading the configuration ends with the installation check.
     SetInstallCheck(InstallStatusCheck);
     TfrmTRKMain window;
+    // The window has loaded the configuration and with it the language.
+    TQtTranslations qtTexts;
+    TMainFormMenu::InitMainMenu(&window);
     QObject::connect(&guard, &TSingleInstance::activationRequested, &window,
                      &TfrmTRKMain::BringToFront);
     window.show();
