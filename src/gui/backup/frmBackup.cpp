@@ -7,7 +7,9 @@
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
+#include "gui/backup/BackupListDelegate.h"
 #include "gui/toolkit/CaptionBar.h"
+#include "gui/toolkit/DesktopOpener.h"
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
@@ -18,13 +20,11 @@
 #include "platform/LocaleInfo.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QTreeWidget>
-#include <QUrl>
 
 namespace {
 
@@ -110,6 +110,7 @@ void TfrmBackup::BuildControls() {
     lblBackup->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edPath = Named(new TSkinEdit, "edPath");
     edPath->setReadOnly(true);
+    lblBackup->setBuddy(edPath); // names the box for screen readers
     btnOpen = Named(new TSkinButton(QStringLiteral("Open"), TButtonKind::bkSecondary), "btnOpen");
     auto* top = new QHBoxLayout(pnltop);
     top->setContentsMargins(2 * metrics.Grid, 0, 2 * metrics.Grid, 0);
@@ -124,7 +125,21 @@ void TfrmBackup::BuildControls() {
     lvFiles->setUniformRowHeights(true);
     lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     lvFiles->setFrameShape(QFrame::NoFrame);
-    lvFiles->header()->setSectionsMovable(false);
+    lvFiles->setStyleSheet(QStringLiteral("#lvFiles { border: none; }"));
+    // The main window's list look: its row height, check boxes, colours and header.
+    lvFiles->setItemDelegate(new TBackupListDelegate(lvFiles));
+    lvFiles->setMouseTracking(true);
+    lvFiles->viewport()->setAttribute(Qt::WA_Hover);
+    lvFiles->setAllColumnsShowFocus(true);
+    lvFiles->setIndentation(0);
+    QHeaderView* head = lvFiles->header();
+    head->setSectionsMovable(false);
+    head->setHighlightSections(false);
+    head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    head->setFixedHeight(metrics.HeaderHeight);
+    head->setStretchLastSection(false);
+    head->setSectionResizeMode(0, QHeaderView::Stretch);
+    head->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     QWidget* pnlbottom = Panel("pnlbottom", "top");
     pnlbottom->setFixedHeight(42 + metrics.Grid);
@@ -170,6 +185,7 @@ void TfrmBackup::localize() {
     font.setPointSize(GetLangFontSize());
     setFont(font);
     CaptionBar()->SetTitle(GetLangText(kTranslation, QStringLiteral("frmBackup.Caption"), {}));
+    setWindowTitle(CaptionBar()->Title()); // the task bar's and a screen reader's name
     for (TSkinButton* button : {btnOpen, btnRestore, btnDelete}) {
         const QString caption =
             GetLangText(kTranslation, ControlKey(button, ".caption"), button->text());
@@ -179,10 +195,11 @@ void TfrmBackup::localize() {
     lblBackup->setText(
         GetLangText(kTranslation, ControlKey(lblBackup, ".Caption"), lblBackup->text()));
     const QString section = QStringLiteral("Message");
-    lvFiles->setHeaderLabels({GetLangText(section, QStringLiteral("FileName"), {}),
+    // The first column shows when each backup was made, not a file name.
+    lvFiles->setAccessibleName(
+        GetLangText(kTranslation, ControlKey(lvFiles, ".Hint"), lvFiles->objectName()));
+    lvFiles->setHeaderLabels({GetLangText(section, QStringLiteral("BackupDate"), {}),
                               GetLangText(section, QStringLiteral("FileSize"), {})});
-    lvFiles->setColumnWidth(0, 400);
-    lvFiles->setColumnWidth(1, 100);
 }
 
 void TfrmBackup::ListBackups(const std::string& Folder) {
@@ -344,7 +361,8 @@ void TfrmBackup::RemoveArchives(const std::vector<std::string>& Paths) {
 void TfrmBackup::btnOpenClick() {
     const QString folder = edPath->text();
     if (!folder.isEmpty() && QDir(folder).exists())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        OpenOnDesktop(QFile::encodeName(folder), this,
+                      GetLangText(QStringLiteral("Message"), QStringLiteral("FolderNoHandler")));
 }
 
 void TfrmBackup::reject() {

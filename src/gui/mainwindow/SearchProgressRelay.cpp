@@ -43,11 +43,13 @@ void TSearchProgressRelay::Queue(TSearchMessage message) {
     if (!FPending.empty() && Foldable(message.Phase) &&
         FPending.back().Message.Phase == message.Phase) {
         TSearchProgressItem& last = FPending.back();
+        last.Bytes += message.Bytes;
         last.Message = std::move(message);
         ++last.Count;
         return;
     }
-    FPending.push_back({std::move(message), 1});
+    const std::int64_t bytes = message.Bytes;
+    FPending.push_back({std::move(message), 1, bytes});
 }
 
 std::vector<TSearchProgressItem> TSearchProgressRelay::TakePending() {

@@ -12,10 +12,12 @@ class QObject;
 
 /// One progress message as the window handles it. Count is the number of messages of the
 /// same phase that were folded into this one: a run of spCountFiles keeps only its newest
-/// count, a run of spHashFile its newest path, with Count telling how many files it stands for.
+/// count, a run of spHashFile its newest path, with Count telling how many files it stands for
+/// and Bytes the sum of their sizes (for other phases the message's own Bytes).
 struct TSearchProgressItem {
     TSearchMessage Message;
     std::int64_t Count = 1;
+    std::int64_t Bytes = 0;
 };
 
 /// Carries the search's messages from the worker to the window. The worker's calls land in a

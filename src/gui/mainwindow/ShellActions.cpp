@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/ShellActions.h"
 
+#include "config/LangText.h"
 #include "gui/mainwindow/FilePropertiesDialog.h"
+#include "gui/toolkit/DesktopOpener.h"
 #include "platform/FileManager.h"
 
-#include <QDesktopServices>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
-// QUrl keeps percent-encoded bytes that are not UTF-8 as they are, so the handler receives
-// the file's real name.
-bool OpenWithDesktop(const QByteArray& Path) {
-    return QDesktopServices::openUrl(QUrl(platform::FileUri(Path), QUrl::StrictMode));
+QString MessageText(const char* Key) {
+    return GetLangText(QStringLiteral("Message"), QLatin1String(Key));
 }
 
 QByteArray FolderOf(const QByteArray& Path) {
@@ -23,15 +21,20 @@ QByteArray FolderOf(const QByteArray& Path) {
 
 } // namespace
 
-bool OpenWithDefaultProgram(const QByteArray& Path) {
-    return OpenWithDesktop(Path);
+void OpenWithDefaultProgram(const QByteArray& Path, QWidget* Owner) {
+    OpenOnDesktop(Path, Owner, MessageText("OpenNoHandler"));
+}
+
+void OpenFolder(const QByteArray& Path, QWidget* Owner) {
+    OpenOnDesktop(Path, Owner, MessageText("FolderNoHandler"));
 }
 
 void ShowInFolder(const QByteArray& Path, QWidget* Owner) {
+    const QPointer<QWidget> owner(Owner);
     platform::AskFileManager(platform::TFileManagerView::fvItemInFolder, Path, Owner,
-                             [Path](bool Shown) {
-                                 if (!Shown)
-                                     OpenWithDesktop(FolderOf(Path));
+                             [Path, owner](bool Shown) {
+                                 if (!Shown && owner)
+                                     OpenFolder(FolderOf(Path), owner);
                              });
 }
 

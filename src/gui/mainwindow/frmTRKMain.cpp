@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QScreen>
 #include <QShowEvent>
 
 namespace {
@@ -105,7 +106,11 @@ void TfrmTRKMain::BuildControls() {
     pmPop = Named(new TSkinPopupMenu(this), "pmPop");
     fxwndwhnt1 = Named(new TWaitNotice(this), "fxwndwhnt1");
 
-    resize(metrics.MainWindowSize);
+    // Scaled to 200 % the usual size can exceed the screen; the window starts within it.
+    QSize size = metrics.MainWindowSize;
+    if (const QScreen* where = screen())
+        size = size.boundedTo(where->availableGeometry().size());
+    resize(size);
     setMinimumSize(metrics.MainWindowMinimum);
     tmrInfo.setInterval(100);
 }
@@ -129,11 +134,15 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     edPath->setReadOnly(true);
     edPath->setAcceptDrops(true);
     edPath->installEventFilter(this);
+    lblLocation->setBuddy(edPath); // names the box for screen readers
     btnFolder = Named(new TSkinButton({}, TButtonKind::bkTool), "btnFolder");
     btnFolder->SetGlyph(TSkinGlyph::sgFolder);
     cbbMode = Named(new TSkinComboBox, "cbbMode");
     cbbMode->setMinimumWidth(200);
     g1 = Named(new TSkinProgressBar, "g1");
+    lblProgress = Named(new TSkinLabel({}, TLabelRole::lrSecondary), "lblProgress");
+    lblProgress->SetElideMode(Qt::ElideRight);
+    lblProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     btnScan = Named(new TSkinButton(QStringLiteral("Scan"), TButtonKind::bkPrimary), "btnScan");
     btnScan->SetLarge(true);
     btnCancel =
@@ -156,6 +165,7 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     middle->addWidget(lblinfo);
     middle->addLayout(controls);
     middle->addWidget(g1);
+    middle->addWidget(lblProgress);
     middle->addWidget(lblc);
     middle->addStretch(1);
 

@@ -5,6 +5,7 @@
 #include "app/DeletionRun.h"
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
+#include "gui/mainwindow/ScanProgress.h"
 #include "gui/toolkit/SkinWindow.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QDate;
 class QEvent;
 class QFileDialog;
 class TDeleteLog;
@@ -39,6 +41,13 @@ class TSkinLabel;
 class TSkinProgressBar;
 struct TSearchProgressItem;
 
+/// The outcome line of a finished scan: "Found 1 group of duplicates with 2 files in 3 seconds."
+/// in the current language, each count in its singular or plural form.
+QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Seconds);
+
+/// The name the CSV save dialog suggests for a list saved on Day: "tarnwick-2026-12-13.csv".
+QString CsvFileName(const QDate& Day);
+
 /// The main window: the start screen, where the user sees the locations, picks the mode and
 /// presses Scan; the scanning screen with the worker's progress; the result screen with the
 /// banded, checkable list of duplicate groups. One window, three faces.
@@ -61,7 +70,8 @@ public:
     void ShowResultState();
 
     /// Maps the configuration onto a request and starts the engine (nothing without
-    /// locations; the list is emptied first).
+    /// locations; the list is emptied first). Locations that are not folders are named in a
+    /// warning and left out; with none left nothing starts.
     void StartSearch();
     void ClearFileList();
     /// Fills the list from the engine's result; the number of rows added.
@@ -199,6 +209,8 @@ private:
     bool FCanceled = false;
     QString FInfoMsg;
     std::int64_t gPos = 0;
+    /// The counts the scanning screen shows under its bar.
+    TScanProgress FProgress;
     QElapsedTimer FTickt;
     /// The outcome line's numbers, kept to re-word it after a language switch.
     std::int64_t FFoundGroups = 0;
@@ -217,6 +229,7 @@ private:
     TSkinButton* btnScan = nullptr;
     TSkinButton* btnCancel = nullptr;
     TSkinProgressBar* g1 = nullptr;
+    TSkinLabel* lblProgress = nullptr;
     TSkinButton* btnAdvSetting = nullptr;
     TSkinButton* btnBack = nullptr;
     TSkinButton* btnDel = nullptr;

@@ -9,12 +9,14 @@
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/CaptionButton.h"
+#include "gui/toolkit/FocusOrder.h"
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/LanguageFonts.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
+#include "gui/toolkit/SkinProgressBar.h"
 
 #include <QHeaderView>
 
@@ -82,9 +84,18 @@ void TfrmTRKMain::LocalizeControls() {
             LocalizeButton(this, button);
         // The status lines belong to the faces, the version label comes next.
         else if (auto* label = qobject_cast<TSkinLabel*>(control);
-                 label && label != lblinfo && label != lblc && label != lblVer)
+                 label && label != lblinfo && label != lblc && label != lblProgress &&
+                 label != lblVer)
             LocalizeLabel(this, label);
     }
+    // The list is made before the panel above it: the keyboard follows the layouts instead.
+    OrderFocusByLayout(this);
+    // The path box keeps room for a readable path beside a long mode name in any language.
+    edPath->setMinimumWidth(edPath->fontMetrics().averageCharWidth() * 24);
+    // Controls without a caption of their own are named for screen readers.
+    for (QWidget* control : std::initializer_list<QWidget*>{cbbMode, g1, vtfile})
+        control->setAccessibleName(
+            GetLangText(kTranslation, ControlKey(this, control, ".Hint"), control->objectName()));
     RefreshStatusTexts();
 }
 

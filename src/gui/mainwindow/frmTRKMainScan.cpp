@@ -4,6 +4,7 @@
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
 #include "config/LangText.h"
+#include "config/VisibleText.h"
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
@@ -19,9 +20,10 @@
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinProgressBar.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <filesystem>
 
 namespace {
 
@@ -41,7 +43,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
     const bool scanning = Face == TFace::fcScanning;
     const bool result = Face == TFace::fcResult;
     // Hide before show, so that the widgets sharing a place never stand side by side.
-    const std::array<std::pair<QWidget*, bool>, 14> table{{
+    const std::array<std::pair<QWidget*, bool>, 15> table{{
         {lblLocation, idle},
         {edPath, idle},
         {btnFolder, idle},
@@ -49,6 +51,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
         {btnScan, idle},
         {btnAdvSetting, idle},
         {g1, scanning},
+        {lblProgress, scanning},
         {btnCancel, scanning},
         {lblc, result},
         {btnBack, result},
@@ -64,6 +67,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
         if (shown)
             control->setVisible(true);
     g1->SetWaiting(scanning);
+    FAnimation->setAccessibleName(StatusText());
 }
 
 QString TfrmTRKMain::StatusText() const {
@@ -82,8 +86,8 @@ void TfrmTRKMain::RefreshStatusTexts() {
     // While scanning the timer writes the status line; the other faces say where they are.
     if (FFace != TFace::fcScanning)
         lblinfo->setText(StatusText());
-    lblc->setText(
-        FormatLangText(MessageText("searchduplicateover"), {FFoundGroups, FFoundFiles, FSeconds}));
+    FAnimation->setAccessibleName(StatusText());
+    lblc->setText(ScanOutcomeText(FFoundGroups, FFoundFiles, FSeconds));
 }
 
 void TfrmTRKMain::ShowIdleState() {
@@ -117,10 +121,24 @@ void TfrmTRKMain::btnScanClick() {
 void TfrmTRKMain::StartSearch() {
     if (AppConfig.includePath.empty())
         return;
-    ClearFileList();
-    const std::optional<TSearchRequest> request = BuildSearchRequest(AppConfig);
+    std::optional<TSearchRequest> request = BuildSearchRequest(AppConfig);
     if (!request)
         return;
+    // A location that is gone would only show as "nothing found": name it, and scan the rest.
+    QStringList missing;
+    std::erase_if(request->Locations, [&missing](const std::string& Location) {
+        std::error_code error;
+        if (std::filesystem::is_directory(Location, error))
+            return false;
+        missing << QString::fromStdString(VisibleText(Location));
+        return true;
+    });
+    if (!missing.isEmpty())
+        ShowMessageDlg(mtWarning, MessageText("LocationMissing") + u'\n' + missing.join(u'\n'),
+                       mbOK, this);
+    if (request->Locations.empty())
+        return;
+    ClearFileList();
     FScanMode = request->Mode;
     // The window does not look at the answer (a search that is still running simply goes on).
     FHolder->FindDuplicateFiles(FRelay, *request);
@@ -157,6 +175,8 @@ void TfrmTRKMain::vtfileItemCheck(int /*CheckedCount*/) {
 
 void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {
     const TSearchMessage& message = Item.Message;
+    if (message.Phase != spStart)
+        FProgress.Take(Item, FTickt.isValid() ? FTickt.elapsed() : 0);
     switch (message.Phase) {
     case spStart:
         FTickt.start();
@@ -170,7 +190,7 @@ void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {
         break;
     case spEndCountFiles:
         g1->setValue(0);
-        g1->setMaximum(static_cast<int>(std::min<std::int64_t>(message.Value, INT_MAX)));
+        g1->setMaximum(FProgress.BarMaximum());
         FInfoMsg = FormatLangText(MessageText("EndCountFiles"), {message.Value});
         break;
     case spHashFile:
@@ -196,6 +216,8 @@ void TfrmTRKMain::SearchStarted() {
     lblinfo->clear();
     FInfoMsg.clear();
     gPos = 0;
+    FProgress.Reset(FScanMode == dtMd5);
+    lblProgress->clear();
     FAnimation->Start();
     tmrInfo.start();
     ShowScanningState();
@@ -204,7 +226,8 @@ void TfrmTRKMain::SearchStarted() {
 
 void TfrmTRKMain::SearchFinished() {
     g1->setValue(0);
-    FAnimation->Stop();
+    // A stopped scan must not look complete: its result may lack duplicates.
+    FAnimation->Stop(!FCanceled);
     tmrInfo.stop();
     ShowResultState();
     pnlOp->setVisible(FModel->rowCount() > 0);
@@ -216,9 +239,20 @@ void TfrmTRKMain::tmrInfoTimer() {
     // Until the first progress text the status line keeps "getting ready".
     if (!FInfoMsg.isEmpty())
         lblinfo->setText(FInfoMsg);
-    // The bar waits while the files are walked and fills while they are hashed.
-    const bool hashing = gPos > 0 && g1->maximum() > 0;
+    lblProgress->setText(FProgress.Text(FTickt.isValid() ? FTickt.elapsed() : 0));
+    // The bar is busy while the files are walked and fills while they are compared.
+    const bool hashing = gPos > 0 && FProgress.BarMaximum() > 0;
     g1->SetWaiting(!hashing);
-    if (hashing)
-        g1->setValue(static_cast<int>(std::min<std::int64_t>(gPos, g1->maximum())));
+    if (hashing) {
+        g1->setMaximum(FProgress.BarMaximum());
+        g1->setValue(FProgress.BarValue());
+    }
+}
+
+QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Seconds) {
+    const QString section = QStringLiteral("Message");
+    return FillLangText(MessageText("searchresult"),
+                        {PluralLangText(section, QStringLiteral("GroupCount"), Groups),
+                         PluralLangText(section, QStringLiteral("FileCount"), Files),
+                         PluralLangText(section, QStringLiteral("SecondCount"), Seconds)});
 }

@@ -11,7 +11,11 @@
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinPopupMenu.h"
+#include "gui/toolkit/StockDialog.h"
+#include "platform/KnownFolders.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
@@ -20,6 +24,10 @@ namespace {
 enum TPopTag { ptExecute = 1, ptProperties = 2, ptShowInFolder = 3, ptDelete = 5, ptExport = 7 };
 
 } // namespace
+
+QString CsvFileName(const QDate& Day) {
+    return QStringLiteral("tarnwick-") + Day.toString(Qt::ISODate) + QStringLiteral(".csv");
+}
 
 void TfrmTRKMain::vtfileContextMenu(const QPoint& Position) {
     pmPop->PopupAt(vtfile->viewport()->mapToGlobal(Position));
@@ -41,7 +49,7 @@ void TfrmTRKMain::pmPopItemClick(int Tag) {
     const QByteArray path = QByteArray::fromStdString(FModel->ItemData(row).DupFile->FileName());
     switch (Tag) {
     case ptExecute:
-        OpenWithDefaultProgram(path);
+        OpenWithDefaultProgram(path, this);
         break;
     case ptProperties:
         ShowFileProperties(path, this);
@@ -72,7 +80,12 @@ void TfrmTRKMain::ExportToCsv() {
         dlgSave1->setNameFilter(QStringLiteral("csv (*.csv)"));
         // The skin's own dialog, the same on every desktop.
         dlgSave1->setOption(QFileDialog::DontUseNativeDialog);
+        PrepareStockDialog(dlgSave1, this);
+        const QString documents = QString::fromStdString(platform::UserDir("DOCUMENTS"));
+        dlgSave1->setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
     }
+    // A dated name, so that lists saved on different days do not overwrite each other.
+    dlgSave1->selectFile(CsvFileName(QDate::currentDate()));
     if (dlgSave1->exec() != QDialog::Accepted)
         return;
     const QString fileName = dlgSave1->selectedFiles().value(0);

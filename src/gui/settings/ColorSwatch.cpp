@@ -2,6 +2,7 @@
 #include "gui/settings/ColorSwatch.h"
 
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinAccessible.h"
 #include "gui/toolkit/SkinPainter.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,8 @@ TColorSwatch::TColorSwatch(QWidget* Parent) : QWidget(Parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Pressing it opens the colour dialog: a button to a screen reader.
+    SetAccessibleRole(this, QAccessible::Button);
 }
 
 void TColorSwatch::SetColor(const QColor& Color) {

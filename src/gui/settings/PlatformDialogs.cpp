@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/settings/PlatformDialogs.h"
 
+#include "gui/toolkit/StockDialog.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -18,16 +20,26 @@ TColorDialog& ColorDialog() {
     return dialog;
 }
 
+// Qt's own dialogs rather than the desktop's: they take the skin and sit on the window.
 QString PlatformFolderDialog(QWidget* Owner, const QString& Title, const QString& Root) {
-    return QFileDialog::getExistingDirectory(Owner, Title, Root.isEmpty() ? QDir::homePath() : Root,
-                                             QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(Owner, Title, Root.isEmpty() ? QDir::homePath() : Root);
+    dialog.setObjectName(QStringLiteral("dlgFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    PrepareStockDialog(&dialog, Owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QColor> PlatformColorDialog(QWidget* Owner, const QColor& Initial) {
-    const QColor chosen = QColorDialog::getColor(Initial, Owner);
-    if (!chosen.isValid())
+    QColorDialog dialog(Initial, Owner);
+    dialog.setObjectName(QStringLiteral("dlgColor"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    PrepareStockDialog(&dialog, Owner);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
         return std::nullopt;
-    return chosen;
+    return dialog.selectedColor();
 }
 
 } // namespace

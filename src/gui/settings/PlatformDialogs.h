@@ -9,13 +9,14 @@
 
 class QWidget;
 
-/// The folder picker of the settings window, shared by its three folder choices: the
-/// platform's folder dialog owned by Owner, titled Title, opening at Root (the home folder
+/// The folder picker of the settings window, shared by its three folder choices: Qt's folder
+/// dialog in the skin, centred on Owner's window, titled Title, opening at Root (the home folder
 /// when empty). Gives the chosen folder's path, or an empty text when the user cancelled or
 /// the answer is not an existing folder.
 QString SelectFolder(QWidget* Owner, const QString& Title, const QString& Root);
 
-/// The platform's colour dialog owned by Owner, preset with Initial; nothing on cancel.
+/// Qt's colour dialog in the skin, centred on Owner's window, preset with Initial; nothing on
+/// cancel.
 std::optional<QColor> SelectColor(QWidget* Owner, const QColor& Initial);
 
 /// Replace the dialogs themselves (tests); an empty function restores the platform's. The

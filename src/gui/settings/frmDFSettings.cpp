@@ -4,6 +4,7 @@
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
+#include "gui/settings/ColorSwatch.h"
 #include "gui/settings/FilterPage.h"
 #include "gui/settings/PathPage.h"
 #include "gui/settings/SettingsList.h"
@@ -168,6 +169,25 @@ void TfrmDFSettings::localize() {
     pgAdv->btnAddIncludeKey->setText(pgAdv->btnAddkey->text());
     pgAdv->btnAddIncludeKey->setToolTip(pgAdv->btnAddkey->toolTip());
     CaptionBar()->RefreshTexts();
+    NameUnlabelledControls();
+}
+
+void TfrmDFSettings::NameUnlabelledControls() {
+    // A label names the control it is the buddy of; lists do not look for it themselves.
+    if (auto* protectedCaption = pgPath->findChild<TSkinLabel*>(QStringLiteral("lblProtected")))
+        if (auto* protectedList = pgPath->findChild<TSettingsList*>(QStringLiteral("lstprotected")))
+            protectedCaption->setBuddy(protectedList);
+    for (TSkinLabel* label : findChildren<TSkinLabel*>())
+        if (QWidget* buddy = label->buddy())
+            buddy->setAccessibleName(label->text());
+    // A label names one control; the controls beside it take its text.
+    pgPath->lstpath->setAccessibleName(
+        GetLangText(kTranslation, QStringLiteral("frmDFSettings.Folder.Caption")));
+    pgAdv->cbbSize->setAccessibleName(pgAdv->lblMinimize->text());
+    pgAdv->cbbSize1->setAccessibleName(pgAdv->lblMaxmize->text());
+    pgSys->edPath->setAccessibleName(pgSys->lblBackup->text());
+    pgSys->shp4->setAccessibleName(pgSys->lblColor->text() + QStringLiteral(" 1"));
+    pgSys->shp1->setAccessibleName(pgSys->lblColor->text() + QStringLiteral(" 2"));
 }
 
 void TfrmDFSettings::LocalizeFonts() {

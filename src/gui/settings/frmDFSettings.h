@@ -60,6 +60,7 @@ private:
     void LocalizeFonts();
     void LocalizeBoxes();
     void LocalizeControls();
+    void NameUnlabelledControls();
     void FocusFirstControl();
 
     TSettingsPage FPage;

@@ -4,6 +4,7 @@
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/SkinPainter.h"
 
+#include <QEvent>
 #include <QPainter>
 
 TCaptionButton::TCaptionButton(TSkinGlyph Glyph, QWidget* Parent)
@@ -32,6 +33,13 @@ void TCaptionButton::SetBadgeCount(int Count) {
 QSize TCaptionButton::sizeHint() const {
     const TSkinMetrics& M = TImgData::Instance().Metrics();
     return {M.CaptionButtonWidth, M.CaptionHeight};
+}
+
+bool TCaptionButton::event(QEvent* Event) {
+    // The glyph says nothing to a screen reader: the button's hint is its name.
+    if (Event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QAbstractButton::event(Event);
 }
 
 void TCaptionButton::enterEvent(QEnterEvent* Event) {

@@ -2,12 +2,14 @@
 #include "gui/toolkit/ImageAnimation.h"
 
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinAccessible.h"
 
 #include <QPainter>
 
 TImageAnimation::TImageAnimation(QWidget* Parent) : QWidget(Parent) {
     const int Side = TImgData::Instance().Metrics().AnimationSize;
     setFixedSize(Side, Side);
+    SetAccessibleRole(this, QAccessible::Animation);
     FTimer.setInterval(50);
     connect(&FTimer, &QTimer::timeout, this, &TImageAnimation::NextFrame);
 }
@@ -26,9 +28,9 @@ void TImageAnimation::Start() {
     update();
 }
 
-void TImageAnimation::Stop() {
+void TImageAnimation::Stop(bool Completed) {
     FTimer.stop();
-    FState = TAnimState::asFinished;
+    FState = Completed ? TAnimState::asFinished : TAnimState::asStopped;
     FFrame = 0;
     update();
 }

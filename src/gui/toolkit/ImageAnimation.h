@@ -16,8 +16,9 @@ public:
     void ShowIdle();
     /// Runs the animation.
     void Start();
-    /// Stops the animation and shows the finished picture.
-    void Stop();
+    /// Stops the animation and shows the finished picture, or for a scan that did not
+    /// complete the idle one.
+    void Stop(bool Completed = true);
     TAnimState State() const { return FState; }
     int Frame() const { return FFrame; }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/toolkit/ImgData.h"
 
+#include "gui/toolkit/SkinAccessible.h"
 #include "gui/toolkit/SkinIconEngine.h"
 #include "gui/toolkit/SkinStyleSheet.h"
 
@@ -128,6 +129,7 @@ void TImgData::ApplyTo(QApplication& App) const {
     App.setFont(FUiFont);
     App.setStyleSheet(StyleSheet());
     App.setWindowIcon(AppIcon());
+    InstallSkinAccessibility();
 }
 
 QByteArray TImgData::FillTokens(QByteArray Svg, const QColor& Ink) const {

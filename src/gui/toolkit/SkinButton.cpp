@@ -244,6 +244,11 @@ bool TSkinButton::event(QEvent* Event) {
         FHover = false;
         update();
         break;
+    case QEvent::ToolTipChange:
+        // A glyph alone says nothing to a screen reader: its hint is its name.
+        if (text().isEmpty())
+            setAccessibleName(toolTip());
+        break;
     default:
         break;
     }

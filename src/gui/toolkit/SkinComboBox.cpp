@@ -13,14 +13,24 @@ TSkinComboBox::TSkinComboBox(QWidget* Parent) : QComboBox(Parent) {
     // colours.
     setItemDelegate(new QStyledItemDelegate(this));
     setCursor(Qt::PointingHandCursor);
+    // A new language brings new items: the box asks its layout again for their width.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 QSize TSkinComboBox::sizeHint() const {
+    // Measured with the box's own font against the room paintEvent leaves the text, so that
+    // the longest item shows whole in every language and at every scale.
     const TSkinMetrics& M = TImgData::Instance().Metrics();
-    QSize Hint = QComboBox::sizeHint();
-    Hint.setHeight(M.FieldHeight);
-    Hint.setWidth(qMax(Hint.width() + M.Grid, 120));
-    return Hint;
+    int Widest = 0;
+    for (int i = 0; i < count(); ++i)
+        Widest = qMax(Widest, fontMetrics().horizontalAdvance(itemText(i)));
+    const int Chrome = (M.Grid + 2) + (M.Grid + 4) + M.GlyphSize + M.Grid;
+    return {qMax(Widest + Chrome + 1, 120), M.FieldHeight};
+}
+
+QSize TSkinComboBox::minimumSizeHint() const {
+    // Squeezed, the box elides its text rather than pushing its neighbours out.
+    return {qMin(sizeHint().width(), 120), TImgData::Instance().Metrics().FieldHeight};
 }
 
 bool TSkinComboBox::event(QEvent* Event) {

@@ -10,6 +10,7 @@ public:
     explicit TSkinComboBox(QWidget* Parent = nullptr);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

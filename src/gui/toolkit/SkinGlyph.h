@@ -33,5 +33,6 @@ enum class TSkinGlyph {
 /// caption glyphs).
 enum class TGlyphState { gsNormal, gsHover, gsPressed, gsDisabled };
 
-/// The three faces of the scan animation.
-enum class TAnimState { asIdle, asRunning, asFinished };
+/// The faces of the scan animation; a scan the user stopped shows the idle picture, since its
+/// result is not complete.
+enum class TAnimState { asIdle, asRunning, asFinished, asStopped };

@@ -63,4 +63,16 @@ void PaintField(QPainter& Painter, const QRectF& Rect, const QColor& Fill, const
     Painter.restore();
 }
 
+void PaintCheckBox(QPainter& Painter, const QRectF& Box, bool Checked, bool Hot) {
+    const TImgData& skin = TImgData::Instance();
+    const TSkinPalette& palette = skin.Palette();
+    const QColor line = Checked || Hot ? palette.Primary : palette.FieldBorder;
+    PaintField(Painter, Box, Checked ? palette.Primary : palette.Field, line, 3);
+    if (!Checked)
+        return;
+    const qreal dpr = Painter.device() ? Painter.device()->devicePixelRatioF() : 1.0;
+    const QRect cell = Box.toAlignedRect();
+    Painter.drawPixmap(cell, skin.Pixmap(TSkinGlyph::sgCheck, cell.size(), dpr, palette.OnAccent));
+}
+
 } // namespace SkinPainter

@@ -16,4 +16,6 @@ void PaintFocusRing(QPainter& Painter, const QRectF& Rect, qreal Radius);
 /// Fill and one-pixel border of a rounded field, aligned to the pixel grid.
 void PaintField(QPainter& Painter, const QRectF& Rect, const QColor& Fill, const QColor& Line,
                 qreal Radius);
+/// The check box of a list row: an empty field, blue-edged when Hot, or blue with a tick.
+void PaintCheckBox(QPainter& Painter, const QRectF& Box, bool Checked, bool Hot);
 } // namespace SkinPainter

@@ -60,10 +60,8 @@ private slots:
         const qint64 high = around.elapsed();
         QCOMPARE(FWindow->FileModel()->rowCount(), files);
         QCOMPARE(int(FWindow->FileModel()->GroupsAdded()), groups);
-        QVERIFY(ShowsElapsedWithin(
-            FWindow->findChild<TSkinLabel*>(QStringLiteral("lblc"))->text(),
-            GetLangText(QStringLiteral("Message"), QStringLiteral("searchduplicateover")), groups,
-            files, 0, high));
+        QVERIFY(ShowsElapsedWithin(FWindow->findChild<TSkinLabel*>(QStringLiteral("lblc"))->text(),
+                                   groups, files, 0, high));
         CheckBandOnScreen();
         Click("btnBack");
         QCOMPARE(FWindow->Face(), TfrmTRKMain::TFace::fcIdle);

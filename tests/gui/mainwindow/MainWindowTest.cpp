@@ -191,8 +191,7 @@ private slots:
         const qint64 high = around.elapsed();
         QCOMPARE(F->Window.Face(), TFace::fcResult);
         QCOMPARE(status->text(), Message("scancompleted", "Scan completed"));
-        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(),
-                                   Message("searchduplicateover"), 0, 0, low, high));
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(), 0, 0, low, high));
         QVERIFY(!F->Control<QWidget>("pnlOp")->isVisible());
         QVERIFY(!F->Control<TSkinButton>("btnDel")->isEnabled());
     }
@@ -251,8 +250,7 @@ private slots:
         TFileListModel& model = *F->Window.FileModel();
         QCOMPARE(model.rowCount(), 5);
         QCOMPARE(model.GroupsAdded(), 2u);
-        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(),
-                                   Message("searchduplicateover"), 2, 5, 0, high));
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(), 2, 5, 0, high));
         QVERIFY(F->Control<QWidget>("pnlOp")->isVisible());
 
         const TSkinPalette& palette = TImgData::Instance().Palette();
@@ -356,8 +354,7 @@ private slots:
         const qint64 high = around.elapsed();
         QCOMPARE(F->Window.FileModel()->rowCount(), 0);
         QVERIFY(!F->Control<QWidget>("pnlOp")->isVisible());
-        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(),
-                                   Message("searchduplicateover"), 0, 0, 0, high));
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(), 0, 0, 0, high));
     }
 
     void modeBoxWritesTheConfiguration() {

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Draws the windows whose look depends on scale and language into PNG files:
+//   tarnwick_window_screenshots <folder>        the backup manager; the main window in
+//                                                Japanese and in Russian
+//   tarnwick_window_screenshots <folder> 2      the main and settings windows at 200 %
+// Run it on a real X server large enough for the scaled windows (xvfb-run -s "-screen 0
+// 3840x2160x24"), so that the windows are placed and sized as on a desktop.
+#include "GuiTestSupport.h"
+#include "config/AppConfig.h"
+#include "config/LangText.h"
+#include "engine/SearchHolper.h"
+#include "gui/backup/frmBackup.h"
+#include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/SearchProgressRelay.h"
+#include "gui/mainwindow/frmTRKMain.h"
+#include "gui/settings/frmDFSettings.h"
+
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+namespace {
+
+void Settle(int Ms = 200) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < Ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget& Window, const QString& Folder, const char* Name) {
+    Settle();
+    const QString path = Folder + QStringLiteral("/polish-") + QLatin1String(Name);
+    const bool saved = Window.grab().save(path);
+    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+void MakeTree(const TTempTree& Tree) {
+    const QByteArray photo(240000, 'p');
+    const QByteArray letter(2100, 'l');
+    for (const char* path : {"Pictures/2023/IMG_2041.jpg", "Desktop/IMG_2041 (copy).jpg"})
+        Tree.Write(QLatin1String(path), photo);
+    for (const char* path : {"Documents/letter.odt", "Downloads/letter.odt"})
+        Tree.Write(QLatin1String(path), letter);
+    Tree.Write(QStringLiteral("Documents/one.txt"), "1");
+    Tree.Write(QStringLiteral("Downloads/one.txt"), "1");
+}
+
+// The main window on its result screen after a real scan of Tree.
+bool ScanAndSave(TfrmTRKMain& Window, const TTempTree& Tree, const QString& Folder,
+                 const char* Name) {
+    AppConfig.CompareMode = 2;
+    AppConfig.includePath = {Tree.Path().toStdString()};
+    Window.btnCanceDelClick();
+    Window.StartSearch();
+    QElapsedTimer wait;
+    wait.start();
+    while (Window.Face() != TfrmTRKMain::TFace::fcResult && wait.elapsed() < 20000)
+        Settle(20);
+    Window.FileModel()->SetChecked(1, true);
+    return Save(Window, Folder, Name);
+}
+
+bool ScaledShots(const QString& Folder, const TTempTree& Tree) {
+    TSearchHolper holder;
+    TSearchProgressRelay relay;
+    TfrmTRKMain window(&holder, &relay);
+    window.show();
+    bool ok = Save(window, Folder, "main-idle-200.png");
+    ok = ScanAndSave(window, Tree, Folder, "main-results-200.png") && ok;
+    for (auto [page, name] : {std::pair{TSettingsPage::spPath, "settings-path-200.png"},
+                              {TSettingsPage::spAdv, "settings-filters-200.png"},
+                              {TSettingsPage::spSys, "settings-system-200.png"}}) {
+        TAppConfig config = AppConfig;
+        TfrmDFSettings settings(page, config, &window);
+        settings.show();
+        ok = Save(settings, Folder, name) && ok;
+    }
+    return ok;
+}
+
+bool LanguageShots(const QString& Folder, const TTempTree& Tree) {
+    bool ok = true;
+    for (auto [language, name] :
+         {std::pair{"Japanese", "main-japanese.png"}, {"Russian", "main-russian.png"}}) {
+        SetLanguage(language);
+        TSearchHolper holder;
+        TSearchProgressRelay relay;
+        TfrmTRKMain window(&holder, &relay);
+        AppConfig.includePath = {(Tree.Path() + QStringLiteral("/Documents")).toStdString(),
+                                 (Tree.Path() + QStringLiteral("/Pictures")).toStdString()};
+        AppConfig.CompareMode = 2;
+        window.resize(window.minimumSize()); // the narrowest the window gets
+        window.show();
+        ok =
+            Save(window, Folder, (QByteArray(name).replace(".png", "-idle.png")).constData()) && ok;
+        ok = ScanAndSave(window, Tree, Folder, name) && ok;
+    }
+    SetLanguage("English");
+    return ok;
+}
+
+bool BackupShot(const QString& Folder, const TTempTree& Tree) {
+    // Three archives named by when they were made, as the deletion writes them.
+    for (const char* name :
+         {"TRK46358.3847222222.bak", "TRK46362.7118055556.bak", "TRK46369.4270833333.bak"})
+        Tree.Write(QStringLiteral("backups/") + QLatin1String(name), QByteArray(183000, 'z'));
+    AppConfig.backPath = (Tree.Path() + QStringLiteral("/backups")).toStdString();
+    TfrmBackup backup;
+    backup.show();
+    Settle();
+    if (auto* list = backup.findChild<QTreeWidget*>(QStringLiteral("lvFiles"));
+        list && list->topLevelItemCount() > 1) {
+        list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        list->setCurrentItem(list->topLevelItem(2));
+    }
+    return Save(backup, Folder, "backup-manager.png");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    TPrivateHome home;
+    const bool scaled = argc > 2 && QByteArray(argv[2]) == "2";
+    if (scaled)
+        qputenv("QT_SCALE_FACTOR", "2");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    TImgData skin;
+    skin.ApplyTo(app);
+    TTempTree tree;
+    MakeTree(tree);
+    const bool ok = scaled ? ScaledShots(folder, tree)
+                           : LanguageShots(folder, tree) && BackupShot(folder, tree);
+    return ok ? 0 : 1;
+}
