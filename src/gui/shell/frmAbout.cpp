@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace {
 
@@ -152,4 +153,7 @@ void TfrmAbout::localize() {
         link->setText(GetLangText(
             kTranslation, objectName() + u'.' + link->objectName() + QStringLiteral(".Caption"),
             link->text()));
+    // Longer words than English's must not be cut off: the window widens instead.
+    ClientArea()->layout()->activate();
+    resize(std::max(width(), sizeHint().width()), height());
 }
