@@ -160,6 +160,10 @@ void SetOutsideOpener(std::function<bool(const QUrl& Address)> Opener) {
 
 void PrepareEmbeddedBrowser() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0)
+    DisableSandboxForRoot(::geteuid());
+}
+
+void DisableSandboxForRoot(unsigned Uid) {
+    if (Uid == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 }

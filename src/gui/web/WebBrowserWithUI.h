@@ -60,3 +60,6 @@ void SetOutsideOpener(std::function<bool(const QUrl& Address)> Opener);
 /// contexts, and Chromium's sandbox switched off when, and only when, the program runs as
 /// root (the sandbox refuses to start there). A normal user keeps the sandbox.
 void PrepareEmbeddedBrowser();
+/// The sandbox part of it for the user id Uid: only uid 0 sets QTWEBENGINE_DISABLE_SANDBOX
+/// (a value the environment already has is kept).
+void DisableSandboxForRoot(unsigned Uid);

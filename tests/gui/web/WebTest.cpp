@@ -260,6 +260,18 @@ private slots:
         QVERIFY(support->Browser()->url().toString().contains(QStringLiteral("to=home")));
     }
 
+    void theSandboxIsOffForRootOnly() {
+        const QByteArray before = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        DisableSandboxForRoot(1000);
+        QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+        DisableSandboxForRoot(0);
+        QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", before);
+        if (before.isNull())
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    }
+
     void onlyWebAndMailAddressesLeaveTheProgram() {
         for (const char* allowed :
              {"http://a.example/", "HTTPS://a.example/x", "mailto:x@a.example"})
