@@ -90,8 +90,15 @@ void TfrmTRKMain::LocalizeControls() {
     }
     // The list is made before the panel above it: the keyboard follows the layouts instead.
     OrderFocusByLayout(this);
-    // The path box keeps room for a readable path beside a long mode name in any language.
-    edPath->setMinimumWidth(edPath->fontMetrics().averageCharWidth() * 24);
+    // The path box keeps room for a readable path beside a long mode name in any language,
+    // and the window grows as far as its texts need rather than cutting them.
+    edPath->setMinimumWidth(edPath->fontMetrics().averageCharWidth() * 16);
+    cbbMode->setMinimumWidth(qMax(200, cbbMode->sizeHint().width()));
+    // The start screen's heading is read whole; paths while scanning still elide within it.
+    lblinfo->setMinimumWidth(lblinfo->fontMetrics().horizontalAdvance(
+        GetLangText(kTranslation, QStringLiteral("frmTRKMain.lblcaption.Caption"))));
+    setMinimumSize(TImgData::Instance().Metrics().MainWindowMinimum.expandedTo(
+        QSize(minimumSizeHint().width(), 0)));
     // Controls without a caption of their own are named for screen readers.
     for (QWidget* control : std::initializer_list<QWidget*>{cbbMode, g1, vtfile})
         control->setAccessibleName(

@@ -29,8 +29,8 @@ QSize TSkinComboBox::sizeHint() const {
 }
 
 QSize TSkinComboBox::minimumSizeHint() const {
-    // Squeezed, the box elides its text rather than pushing its neighbours out.
-    return {qMin(sizeHint().width(), 120), TImgData::Instance().Metrics().FieldHeight};
+    // Never narrower than its longest item: a cut mode name reads as a different mode.
+    return sizeHint();
 }
 
 bool TSkinComboBox::event(QEvent* Event) {

@@ -83,10 +83,10 @@ bool LanguageShots(const QString& Folder, const TTempTree& Tree) {
     bool ok = true;
     for (auto [language, name] :
          {std::pair{"Japanese", "main-japanese.png"}, {"Russian", "main-russian.png"}}) {
-        SetLanguage(language);
         TSearchHolper holder;
         TSearchProgressRelay relay;
         TfrmTRKMain window(&holder, &relay);
+        SwitchLanguage(language); // after the window has read the configured one
         AppConfig.includePath = {(Tree.Path() + QStringLiteral("/Documents")).toStdString(),
                                  (Tree.Path() + QStringLiteral("/Pictures")).toStdString()};
         AppConfig.CompareMode = 2;
@@ -96,7 +96,7 @@ bool LanguageShots(const QString& Folder, const TTempTree& Tree) {
             Save(window, Folder, (QByteArray(name).replace(".png", "-idle.png")).constData()) && ok;
         ok = ScanAndSave(window, Tree, Folder, name) && ok;
     }
-    SetLanguage("English");
+    SwitchLanguage("English");
     return ok;
 }
 
