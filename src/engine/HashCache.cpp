@@ -210,11 +210,11 @@ sqlite3* THashCache::OpenTrusted(const std::string& file) {
             verdict =
                 Initialise(db) && Examine(db) == TVerdict::Ours ? TVerdict::Ours : TVerdict::Bad;
         std::string mode;
-        // Lookups come by the hundred thousand: the file mapped and a page cache of 64 MiB
-        // spare a system call per page.
+        // Lookups come by the hundred thousand: with the file mapped, a page costs no
+        // system call (and no copy in SQLite's own page cache).
         if (verdict == TVerdict::Ours && QueryText(db, "PRAGMA journal_mode=WAL", mode) &&
             mode == "wal" && Exec(db, "PRAGMA synchronous=NORMAL") &&
-            Exec(db, "PRAGMA mmap_size=268435456") && Exec(db, "PRAGMA cache_size=-65536"))
+            Exec(db, "PRAGMA mmap_size=268435456"))
             return db;
         sqlite3_close(db);
         // Damaged or not ours: keep it for a look, but never read from it again.
