@@ -14,6 +14,7 @@
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinEdit.h"
 
 #include <QBuffer>

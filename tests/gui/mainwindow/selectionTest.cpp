@@ -115,8 +115,10 @@ private slots:
 
     void contextMenuNeedsASelectedRowAndDeleteFollowsTheChecks() {
         TSkinPopupMenu* menu = F->Window.ContextMenu();
-        QCOMPARE(menu->actions().size(), 7);
+        // The seven entries of old first, then the folder commands and the hard links.
+        QCOMPARE(menu->actions().size(), 15);
         QVERIFY(menu->actions().at(3)->isSeparator() && menu->actions().at(5)->isSeparator());
+        QVERIFY(menu->actions().at(7)->isSeparator() && menu->actions().at(12)->isSeparator());
         F->Window.FileView()->clearSelection();
         QVERIFY(!menu->PopupAt(QPoint(10, 10)));
         F->Window.FileView()->selectRow(1);

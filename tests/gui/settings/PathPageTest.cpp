@@ -252,8 +252,10 @@ void TPathPageTest::keyboardTicksRemovesAndConfirms() {
     list->setCurrentRow(RowOf(list, a));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(list->count(), entries - 1);
-    // Tab leads from the list to OK and Cancel and back.
+    // Tab leads from the list to the protected folders, to OK and Cancel and back.
     QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->pgPath->lstprotected);
+    QTest::keyClick(form->pgPath->lstprotected, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->btnOK);
     QTest::keyClick(form->btnOK, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->btnCancel);
