@@ -120,6 +120,7 @@ public:
     const QString& Filter() const { return FFilterText; }
     /// Marks the rows in these folders as protected; they are unticked.
     void SetProtectedFolders(const std::vector<std::string>& Folders);
+    const std::vector<std::string>& ProtectedFolders() const { return FProtectedFolders; }
     int SortColumn() const { return FSortColumn; }
     Qt::SortOrder SortOrder() const { return FSortOrder; }
 

@@ -87,6 +87,14 @@ void TfrmTRKMain::ConnectResults() {
     connect(pnlResults, &TResultsBar::SaveClicked, this, &TfrmTRKMain::SaveResults);
     connect(pnlResults, &TResultsBar::OpenClicked, this, &TfrmTRKMain::OpenResults);
     connect(FModel, &TFileListModel::TotalsChanged, this, &TfrmTRKMain::UpdateTotals);
+    // The settings may have changed the protected folders since the last list, from any of
+    // the places the settings window opens.
+    const auto followProtection = [this] {
+        if (FModel->ProtectedFolders() != ProtectedFolders())
+            FModel->SetProtectedFolders(ProtectedFolders());
+    };
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, followProtection);
+    connect(FModel, &QAbstractItemModel::modelReset, this, followProtection);
     connect(vtfile, &TResultsView::TickAllButFirstRequested, this, &TfrmTRKMain::TickAllButFirst);
     connect(vtfile, &QAbstractItemView::doubleClicked, this, &TfrmTRKMain::OpenRow);
     connect(vtfile->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
