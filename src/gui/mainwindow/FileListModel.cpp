@@ -18,8 +18,14 @@ char FoldAscii(char C) {
 
 /// Case-blind for ASCII letters, byte for byte otherwise.
 int CompareFolded(std::string_view A, std::string_view B) {
+    // Files of one folder share its text, and folders share long beginnings: skip the equal
+    // bytes at memory speed before folding letters.
+    if (A.data() == B.data() && A.size() == B.size())
+        return 0;
     const std::size_t common = std::min(A.size(), B.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    const auto first =
+        std::mismatch(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(common), B.begin());
+    for (auto i = static_cast<std::size_t>(first.first - A.begin()); i < common; ++i) {
         const auto a = static_cast<unsigned char>(FoldAscii(A[i]));
         const auto b = static_cast<unsigned char>(FoldAscii(B[i]));
         if (a != b)
@@ -579,8 +585,41 @@ void TFileListModel::RebuildView() {
     if (FSortColumn != SortNone && FSortColumn != SortByWasted) {
         // Within each group first, so that a group's place follows its first row.
         const int column = FSortColumn;
+        // Folders repeat across the rows: each distinct folder text is compared once, and the
+        // rows by its rank.
+        std::vector<std::uint32_t> folderRank;
+        if (column == colFolderName) {
+            std::unordered_map<const char*, std::uint32_t> slot;
+            std::vector<std::string_view> folders;
+            folderRank.resize(FRows.size());
+            for (std::uint32_t index : shown) {
+                const std::string_view folder = FRows[index].DupFile->Folder;
+                const auto [it, added] =
+                    slot.try_emplace(folder.data(), static_cast<std::uint32_t>(folders.size()));
+                if (added)
+                    folders.push_back(folder);
+                folderRank[index] = it->second;
+            }
+            std::vector<std::uint32_t> order(folders.size());
+            std::iota(order.begin(), order.end(), 0u);
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t A, std::uint32_t B) {
+                return CompareFolded(folders[A], folders[B]) < 0;
+            });
+            // Equal texts at different addresses share one rank.
+            std::vector<std::uint32_t> rankOf(folders.size());
+            std::uint32_t rank = 0;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                if (k > 0 && CompareFolded(folders[order[k - 1]], folders[order[k]]) != 0)
+                    ++rank;
+                rankOf[order[k]] = rank;
+            }
+            for (std::uint32_t index : shown)
+                folderRank[index] = rankOf[folderRank[index]];
+        }
         auto rowLess = [&](std::uint32_t A, std::uint32_t B) {
-            const int c = CompareBy(column, *FRows[A].DupFile, *FRows[B].DupFile);
+            const int c = column == colFolderName
+                              ? Compare(folderRank[A], folderRank[B])
+                              : CompareBy(column, *FRows[A].DupFile, *FRows[B].DupFile);
             return descending ? c > 0 : c < 0;
         };
         for (const TShownGroup& group : groups)
