@@ -2,8 +2,8 @@
 #include "app/ResultFile.h"
 
 #include "app/ProtectedFolders.h"
-#include "cli/IsoDateTime.h"
-#include "cli/ResultJson.h"
+#include "engine/IsoDateTime.h"
+#include "engine/ResultJson.h"
 #include "platform/AtomicFile.h"
 #include "platform/LocalTime.h"
 #include "platform/PinnedFile.h"

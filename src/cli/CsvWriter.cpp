@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CsvWriter.h"
 
-#include "cli/IsoDateTime.h"
+#include "engine/IsoDateTime.h"
 
 void TCsvWriter::Write(std::ostream& out, const TResultReport& report) {
     out << "group,path,size,modified,created,md5\r\n";

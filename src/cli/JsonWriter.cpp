@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/JsonWriter.h"
 
-#include "cli/ResultJson.h"
+#include "engine/ResultJson.h"
 
 void TJsonWriter::Write(std::ostream& out, const TResultReport& report) {
     const TDuplicateType mode = resultjson::ModeOfName(CliModeName(report.Mode)).value_or(dtMd5);

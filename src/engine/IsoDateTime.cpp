@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/IsoDateTime.h"
+#include "engine/IsoDateTime.h"
 
 #include <chrono>
 #include <cmath>

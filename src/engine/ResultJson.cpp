@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/ResultJson.h"
+#include "engine/ResultJson.h"
 
-#include "cli/IsoDateTime.h"
+#include "engine/IsoDateTime.h"
 
 #include <array>
 

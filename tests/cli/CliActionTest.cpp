@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real tarnwick-cli with its acting options on small trees and looks at what is left.
 #include "../common/TempFolder.h"
-#include "cli/ResultJson.h"
+#include "engine/ResultJson.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CsvWriter.h"
-#include "cli/IsoDateTime.h"
 #include "cli/JsonWriter.h"
 #include "cli/SummaryWriter.h"
 #include "cli/TextWriter.h"
+#include "engine/IsoDateTime.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
