@@ -147,9 +147,9 @@ TEST_P(RuleTest, TicksWhatTheRuleSaysAndNeverAHiddenOrProtectedRow) {
     const TRuleCase& c = GetParam();
     TRecords records;
     std::vector<TItemRow> rows;
-    for (const TFlagRow& spec : c.Rows) {
-        const std::string flags = spec.Flags;
-        TItemRow row = Row(records.Fake(spec.Path, spec.Last, spec.Last), spec.Group,
+    for (const TFlagRow& flagged : c.Rows) {
+        const std::string flags = flagged.Flags;
+        TItemRow row = Row(records.Fake(flagged.Path, flagged.Last, flagged.Last), flagged.Group,
                            flags.find('c') != std::string::npos);
         row.Hidden = flags.find('h') != std::string::npos;
         row.Protected = flags.find('p') != std::string::npos;

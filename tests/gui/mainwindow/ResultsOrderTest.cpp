@@ -20,7 +20,7 @@ QStringList L(std::initializer_list<const char*> Texts) {
     return list;
 }
 
-struct TFileSpec {
+struct TFileEntry {
     const char* Path;
     std::int64_t Size;
     double LastTime;
@@ -29,19 +29,19 @@ struct TFileSpec {
 /// Three groups with sizes, names and times that put them in a different order under each
 /// sort key; the load order is by size, as the search delivers it.
 void AddFixture(TFakeResult& Result) {
-    const std::vector<std::vector<TFileSpec>> groups = {
+    const std::vector<std::vector<TFileEntry>> groups = {
         {{"/home/b/m.txt", 10, 45003}, {"/home/a/z.txt", 10, 45001}},
         {{"/srv/f/y.log", 50, 45002}, {"/srv/g/x.log", 50, 45005}},
         {{"/data/c/a.iso", 100, 45004},
          {"/data/d/b.iso", 100, 45000},
          {"/home/e/c.iso", 100, 45006}},
     };
-    for (const auto& specs : groups) {
+    for (const auto& entries : groups) {
         TDuplicateGroup group;
-        for (const TFileSpec& spec : specs) {
-            TDuplicateFile& file = Result.Add(spec.Path, spec.Size);
-            file.LastTime = spec.LastTime;
-            file.CreateTime = 46000 - spec.LastTime;
+        for (const TFileEntry& entry : entries) {
+            TDuplicateFile& file = Result.Add(entry.Path, entry.Size);
+            file.LastTime = entry.LastTime;
+            file.CreateTime = 46000 - entry.LastTime;
             group.push_back(&file);
         }
         Result.Result().push_back(std::move(group));
