@@ -42,10 +42,11 @@ QString Size(std::int64_t Bytes) {
 
 QString TotalsText(const TResultTotals& Totals) {
     // Counts first, then sizes: a translation may put them in any order of its own kind.
-    QString text =
-        FillLangText(FormatLangText(Text("Totals", "%d groups, %d files, %s in extra copies"),
-                                    {Totals.Groups, Totals.Files}),
-                     {Size(Totals.Wasted)});
+    const QString counted = QStringLiteral("Message");
+    QString text = FillLangText(
+        Text("TotalsCounted", "%s, %s, %s in extra copies"),
+        {PluralLangText(counted, QStringLiteral("GroupCount"), Totals.Groups),
+         PluralLangText(counted, QStringLiteral("FileCount"), Totals.Files), Size(Totals.Wasted)});
     if (Totals.Checked > 0)
         text += QStringLiteral(" \u00B7 ") +
                 FillLangText(

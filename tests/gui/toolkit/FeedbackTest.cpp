@@ -6,6 +6,7 @@
 #include "config/LangFormat.h"
 #include "config/TextFormat.h"
 #include "gui/backup/frmBackup.h"
+#include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ScanProgress.h"
 #include "gui/mainwindow/ShellActions.h"
 #include "gui/toolkit/DesktopOpener.h"
@@ -84,6 +85,30 @@ private slots:
         QFETCH(QString, expected);
         SetLanguage(language.toStdString());
         QCOMPARE(ScanOutcomeText(groups, files, seconds), expected);
+    }
+
+    // The results bar's totals count in the same forms as the outcome line.
+    void totalsLineCountsInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("English singular")
+            << "English" << 1 << 1 << "1 group of duplicates, 1 file, ";
+        QTest::newRow("English plural")
+            << "English" << 3 << 7 << "3 groups of duplicates, 7 files, ";
+        QTest::newRow("Russian few") << "Russian" << 2 << 22 << "2 группы дубликатов, 22 файла, ";
+    }
+    void totalsLineCountsInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(int, groups);
+        QFETCH(int, files);
+        QFETCH(QString, counts);
+        SetLanguage(language.toStdString());
+        TResultTotals totals;
+        totals.Groups = groups;
+        totals.Files = files;
+        QVERIFY2(TotalsText(totals).startsWith(counts), qPrintable(TotalsText(totals)));
     }
 
     // A scan the user stopped may lack duplicates: it must not show the "completed" picture.
