@@ -174,7 +174,10 @@ private slots:
         TBoxAnswerer answerer(mbOK);
         Export(bad);
         QCOMPARE(answerer.Count(), 1);
-        QVERIFY(answerer.Texts().at(0).contains(bad));
+        // Qt's dialog keeps the suggested dated name when handed a path below a file, so the
+        // message is checked for the folder part that cannot exist.
+        QVERIFY2(answerer.Texts().at(0).contains(Path("a/x") + u'/'),
+                 qPrintable(answerer.Texts().at(0)));
     }
 
 private:

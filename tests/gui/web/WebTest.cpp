@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -170,8 +171,11 @@ private slots:
         QCOMPARE(log.at(0).toArray(),
                  Strings({QStringLiteral("begin"), name, QStringLiteral(".png")}));
         QCOMPARE(log.at(1).toArray(), Strings({QStringLiteral("end"), name, answer}));
-        const std::string request = server.Received().back();
-        QVERIFY(request.find("\r\n\r\npicture bytes\r\n") != std::string::npos);
+        // The page may ask for more after the answer, so the upload need not be the last request.
+        const std::vector<std::string> requests = server.Received();
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const std::string& Request) {
+            return Request.find("\r\n\r\npicture bytes\r\n") != std::string::npos;
+        }));
     }
 
     void aLinkToAnArchiveAndTheSizeLimit() {
