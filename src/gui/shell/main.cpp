@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: start-up state, the single-instance guard, the shared skin, the main
 // window and the message loop, in that order.
+#include "app/online/InstallStatus.h"
+#include "config/AppConfig.h"
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/shell/MainFormMenu.h"
 #include "gui/shell/ProcessState.h"
@@ -8,9 +10,6 @@
 #include "gui/shell/SingleInstance.h"
 #include "gui/shell/StartupTasks.h"
 #include "gui/toolkit/ImgData.h"
-
-#include "app/online/InstallStatus.h"
-#include "config/AppConfig.h"
 #ifdef TARNWICK_WEB_BROWSER
 #include "gui/web/WebBrowserWithUI.h"
 #endif
