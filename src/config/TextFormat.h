@@ -11,12 +11,12 @@
 /// The shared texts of sizes, dates, size units and comparison modes, so that the results
 /// list, the export, the backup manager and the settings show the same forms.
 
-/// "1 Byte", "1,023 Bytes", "1.50 KB", ... with the user's thousands and decimal separators; the
-/// unit goes by the size before rounding, the unit words are never translated. Reads a number
-/// written with the given decimal separator (and no other), as date-times are stored in Config.ini
-/// and in backup names; false for anything else.
+/// Reads a number written with the given decimal separator (and no other), as date-times are
+/// stored in Config.ini and in backup names; false for anything else.
 bool ParseSeparatedNumber(const std::string& Text, const std::string& Separator, double& Value);
 
+/// "1 Byte", "1,023 Bytes", "1.50 KB", ... with the user's thousands and decimal separators; the
+/// unit goes by the size before rounding, the unit words are never translated.
 std::string FormatFileSize(std::int64_t Size);
 std::string FormatFileSize(std::int64_t Size, const platform::TNumberSeparators& Separators);
 
