@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -274,8 +275,10 @@ struct TContentHasher::TBucket {
     bool SampleEqual = false; // the files share their sample, not only their size
 };
 
+// What the cache knows of one candidate as the walk saw it.
 struct TContentHasher::TKnown {
-    THashEntry Entry; // empty digests when the cache knows nothing of the file as it is now
+    const TDuplicateFile* File;
+    THashEntry Entry;
 };
 
 TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
@@ -289,28 +292,35 @@ void TContentHasher::SetExtentSource(TExtentSource& source) {
 
 TContentHasher::~TContentHasher() = default;
 
-TContentHasher::TKnown* TContentHasher::Known(const TDuplicateFile& file) {
-    if (!FCache)
-        return nullptr;
-    const auto found = FKnownIndex.find(&file);
-    return found == FKnownIndex.end() ? nullptr : &FKnown[found->second];
+const TContentHasher::TKnown* TContentHasher::Known(const TDuplicateFile& file) const {
+    const auto found = std::lower_bound(
+        FKnown.begin(), FKnown.end(), &file, [](const TKnown& known, const TDuplicateFile* wanted) {
+            return std::less<const TDuplicateFile*>()(known.File, wanted);
+        });
+    return found != FKnown.end() && found->File == &file ? &*found : nullptr;
 }
 
-void TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
-    FKnown.assign(files.size(), {});
-    FKnownIndex.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        FKnownIndex.emplace(files[i], i);
-    std::vector<std::size_t> order(files.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
+    // The walk kept each file's times, so the keys cost no system call; a record without
+    // them (one not collected by a walk that kept them) is looked at now.
+    std::vector<THashKey> asked(files.size());
+    std::vector<char> usable(files.size(), 0);
+    std::vector<std::size_t> unstamped;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        TDuplicateFile& file = *files[i];
+        THashKey& key = asked[i];
+        key = {file.Device, file.Inode, file.FileSize, 0, 0};
+        if (file.TakeStamp(key.MTimeNs, key.CTimeNs))
+            usable[i] = 1;
+        else
+            unstamped.push_back(i);
+    }
+    std::sort(unstamped.begin(), unstamped.end(), [&](std::size_t a, std::size_t b) {
         return files[a]->Folder.data() < files[b]->Folder.data();
     });
-    std::vector<THashKey> keys(files.size());
-    std::vector<char> usable(files.size(), 0);
-    RunParallel(order.size(), 64, [&](std::size_t k) {
-        const TDuplicateFile& file = *files[order[k]];
+    RunParallel(unstamped.size(), 64, [&](std::size_t k) {
+        const std::size_t i = unstamped[k];
+        const TDuplicateFile& file = *files[i];
         const int folder = tFolders.FolderOf(file);
         struct stat st {};
         if (folder < 0 || fstatat(folder, file.Name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -320,22 +330,82 @@ void TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
         // Only the file the walk saw, at the size it saw, may take stored digests.
         if (key.Device != file.Device || key.Inode != file.Inode || key.Size != file.FileSize)
             return;
-        keys[order[k]] = key;
-        usable[order[k]] = 1;
+        asked[i] = key;
+        usable[i] = 1;
     });
-    std::vector<THashKey> asked;
-    std::vector<std::size_t> who;
+    unstamped = {};
+    std::size_t count = 0;
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (usable[i]) {
-            asked.push_back(keys[i]);
-            who.push_back(i);
-        }
+        if (usable[i])
+            asked[count++] = asked[i];
+    asked.resize(count);
+
     std::vector<THashEntry> entries;
     std::vector<bool> found;
     FCache->FindAll(asked, entries, found);
-    for (std::size_t k = 0; k < who.size(); ++k)
-        if (found[k])
-            FKnown[who[k]].Entry = entries[k];
+    asked = {};
+    // Back to one place per file.
+    entries.resize(files.size());
+    found.resize(files.size());
+    for (std::size_t i = files.size(); i-- > 0;) {
+        if (usable[i]) {
+            --count;
+            entries[i] = entries[count];
+            found[i] = found[count];
+        } else {
+            found[i] = false;
+        }
+    }
+    usable = {};
+    const std::vector<TDuplicateFile*> rest = TakeKnown(files, entries, found);
+    // Only what the cache knows of the files left is asked for from here on.
+    FKnown.clear();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (found[i] && files[i]->Md5.Empty())
+            FKnown.push_back({files[i], entries[i]});
+    std::sort(FKnown.begin(), FKnown.end(), [](const TKnown& a, const TKnown& b) {
+        return std::less<const TDuplicateFile*>()(a.File, b.File);
+    });
+    return rest;
+}
+
+std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplicateFile*>& files,
+                                                       const std::vector<THashEntry>& entries,
+                                                       const std::vector<bool>& found) {
+    // Files whose final digest is stored need no further step: in the sample mode and below
+    // the sample size the stored sample, in the whole-content mode the stored whole digests
+    // when every file of the size has one. An unchanged tree is answered here in full.
+    std::vector<TDuplicateFile*> rest;
+    auto take = [&](TDuplicateFile* file, const TMd5Digest& digest) {
+        file->Md5 = digest;
+        FCacheHits.fetch_add(1, std::memory_order_relaxed);
+        if (FPoster.Active())
+            FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
+    };
+    for (std::size_t first = 0; first < files.size();) {
+        std::size_t last = first + 1;
+        while (last < files.size() && files[last]->FileSize == files[first]->FileSize)
+            ++last;
+        if (FMode == dtMd5Part || files[first]->FileSize < kSampleThreshold) {
+            for (std::size_t i = first; i < last; ++i) {
+                if (found[i] && !entries[i].Sample.Empty())
+                    take(files[i], entries[i].Sample);
+                else
+                    rest.push_back(files[i]);
+            }
+        } else {
+            bool all = true;
+            for (std::size_t i = first; i < last && all; ++i)
+                all = found[i] && !entries[i].Whole.Empty();
+            for (std::size_t i = first; i < last; ++i)
+                if (all)
+                    take(files[i], entries[i].Whole);
+                else
+                    rest.push_back(files[i]);
+        }
+        first = last;
+    }
+    return rest;
 }
 
 template <typename Work>
@@ -372,17 +442,35 @@ void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work
 
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
-    if (FCache)
-        LookUp(files);
+    std::vector<TDuplicateFile*> unknown;
+    const std::vector<TDuplicateFile*>* toHash = &files;
+    if (FCache) {
+        unknown = LookUp(files);
+        toHash = &unknown;
+    } else {
+        std::int64_t unused[2];
+        for (TDuplicateFile* file : files)
+            file->TakeStamp(unused[0], unused[1]);
+    }
     std::vector<TBucket> buckets;
-    std::vector<TDuplicateFile*> firstPass = FMode == dtMd5 ? SplitBySize(files, buckets) : files;
-    std::vector<TMd5Digest> samples(FMode == dtMd5 ? firstPass.size() : 0);
-    HashSamples(firstPass, samples);
-    if (Stopped())
-        return false;
+    std::vector<TDuplicateFile*> split;
     if (FMode == dtMd5) {
-        BuildBuckets(firstPass, samples, buckets);
-        samples = {};
+        split = SplitBySize(*toHash, buckets);
+        unknown = {};
+        toHash = &split;
+    }
+    const std::vector<TDuplicateFile*>& firstPass = *toHash;
+    HashSamples(firstPass);
+    if (Stopped()) {
+        // Larger files hold only their samples so far, which must not pass for whole digests.
+        if (FMode == dtMd5)
+            for (TDuplicateFile* file : firstPass)
+                if (file->FileSize >= kSampleThreshold)
+                    file->Md5 = {};
+        return false;
+    }
+    if (FMode == dtMd5) {
+        BuildBuckets(firstPass, buckets);
         HashBuckets(buckets);
         if (Stopped())
             return false;
@@ -407,10 +495,11 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
         // A size with stored digests takes the sample path, where stored samples stand in
         // for read ones: files whose samples differ are then not read at all, and a stored
         // whole digest is never read again.
-        const bool stored = FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
-                                const TKnown* known = Known(*file);
-                                return !known->Entry.Whole.Empty() || !known->Entry.Sample.Empty();
-                            });
+        const bool stored =
+            FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
+                const TKnown* known = Known(*file);
+                return known && (!known->Entry.Whole.Empty() || !known->Entry.Sample.Empty());
+            });
         if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide || stored) {
             firstPass.insert(firstPass.end(), begin, end);
         } else {
@@ -424,8 +513,9 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
     return firstPass;
 }
 
-void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
-                                 std::vector<TMd5Digest>& samples) {
+void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
+    // In the whole-content mode, larger files keep their sample in Md5 until the buckets
+    // are built from it; the whole digest, if any, takes its place later.
     const std::vector<std::size_t> order = ReadingOrder(files);
     RunParallel(order.size(), 32, [&](std::size_t k) {
         const std::size_t i = order[k];
@@ -436,12 +526,9 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
         // Below the sample size the sample is the whole content: one digest for both.
         const TKnown* known = Known(file);
         if (known && !known->Entry.Sample.Empty()) {
-            if (final) {
-                file.Md5 = known->Entry.Sample;
+            file.Md5 = known->Entry.Sample;
+            if (final)
                 FCacheHits.fetch_add(1, std::memory_order_relaxed);
-            } else {
-                samples[i] = known->Entry.Sample;
-            }
             return;
         }
         const std::int64_t started = FCache ? THashCache::NowNs() : 0;
@@ -449,7 +536,7 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
         // Only a first look for larger files in the whole-content mode: the whole content
         // decides, and its message comes later.
         const TMd5Digest digest = CandidateDigest(file, final && FMode == dtMd5, key);
-        (final ? file.Md5 : samples[i]) = digest;
+        file.Md5 = digest;
         if (FCache && !digest.Empty() && THashCache::Settled(key, started)) {
             // What was read follows the size the file has now, which the key holds.
             const bool wholeRead = final && FMode == dtMd5;
@@ -461,8 +548,8 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files,
 }
 
 void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
-                                  const std::vector<TMd5Digest>& samples,
                                   std::vector<TBucket>& buckets) {
+    auto sample = [&](std::size_t i) -> const TMd5Digest& { return files[i]->Md5; };
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (files[i]->FileSize >= kSampleThreshold)
@@ -470,16 +557,16 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (files[a]->FileSize != files[b]->FileSize)
             return files[a]->FileSize < files[b]->FileSize;
-        return Compare(samples[a], samples[b]) < 0;
+        return Compare(sample(a), sample(b)) < 0;
     });
 
     for (std::size_t first = 0; first < order.size();) {
         std::size_t last = first + 1;
         while (last < order.size() &&
                files[order[last]]->FileSize == files[order[first]]->FileSize &&
-               samples[order[last]] == samples[order[first]])
+               sample(order[last]) == sample(order[first]))
             ++last;
-        if (last - first >= 2 && !samples[order[first]].Empty()) {
+        if (last - first >= 2 && !sample(order[first]).Empty()) {
             TBucket bucket;
             for (std::size_t k = first; k < last; ++k)
                 bucket.Files.push_back(files[order[k]]);
@@ -495,6 +582,9 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
         }
         first = last;
     }
+    // A sample is no digest of the whole content: no file keeps it.
+    for (std::size_t i : order)
+        files[i]->Md5 = {};
     // Largest work first, so that the cores finish together.
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const TBucket& a, const TBucket& b) { return a.Bytes > b.Bytes; });
@@ -503,13 +593,16 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
 std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplicateFile*>& files) {
     // Elsewhere folder by folder, each folder's path then resolved once per batch; on a
     // rotating disk in the order of the data on the disk, which the reads follow.
-    std::vector<std::optional<std::uint64_t>> extents(files.size());
+    std::vector<std::optional<std::uint64_t>> extents;
     std::vector<std::size_t> wanted;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const TKnown* known = Known(*files[i]);
         if (FExtents->Rotational(files[i]->Device) && !(known && !known->Entry.Sample.Empty()))
             wanted.push_back(i);
     }
+    // Only files on rotating disks have their extents asked for, and looked up by DiskOrder.
+    if (!wanted.empty())
+        extents.resize(files.size());
     RunParallel(wanted.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[wanted[k]];
         const int folder = tFolders.FolderOf(file);

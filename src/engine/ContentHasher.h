@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class TExtentSource;
 class THashCache;
+struct THashEntry;
 class TProgressPoster;
 
 /// Size from which the sample mode reads only the first and last KiB of a file.
@@ -62,16 +62,18 @@ private:
     struct TBucket;
     struct TKnown;
 
-    void LookUp(const std::vector<TDuplicateFile*>& files);
-    TKnown* Known(const TDuplicateFile& file);
+    std::vector<TDuplicateFile*> LookUp(const std::vector<TDuplicateFile*>& files);
+    std::vector<TDuplicateFile*> TakeKnown(const std::vector<TDuplicateFile*>& files,
+                                           const std::vector<THashEntry>& entries,
+                                           const std::vector<bool>& found);
+    const TKnown* Known(const TDuplicateFile& file) const;
     std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
 
     bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
-    void HashSamples(const std::vector<TDuplicateFile*>& files, std::vector<TMd5Digest>& samples);
+    void HashSamples(const std::vector<TDuplicateFile*>& files);
     std::vector<TDuplicateFile*> SplitBySize(const std::vector<TDuplicateFile*>& files,
                                              std::vector<TBucket>& buckets);
-    void BuildBuckets(const std::vector<TDuplicateFile*>& files,
-                      const std::vector<TMd5Digest>& samples, std::vector<TBucket>& buckets);
+    void BuildBuckets(const std::vector<TDuplicateFile*>& files, std::vector<TBucket>& buckets);
     void HashBuckets(std::vector<TBucket>& buckets);
     template <typename Work> void RunParallel(std::size_t count, std::size_t batch, Work work);
 
@@ -80,8 +82,7 @@ private:
     TProgressPoster& FPoster;
     unsigned FThreads;
     THashCache* FCache;
-    std::vector<TKnown> FKnown; // what the cache knows of each candidate
-    std::unordered_map<const TDuplicateFile*, std::size_t> FKnownIndex;
+    std::vector<TKnown> FKnown; // the candidates the cache knows, by record address
     std::atomic<std::uint64_t> FBytesRead{0};
     std::atomic<std::uint64_t> FCacheHits{0};
     std::unique_ptr<TExtentSource> FOwnExtents;

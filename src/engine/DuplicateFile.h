@@ -31,6 +31,13 @@ struct TDuplicateFile {
 
     /// Full path: the folder as walked followed by the listed name.
     std::string FileName() const;
+
+    /// The modification and change times in nanoseconds as the walk saw them, for the hash
+    /// cache's key. A record has no room of its own for them: they are kept in Md5's bytes
+    /// while Md5 is still empty, so whoever computes the digest takes them first.
+    void KeepStamp(std::int64_t mtimeNs, std::int64_t ctimeNs);
+    /// The kept times, which are then cleared; false when none were kept.
+    bool TakeStamp(std::int64_t& mtimeNs, std::int64_t& ctimeNs);
     std::string_view SameFileName() const { return Name; }
 };
 

@@ -115,6 +115,7 @@ void TDuplicateFileThread::CollectFiles() {
     options.BeginSize = FRequest.BeginSize;
     options.EndSize = FRequest.EndSize;
     options.Threads = FThreads;
+    options.KeepStamps = IsDigestMode(FRequest.Mode) && !FRequest.HashCacheFile.empty();
     TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
 
     // The size pre-filter: only files that share their size go on, one name per file. Also
@@ -178,22 +179,43 @@ void TDuplicateFileThread::GroupFiles() {
 
 void TDuplicateFileThread::CompactResult() {
     // The store still holds every file the walk collected; the result usually needs a
-    // small part of it. Copy that part into a store of its own and let the rest go.
-    FFileList.clear();
+    // small part of it. Copy that part into a store of its own and let the rest go, block
+    // by block as the copying passes it, so that both stores are never held whole at once.
+    FFileList = {};
     TFileStore compact;
+    // Folder texts first: they may lie in any block.
     std::unordered_map<const char*, std::string_view> folders;
-    for (auto& group : FDuplicateResult) {
-        for (TDuplicateFile*& file : group) {
-            TDuplicateFile* copy = compact.NewRecord();
-            *copy = *file;
+    for (const auto& group : FDuplicateResult)
+        for (const TDuplicateFile* file : group) {
             auto [folder, added] = folders.try_emplace(file->Folder.data());
             if (added)
                 folder->second =
                     std::string_view(compact.CopyText(file->Folder), file->Folder.size());
-            copy->Folder = folder->second;
-            copy->Name = compact.CopyText(file->Name);
-            file = copy;
         }
+    // Then the records in the order of their blocks. A name lies in its record's block or
+    // the next one, so once the records of a block are reached, every earlier block holds
+    // nothing still needed.
+    struct TMove {
+        std::size_t Block;
+        TDuplicateFile** Slot;
+    };
+    std::vector<TMove> moves;
+    for (auto& group : FDuplicateResult)
+        for (TDuplicateFile*& file : group)
+            moves.push_back({FStore.BlockOf(file), &file});
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const TMove& a, const TMove& b) { return a.Block < b.Block; });
+    std::size_t released = 0;
+    for (const TMove& move : moves) {
+        if (move.Block < FStore.BlockCount())
+            for (; released < move.Block; ++released)
+                FStore.ReleaseBlock(released);
+        TDuplicateFile* file = *move.Slot;
+        TDuplicateFile* copy = compact.NewRecord();
+        *copy = *file;
+        copy->Folder = folders.at(file->Folder.data());
+        copy->Name = compact.CopyText(file->Name);
+        *move.Slot = copy;
     }
     FStore.Swap(compact);
 }

@@ -4,17 +4,18 @@
 #include "engine/DuplicateFile.h"
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 /// Bump allocator that holds a search's records, names and folder texts. Nothing in it is
 /// freed one by one: the whole store goes at once when the next search starts, which keeps
-/// a collected file at a few dozen bytes and avoids a million small heap blocks.
+/// a collected file at a few dozen bytes and avoids a million small heap blocks. Blocks are
+/// mapped from the system directly, so a block let go is memory given back at once.
 /// Not thread-safe: each walking thread fills its own store, which the search then adopts.
 class TFileStore final {
 public:
     TFileStore() = default;
+    ~TFileStore();
     TFileStore(const TFileStore&) = delete;
     TFileStore& operator=(const TFileStore&) = delete;
 
@@ -33,10 +34,26 @@ public:
     void Swap(TFileStore& other) noexcept;
     std::size_t BytesReserved() const { return FReserved; }
 
+    /// Blocks in the order they were taken (adopted ones after the store's own, each store's
+    /// in its own order), for letting go of a store bit by bit.
+    std::size_t BlockCount() const { return FBlocks.size(); }
+    /// The index of the block that holds p; BlockCount() when none does.
+    std::size_t BlockOf(const void* p) const;
+    /// Gives block index back to the system; whatever it held must no longer be used.
+    void ReleaseBlock(std::size_t index);
+
 private:
     static constexpr std::size_t kBlockSize = 1 << 20;
 
-    std::vector<std::unique_ptr<char[]>> FBlocks;
+    struct TBlock {
+        char* Data;
+        std::size_t Size;
+    };
+
+    void Clear();
+
+    std::vector<TBlock> FBlocks;
+    mutable std::vector<std::size_t> FByAddress; // indexes of FBlocks by address, built on use
     char* FNext = nullptr;
     std::size_t FLeft = 0;
     std::size_t FReserved = 0;

@@ -88,7 +88,8 @@ struct TFolderWalker::TDirNode {
 };
 
 struct TFolderWalker::TThreadState {
-    TFileStore Store;
+    TFileStore Store;    // records, names and folder texts: adopted by the search
+    TFileStore Scaffold; // folder nodes and their entry lists: gone once stitched
     std::vector<std::uintptr_t> Scratch;
     std::vector<TDirNode*> NewFolders;
     std::unique_ptr<char[]> Dents = std::make_unique<char[]>(kDentBufferSize);
@@ -212,7 +213,7 @@ void TFolderWalker::Run(std::vector<TDuplicateFile*>& files, TFileStore& store) 
     for (std::size_t i = 0; i < FLocations.size(); ++i) {
         TLocation& location = FLocations[i];
         location.Fd = platform::OpenFolderNoFollow(location.Path);
-        auto* node = new (FStates[0]->Store.NewArray<TDirNode>(1)) TDirNode{};
+        auto* node = new (FStates[0]->Scaffold.NewArray<TDirNode>(1)) TDirNode{};
         node->Path = FStates[0]->Store.CopyText(location.Path);
         node->Location = static_cast<std::uint32_t>(i);
         node->Root = true;
@@ -298,7 +299,7 @@ void TFolderWalker::ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThrea
         }
     }
     node.Count = static_cast<std::uint32_t>(state.Scratch.size());
-    node.Entries = state.Store.NewArray<std::uintptr_t>(node.Count);
+    node.Entries = state.Scaffold.NewArray<std::uintptr_t>(node.Count);
     std::copy(state.Scratch.begin(), state.Scratch.end(), node.Entries);
 }
 
@@ -311,7 +312,7 @@ void TFolderWalker::AddFolder(const char* name, std::uint64_t dev, TDirNode& par
     path[parent.Path.size() + nameLength] = '/';
     path[parent.Path.size() + nameLength + 1] = '\0';
 
-    auto* child = new (state.Store.NewArray<TDirNode>(1)) TDirNode{};
+    auto* child = new (state.Scaffold.NewArray<TDirNode>(1)) TDirNode{};
     child->Path = std::string_view(path, parent.Path.size() + nameLength + 1);
     child->ParentDev = dev;
     child->Location = parent.Location;
@@ -351,6 +352,9 @@ void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
     record->Device = makedev(st.stx_dev_major, st.stx_dev_minor);
     record->Inode = st.stx_ino;
     record->bDel = true;
+    if (FOptions.KeepStamps)
+        record->KeepStamp(st.stx_mtime.tv_sec * std::int64_t{1'000'000'000} + st.stx_mtime.tv_nsec,
+                          st.stx_ctime.tv_sec * std::int64_t{1'000'000'000} + st.stx_ctime.tv_nsec);
     state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(record));
     FCollected.fetch_add(1, std::memory_order_relaxed);
 }

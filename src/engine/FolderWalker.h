@@ -23,6 +23,8 @@ struct TWalkOptions {
     std::int64_t BeginSize = 0;
     std::int64_t EndSize = -1; ///< negative: no upper limit
     unsigned Threads = 1;
+    /// Keep each record's times in nanoseconds (TDuplicateFile::KeepStamp) for the hash cache.
+    bool KeepStamps = false;
     /// Called with a folder's path (no trailing '/' except for "/") just before the walk
     /// opens it, on the walking thread: lets tests change the tree at that very moment.
     std::function<void(const std::string&)> BeforeOpen;

@@ -26,6 +26,7 @@ constexpr const char* kTableSql =
 constexpr const char* kMetaSql = "CREATE TABLE meta(k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID";
 constexpr std::size_t kBatch = 2048;
 constexpr int kBusyMs = 5000;
+constexpr std::int64_t kAlwaysCheckBytes = 8 << 20;
 
 std::atomic<std::int64_t> gSettleMarginNs{2'000'000'000};
 
@@ -140,8 +141,23 @@ TVerdict Examine(sqlite3* db) {
         sql != kTableSql ||
         !QueryText(db, "SELECT sql FROM sqlite_master WHERE type='table' AND name='meta'",
                    metaSql) ||
-        metaSql != kMetaSql || !QueryText(db, "PRAGMA quick_check", check) || check != "ok")
+        metaSql != kMetaSql)
         return TVerdict::Bad;
+    // The structure check reads the whole file: a small one at every start, a large one on
+    // the first start of each day. Between checks every row still carries its check value.
+    std::int64_t checked = -1, pages = 0, pageSize = 0;
+    QueryInt(db, "SELECT v FROM meta WHERE k='checked'", checked);
+    const bool small = QueryInt(db, "PRAGMA page_count", pages) &&
+                       QueryInt(db, "PRAGMA page_size", pageSize) &&
+                       pages * pageSize < kAlwaysCheckBytes;
+    if (!small && checked >= Today())
+        return TVerdict::Ours;
+    if (!QueryText(db, "PRAGMA quick_check", check) || check != "ok")
+        return TVerdict::Bad;
+    if (!small)
+        Exec(db, ("INSERT OR REPLACE INTO meta(k, v) VALUES('checked', " + std::to_string(Today()) +
+                  ")")
+                     .c_str());
     return TVerdict::Ours;
 }
 
@@ -210,11 +226,10 @@ sqlite3* THashCache::OpenTrusted(const std::string& file) {
             verdict =
                 Initialise(db) && Examine(db) == TVerdict::Ours ? TVerdict::Ours : TVerdict::Bad;
         std::string mode;
-        // Lookups come by the hundred thousand: with the file mapped, a page costs no
-        // system call (and no copy in SQLite's own page cache).
+        // Not mapped: lookups step through the rows in key order, so each page is read once
+        // anyway, and a mapped file would count its pages in the program's memory.
         if (verdict == TVerdict::Ours && QueryText(db, "PRAGMA journal_mode=WAL", mode) &&
-            mode == "wal" && Exec(db, "PRAGMA synchronous=NORMAL") &&
-            Exec(db, "PRAGMA mmap_size=268435456"))
+            mode == "wal" && Exec(db, "PRAGMA synchronous=NORMAL"))
             return db;
         sqlite3_close(db);
         // Damaged or not ours: keep it for a look, but never read from it again.
@@ -242,7 +257,7 @@ std::unique_ptr<THashCache> THashCache::Open(const std::string& file) {
     sqlite3* db = OpenTrusted(file);
     if (!db)
         return nullptr;
-    return std::unique_ptr<THashCache>(new THashCache(db));
+    return std::unique_ptr<THashCache>(new THashCache(db, file));
 }
 
 std::string THashCache::DefaultFile() {
@@ -258,12 +273,43 @@ bool THashCache::Clear(const std::string& file) {
     return ok;
 }
 
-THashCache::THashCache(sqlite3* db) : FDb(db), FToday(Today()) {
-    if (sqlite3_prepare_v2(FDb,
+THashCache::TLookup::TLookup(sqlite3* db) {
+    if (sqlite3_prepare_v2(db,
                            "SELECT size, mtime, ctime, sample, whole, seen, tag FROM hashes "
                            "WHERE dev=?1 AND ino=?2",
-                           -1, &FFind, nullptr) != SQLITE_OK)
-        FFind = nullptr;
+                           -1, &Find, nullptr) != SQLITE_OK)
+        Find = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT size, mtime, ctime, sample, whole, seen, tag, ino FROM hashes "
+                           "WHERE dev=?1 AND ino>=?2 AND ino<=?3 ORDER BY ino",
+                           -1, &Range, nullptr) != SQLITE_OK)
+        Range = nullptr;
+}
+
+void THashCache::TLookup::Close() {
+    sqlite3_finalize(Find);
+    sqlite3_finalize(Range);
+    Find = Range = nullptr;
+}
+
+std::unique_ptr<THashCache::TReader> THashCache::TReader::Open(const std::string& file) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyMs);
+    return std::unique_ptr<TReader>(new TReader(db));
+}
+
+THashCache::TReader::~TReader() {
+    Lookup.Close();
+    sqlite3_close(Db);
+}
+
+THashCache::THashCache(sqlite3* db, std::string file)
+    : FDb(db), FFile(std::move(file)), FLookup(db), FToday(Today()) {
     FWriter = std::thread([this] { WriterLoop(); });
 }
 
@@ -274,45 +320,113 @@ THashCache::~THashCache() {
     }
     FQueueChanged.notify_all();
     FWriter.join();
-    sqlite3_finalize(FFind);
+    FLookup.Close();
     Prune();
     sqlite3_close(FDb);
 }
 
 bool THashCache::Find(const THashKey& key, THashEntry& entry) {
     std::lock_guard lock(FDbLock);
-    return FindLocked(key, entry);
+    return FindOne(FLookup, key, entry);
 }
 
 void THashCache::FindAll(const std::vector<THashKey>& keys, std::vector<THashEntry>& entries,
                          std::vector<bool>& found) {
     entries.assign(keys.size(), {});
     found.assign(keys.size(), false);
+    // In the database's own order (the columns are signed), so that neighbouring keys are
+    // read from one range of rows instead of one lookup each.
     std::vector<std::size_t> order(keys.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return keys[a].Device != keys[b].Device ? keys[a].Device < keys[b].Device
-                                                : keys[a].Inode < keys[b].Inode;
+        const auto da = AsColumn(keys[a].Device), db = AsColumn(keys[b].Device);
+        return da != db ? da < db : AsColumn(keys[a].Inode) < AsColumn(keys[b].Inode);
     });
+    // found is written from two threads below: give each its own bytes.
+    std::vector<char> hits(keys.size(), 0);
+    auto findPart = [&](const TLookup& lookup, std::size_t from, std::size_t to) {
+        for (std::size_t first = from; first < to;) {
+            std::size_t last = first + 1;
+            while (last < to && last - first < kRangeKeys &&
+                   keys[order[last]].Device == keys[order[first]].Device)
+                ++last;
+            FindRange(lookup, keys, order, first, last, entries, hits);
+            first = last;
+        }
+    };
+
     std::lock_guard lock(FDbLock);
+    // A second connection reads half of a large batch on a thread of its own.
+    std::unique_ptr<TReader> reader;
+    if (keys.size() >= kSplitKeys)
+        reader = TReader::Open(FFile);
+    const std::size_t half = reader ? order.size() / 2 : order.size();
+    std::thread helper;
+    if (reader)
+        helper = std::thread([&] {
+            const bool batch = Exec(reader->Db, "BEGIN");
+            findPart(reader->Lookup, half, order.size());
+            if (batch)
+                Exec(reader->Db, "COMMIT");
+        });
     // One read transaction: a lookup alone would take and drop the database's locks.
     const bool batch = Exec(FDb, "BEGIN");
-    for (std::size_t i : order)
-        found[i] = FindLocked(keys[i], entries[i]);
+    findPart(FLookup, 0, half);
     if (batch)
         Exec(FDb, "COMMIT");
+    if (helper.joinable())
+        helper.join();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        found[i] = hits[i] != 0;
 }
 
-bool THashCache::FindLocked(const THashKey& key, THashEntry& entry) {
-    sqlite3_stmt* st = FFind;
+void THashCache::FindRange(const TLookup& lookup, const std::vector<THashKey>& keys,
+                           const std::vector<std::size_t>& order, std::size_t first,
+                           std::size_t last, std::vector<THashEntry>& entries,
+                           std::vector<char>& found) {
+    // The rows between the first and the last inode asked for are stepped through in one
+    // statement. Rows of files not asked for (other folders of the same disk) cost a step
+    // each; past a few per key asked, the remaining keys are looked up one by one.
+    std::size_t next = first;
+    if (sqlite3_stmt* st = lookup.Range) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, AsColumn(keys[order[first]].Device));
+        sqlite3_bind_int64(st, 2, AsColumn(keys[order[first]].Inode));
+        sqlite3_bind_int64(st, 3, AsColumn(keys[order[last - 1]].Inode));
+        std::size_t budget = 8 * (last - first) + 64;
+        while (next < last && budget > 0 && sqlite3_step(st) == SQLITE_ROW) {
+            --budget;
+            const std::int64_t inode = sqlite3_column_int64(st, 7);
+            while (next < last && AsColumn(keys[order[next]].Inode) < inode)
+                ++next;
+            for (; next < last && AsColumn(keys[order[next]].Inode) == inode; ++next) {
+                const std::size_t i = order[next];
+                found[i] = TakeRow(st, keys[i], entries[i]);
+            }
+        }
+        const bool exhausted = budget > 0 && next < last;
+        sqlite3_reset(st); // ends the read, so that the WAL can be checkpointed
+        if (exhausted || next == last)
+            return; // every key was passed: those without a row are not stored
+    }
+    for (; next < last; ++next)
+        found[order[next]] = FindOne(lookup, keys[order[next]], entries[order[next]]);
+}
+
+bool THashCache::FindOne(const TLookup& lookup, const THashKey& key, THashEntry& entry) {
+    sqlite3_stmt* st = lookup.Find;
     if (!st)
         return false;
     sqlite3_reset(st);
     sqlite3_bind_int64(st, 1, AsColumn(key.Device));
     sqlite3_bind_int64(st, 2, AsColumn(key.Inode));
-    if (sqlite3_step(st) != SQLITE_ROW)
-        return false;
+    const bool ok = sqlite3_step(st) == SQLITE_ROW && TakeRow(st, key, entry);
+    sqlite3_reset(st); // ends the read, so that the WAL can be checkpointed
+    return ok;
+}
+
+bool THashCache::TakeRow(sqlite3_stmt* st, const THashKey& key, THashEntry& entry) {
     THashKey stored = key;
     stored.Size = sqlite3_column_int64(st, 0);
     stored.MTimeNs = sqlite3_column_int64(st, 1);
@@ -323,7 +437,6 @@ bool THashCache::FindLocked(const THashKey& key, THashEntry& entry) {
     found.Whole = DigestColumn(st, 4, ok);
     const std::int64_t seen = sqlite3_column_int64(st, 5);
     ok = ok && sqlite3_column_int64(st, 6) == RowTag(key, found);
-    sqlite3_reset(st); // ends the read, so that the WAL can be checkpointed
     if (!ok)
         return false;
     entry = found;

@@ -68,8 +68,9 @@ public:
     /// The digests stored for key; false on any difference in the key or a bad row.
     /// Thread-safe; a found entry is marked as seen by this search.
     bool Find(const THashKey& key, THashEntry& entry);
-    /// Find for many keys in one read transaction, in the order of the keys in the
-    /// database; found[i] tells whether entries[i] holds keys[i]'s digests.
+    /// Find for many keys at once: in the database's order, stepping through ranges of rows
+    /// rather than looking each key up, and for a large batch on two connections at once.
+    /// found[i] tells whether entries[i] holds keys[i]'s digests.
     void FindAll(const std::vector<THashKey>& keys, std::vector<THashEntry>& entries,
                  std::vector<bool>& found);
     /// Queues the digests for writing; an empty digest keeps what is stored for the same
@@ -91,16 +92,45 @@ public:
     std::int64_t CountEntries();
 
 private:
-    explicit THashCache(sqlite3* db);
+    // The prepared lookups of one connection.
+    struct TLookup {
+        explicit TLookup(sqlite3* db);
+        ~TLookup() { Close(); }
+        TLookup(const TLookup&) = delete;
+        TLookup& operator=(const TLookup&) = delete;
+        void Close();
+        sqlite3_stmt* Find = nullptr;  // one key
+        sqlite3_stmt* Range = nullptr; // the rows of one device between two inodes
+    };
+    // A second, read-only connection for lookups on another thread.
+    struct TReader {
+        static std::unique_ptr<TReader> Open(const std::string& file);
+        ~TReader();
+        sqlite3* Db;
+        TLookup Lookup;
+
+    private:
+        explicit TReader(sqlite3* db) : Db(db), Lookup(db) {}
+    };
+
+    THashCache(sqlite3* db, std::string file);
     static sqlite3* OpenTrusted(const std::string& file);
     void WriterLoop();
     void WriteBatch(std::vector<std::pair<THashKey, THashEntry>>& batch,
                     std::vector<THashKey>& seen);
     void Prune();
-    bool FindLocked(const THashKey& key, THashEntry& entry);
+    bool FindOne(const TLookup& lookup, const THashKey& key, THashEntry& entry);
+    void FindRange(const TLookup& lookup, const std::vector<THashKey>& keys,
+                   const std::vector<std::size_t>& order, std::size_t first, std::size_t last,
+                   std::vector<THashEntry>& entries, std::vector<char>& found);
+    bool TakeRow(sqlite3_stmt* st, const THashKey& key, THashEntry& entry);
+
+    static constexpr std::size_t kRangeKeys = 512;  // keys asked for in one range of rows
+    static constexpr std::size_t kSplitKeys = 8192; // from here FindAll reads on two threads
 
     sqlite3* FDb;
-    sqlite3_stmt* FFind = nullptr;
+    std::string FFile;
+    TLookup FLookup;
     std::mutex FDbLock; // one connection, used by Find and the writer in turn
     std::int64_t FToday;
 

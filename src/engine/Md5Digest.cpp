@@ -18,6 +18,8 @@ std::string TMd5Digest::Text() const {
 int Compare(const TMd5Digest& a, const TMd5Digest& b) {
     if (a.FValid != b.FValid)
         return a.FValid ? 1 : -1;
+    if (!a.FValid)
+        return 0; // the bytes of an empty digest may hold anything
     // Byte order equals the order of the hexadecimal texts.
     return std::memcmp(a.FBytes.data(), b.FBytes.data(), a.FBytes.size());
 }

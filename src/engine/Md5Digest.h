@@ -11,6 +11,13 @@ class TMd5Digest {
 public:
     TMd5Digest() = default;
     explicit TMd5Digest(const std::array<std::uint8_t, 16>& bytes) : FBytes(bytes), FValid(true) {}
+    /// No digest, its 16 bytes lent to other data until a digest is computed. Such a value
+    /// equals and orders as any other empty digest.
+    static TMd5Digest EmptyHolding(const std::array<std::uint8_t, 16>& bytes) {
+        TMd5Digest none;
+        none.FBytes = bytes;
+        return none;
+    }
 
     bool Empty() const { return !FValid; }
     const std::array<std::uint8_t, 16>& Bytes() const { return FBytes; }

@@ -200,6 +200,58 @@ TEST_F(HashCacheTest, TwoProgramsWriteAtOnce) {
     EXPECT_FALSE(fs::exists(CacheFile() + ".bad"));
 }
 
+TEST_F(HashCacheTest, FindAllAnswersAsFindDoes) {
+    // Stored: every third inode of two devices, in a table large enough to be read on two
+    // connections at once. Asked: dense runs, sparse keys far apart (few asked between many
+    // stored rows), absent inodes, changed times, the largest inode (a negative column) and
+    // keys given in no particular order, some of them twice.
+    constexpr std::uint64_t kStored = 30000;
+    auto keyOf = [](std::uint64_t device, std::uint64_t inode) {
+        return THashKey{device, inode, std::int64_t(inode % 97) + 1, std::int64_t(inode) * 3,
+                        std::int64_t(inode) * 5};
+    };
+    {
+        auto cache = THashCache::Open(CacheFile());
+        ASSERT_TRUE(cache);
+        for (std::uint64_t device : {7u, 9u})
+            for (std::uint64_t i = 0; i < kStored; ++i)
+                cache->Store(keyOf(device, 3 * i + 1), {Digest(std::uint8_t(i)), {}});
+        cache->Store(keyOf(9, ~std::uint64_t{0}), {{}, Digest(4)});
+    }
+    std::vector<THashKey> keys;
+    for (std::uint64_t device : {9u, 7u, 8u})
+        for (std::uint64_t inode = 1; inode < 3 * kStored; inode += 1 + (inode % 7 == 1 ? 0 : 500))
+            keys.push_back(keyOf(device, inode));
+    for (std::uint64_t inode = 4; inode < 3 * kStored; inode += 3) // dense, every row asked
+        keys.push_back(keyOf(7, inode));
+    THashKey changed = keyOf(7, 10);
+    ++changed.MTimeNs;
+    keys.push_back(changed);
+    keys.push_back(keyOf(9, ~std::uint64_t{0}));
+    std::reverse(keys.begin(), keys.end());
+    ASSERT_GT(keys.size(), 8192u);
+
+    auto cache = THashCache::Open(CacheFile());
+    ASSERT_TRUE(cache);
+    std::vector<THashEntry> entries;
+    std::vector<bool> found;
+    cache->FindAll(keys, entries, found);
+    ASSERT_EQ(found.size(), keys.size());
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        THashEntry one;
+        const bool expected = cache->Find(keys[i], one);
+        ASSERT_EQ(found[i], expected) << keys[i].Device << " " << keys[i].Inode;
+        if (expected) {
+            ++hits;
+            EXPECT_EQ(entries[i].Sample, one.Sample);
+            EXPECT_EQ(entries[i].Whole, one.Whole);
+        }
+    }
+    EXPECT_GT(hits, kStored);
+    EXPECT_LT(hits, keys.size());
+}
+
 TEST_F(HashCacheTest, EntriesNotSeenForLongArePruned) {
     {
         auto cache = THashCache::Open(CacheFile());

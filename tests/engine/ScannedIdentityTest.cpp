@@ -157,11 +157,42 @@ TEST(WalkRecords, HoldTheDeviceAndInodeOfEveryFile) {
     std::atomic<std::int32_t> stop{0};
     TProgressPoster poster(nullptr);
     TFileStore store;
-    std::vector<TDuplicateFile*> files;
-    TFolderWalker(options, stop, poster).Run(files, store);
-    ASSERT_EQ(files.size(), 2u);
-    for (const TDuplicateFile* file : files)
-        EXPECT_EQ(TId(file->Device, file->Inode), IdentityOf(file->FileName()));
+    for (bool stamps : {false, true}) {
+        SCOPED_TRACE(stamps);
+        options.KeepStamps = stamps;
+        std::vector<TDuplicateFile*> files;
+        TFolderWalker(options, stop, poster).Run(files, store);
+        ASSERT_EQ(files.size(), 2u);
+        for (TDuplicateFile* file : files) {
+            EXPECT_EQ(TId(file->Device, file->Inode), IdentityOf(file->FileName()));
+            // The hash cache's key needs the times to the nanosecond, from this same look.
+            struct stat st {};
+            ASSERT_EQ(lstat(file->FileName().c_str(), &st), 0);
+            std::int64_t mtime = 0, ctime = 0;
+            ASSERT_EQ(file->TakeStamp(mtime, ctime), stamps);
+            EXPECT_TRUE(file->Md5.Empty());
+            if (stamps) {
+                EXPECT_EQ(mtime, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+                EXPECT_EQ(ctime, st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec);
+                EXPECT_FALSE(file->TakeStamp(mtime, ctime)); // taken once
+            }
+        }
+    }
+}
+
+TEST(WalkRecords, AKeptStampIsAnEmptyDigestToEveryReader) {
+    TDuplicateFile a{}, b{};
+    a.KeepStamp(1'700'000'000'000'000'001, 1'700'000'000'000'000'002);
+    b.KeepStamp(5, 6);
+    const TDuplicateFile none{};
+    for (const TDuplicateFile* file : {&a, &b}) {
+        EXPECT_TRUE(file->Md5.Empty());
+        EXPECT_EQ(file->Md5.Text(), "");
+        EXPECT_EQ(file->Md5, none.Md5);
+        EXPECT_EQ(Compare(file->Md5, none.Md5), 0);
+    }
+    EXPECT_EQ(Compare(a.Md5, b.Md5), 0);
+    EXPECT_EQ(a.Md5, b.Md5);
 }
 
 class IdentitySearchTest : public ::testing::Test {

@@ -312,6 +312,30 @@ TEST_F(SearchTest, AStopWhileHashingKeepsWhatWasHashed) {
     EXPECT_LT(groups[0].size(), 30u);
 }
 
+TEST_F(SearchTest, AStopWhileSamplingNeverGroupsBySample) {
+    // In the whole-content mode larger files are sampled first; a stop before their whole
+    // contents are compared must leave them out, not grouped by what their samples share.
+    const std::string base = TSearchTree::Bytes(9000, 1);
+    for (int i = 0; i < 70; ++i) { // more of one size than are compared side by side
+        std::string content = base;
+        content[4500] = static_cast<char>(i);
+        tree.Write("big/" + std::to_string(i), content);
+    }
+    for (int i = 0; i < 40; ++i) // small files, whose digests are posted while sampling
+        tree.Write("small/" + std::to_string(i), TSearchTree::Bytes(100, 1));
+    for (int stopAt : {1, 5, 20, 39}) {
+        SCOPED_TRACE(stopAt);
+        TRecordingReceiver stopper;
+        stopper.StopOn(&holder, spHashFile, stopAt);
+        TSearchRequest request;
+        request.Mode = dtMd5;
+        request.Locations = {tree.Root().string()};
+        for (const auto& group : RunSearch(holder, request, &stopper))
+            for (const std::string& path : group)
+                EXPECT_EQ(path.find("/big/"), std::string::npos) << path;
+    }
+}
+
 TEST_F(SearchTest, FilesOfEqualSampleAreSplitByTheirWholeContent) {
     // Many same-size files that share their sample: the whole read must tell them apart,
     // also beyond the batch size of files compared side by side.
