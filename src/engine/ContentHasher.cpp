@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -23,8 +24,10 @@ namespace {
 
 constexpr std::size_t kSampleBlock = 1024;
 constexpr std::size_t kReadChunk = 512 << 10;
-// Files compared side by side share this much buffer per thread; more files, smaller chunks.
-constexpr std::size_t kSideBySideBudget = 2 << 20;
+// Files compared side by side share this much buffer, split among the threads; more files,
+// smaller chunks.
+constexpr std::size_t kSideBySideBudget = 8 << 20;
+constexpr std::size_t kMinThreadBudget = 512 << 10;
 constexpr std::size_t kMinChunk = 32 << 10;
 constexpr std::size_t kFirstChunk = 4 << 10;
 // Larger sets of same-size, same-sample files are hashed in batches of this many.
@@ -301,26 +304,24 @@ const TContentHasher::TKnown* TContentHasher::Known(const TDuplicateFile& file) 
 }
 
 std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
-    // The walk kept each file's times, so the keys cost no system call; a record without
-    // them (one not collected by a walk that kept them) is looked at now.
-    std::vector<THashKey> asked(files.size());
-    std::vector<char> usable(files.size(), 0);
+    // The walk kept each file's times, so most keys cost no system call and no room of
+    // their own: they are made from the records when asked for. A record without them (one
+    // not collected by a walk that kept them) is looked at now.
+    std::vector<char> stamped(files.size(), 0);
     std::vector<std::size_t> unstamped;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        TDuplicateFile& file = *files[i];
-        THashKey& key = asked[i];
-        key = {file.Device, file.Inode, file.FileSize, 0, 0};
-        if (file.TakeStamp(key.MTimeNs, key.CTimeNs))
-            usable[i] = 1;
+        std::int64_t mtime, ctime;
+        if (files[i]->StampOf(mtime, ctime))
+            stamped[i] = 1;
         else
             unstamped.push_back(i);
     }
     std::sort(unstamped.begin(), unstamped.end(), [&](std::size_t a, std::size_t b) {
         return files[a]->Folder.data() < files[b]->Folder.data();
     });
+    std::vector<std::optional<THashKey>> looked(unstamped.size());
     RunParallel(unstamped.size(), 64, [&](std::size_t k) {
-        const std::size_t i = unstamped[k];
-        const TDuplicateFile& file = *files[i];
+        const TDuplicateFile& file = *files[unstamped[k]];
         const int folder = tFolders.FolderOf(file);
         struct stat st {};
         if (folder < 0 || fstatat(folder, file.Name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -328,35 +329,66 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
             return;
         const THashKey key = THashKey::Of(st);
         // Only the file the walk saw, at the size it saw, may take stored digests.
-        if (key.Device != file.Device || key.Inode != file.Inode || key.Size != file.FileSize)
-            return;
-        asked[i] = key;
-        usable[i] = 1;
+        if (key.Device == file.Device && key.Inode == file.Inode && key.Size == file.FileSize)
+            looked[k] = key;
     });
+    std::vector<std::pair<std::size_t, THashKey>> lookedKeys; // by file index
+    for (std::size_t k = 0; k < unstamped.size(); ++k)
+        if (looked[k])
+            lookedKeys.emplace_back(unstamped[k], *looked[k]);
+    looked = {};
     unstamped = {};
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (usable[i])
-            asked[count++] = asked[i];
-    asked.resize(count);
+    std::sort(lookedKeys.begin(), lookedKeys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    std::vector<THashEntry> entries;
-    std::vector<bool> found;
-    FCache->FindAll(asked, entries, found);
-    asked = {};
-    // Back to one place per file.
-    entries.resize(files.size());
-    found.resize(files.size());
-    for (std::size_t i = files.size(); i-- > 0;) {
-        if (usable[i]) {
-            --count;
-            entries[i] = entries[count];
-            found[i] = found[count];
-        } else {
-            found[i] = false;
+    auto keyOfFile = [&](std::size_t i) {
+        if (!stamped[i])
+            return std::lower_bound(
+                       lookedKeys.begin(), lookedKeys.end(), i,
+                       [](const auto& entry, std::size_t wanted) { return entry.first < wanted; })
+                ->second;
+        const TDuplicateFile& file = *files[i];
+        THashKey key{file.Device, file.Inode, file.FileSize, 0, 0};
+        file.StampOf(key.MTimeNs, key.CTimeNs);
+        return key;
+    };
+    // The files asked for, in the database's order: sorted once by a small copy of their
+    // device and inode, so the keys themselves are made only as the lookup needs them.
+    std::vector<std::uint32_t> who;
+    {
+        struct TPlace {
+            THashKey Key; // device and inode only
+            std::uint32_t File;
+        };
+        std::vector<TPlace> places;
+        places.reserve(files.size());
+        for (std::size_t i = 0, next = 0; i < files.size(); ++i) {
+            while (next < lookedKeys.size() && lookedKeys[next].first < i)
+                ++next;
+            if (stamped[i] || (next < lookedKeys.size() && lookedKeys[next].first == i))
+                places.push_back(
+                    {{files[i]->Device, files[i]->Inode, 0, 0, 0}, static_cast<std::uint32_t>(i)});
         }
+        std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
+            return THashCache::InDatabaseOrder(a.Key, b.Key);
+        });
+        who.reserve(places.size());
+        for (const TPlace& place : places)
+            who.push_back(place.File);
     }
-    usable = {};
+    std::vector<THashEntry> entries(files.size());
+    std::vector<char> hits(files.size(), 0);
+    FCache->FindAll(
+        who.size(), [&](std::size_t k) { return keyOfFile(who[k]); },
+        [&](std::size_t k, const THashEntry& entry) {
+            entries[who[k]] = entry;
+            hits[who[k]] = 1;
+        });
+    who = {};
+    stamped = {};
+    lookedKeys = {};
+    const std::vector<bool> found(hits.begin(), hits.end());
+    hits = {};
     const std::vector<TDuplicateFile*> rest = TakeKnown(files, entries, found);
     // Only what the cache knows of the files left is asked for from here on.
     FKnown.clear();
@@ -376,6 +408,11 @@ std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplic
     // the sample size the stored sample, in the whole-content mode the stored whole digests
     // when every file of the size has one. An unchanged tree is answered here in full.
     std::vector<TDuplicateFile*> rest;
+    // The digest takes the place of the times the walk kept; a file left to read keeps none.
+    auto forget = [&](TDuplicateFile* file) {
+        file->Md5 = {};
+        rest.push_back(file);
+    };
     auto take = [&](TDuplicateFile* file, const TMd5Digest& digest) {
         file->Md5 = digest;
         FCacheHits.fetch_add(1, std::memory_order_relaxed);
@@ -391,7 +428,7 @@ std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplic
                 if (found[i] && !entries[i].Sample.Empty())
                     take(files[i], entries[i].Sample);
                 else
-                    rest.push_back(files[i]);
+                    forget(files[i]);
             }
         } else {
             bool all = true;
@@ -401,7 +438,7 @@ std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplic
                 if (all)
                     take(files[i], entries[i].Whole);
                 else
-                    rest.push_back(files[i]);
+                    forget(files[i]);
         }
         first = last;
     }
@@ -629,9 +666,11 @@ struct TContentClass {
 class TSideBySide {
 public:
     TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners,
-                const std::atomic<std::int32_t>& stop, THashCache* cache, bool completeLoners)
-        : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize), FCache(cache),
-          FCompleteLoners(cache && completeLoners), FStarted(cache ? THashCache::NowNs() : 0) {
+                const std::atomic<std::int32_t>& stop, THashCache* cache, bool completeLoners,
+                std::size_t budget)
+        : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize), FBudget(budget),
+          FCache(cache), FCompleteLoners(cache && completeLoners),
+          FStarted(cache ? THashCache::NowNs() : 0) {
         for (TDuplicateFile* file : files) {
             TReadFile handle(*file);
             if (handle.IsOpen() && handle.Size() == file->FileSize) {
@@ -645,8 +684,7 @@ public:
     void Run() {
         if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
             return;
-        const std::size_t maxChunk =
-            std::clamp(kSideBySideBudget / FFiles.size(), kMinChunk, kReadChunk);
+        const std::size_t maxChunk = std::clamp(FBudget / FFiles.size(), kMinChunk, kReadChunk);
         PrepareBuffers(maxChunk);
         FChunkCapacity = maxChunk;
         // Small at first: most files of equal size differ early, and then a few KiB decide.
@@ -803,6 +841,7 @@ private:
     bool FDropLoners;
     const std::atomic<std::int32_t>& FStop;
     std::int64_t FSize;
+    std::size_t FBudget;
     THashCache* FCache;
     bool FCompleteLoners;
     std::size_t FChunkCapacity = 0;
@@ -815,6 +854,7 @@ private:
 } // namespace
 
 void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
+    const std::size_t budget = std::max(kMinThreadBudget, kSideBySideBudget / FThreads);
     // One whole-content stream per rotating disk: two would make its head seek between them.
     std::map<std::uint64_t, std::unique_ptr<std::mutex>> streams;
     for (const TBucket& bucket : buckets) {
@@ -850,7 +890,7 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
                 toRead.begin() + static_cast<std::ptrdiff_t>(first),
                 toRead.begin() +
                     static_cast<std::ptrdiff_t>(std::min(toRead.size(), first + kMaxSideBySide)));
-            TSideBySide(batch, dropLoners, FStop, FCache, buckets[b].SampleEqual).Run();
+            TSideBySide(batch, dropLoners, FStop, FCache, buckets[b].SampleEqual, budget).Run();
         }
     });
 }

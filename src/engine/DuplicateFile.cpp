@@ -17,12 +17,18 @@ void TDuplicateFile::KeepStamp(std::int64_t mtimeNs, std::int64_t ctimeNs) {
     Md5 = TMd5Digest::EmptyHolding(bytes);
 }
 
-bool TDuplicateFile::TakeStamp(std::int64_t& mtimeNs, std::int64_t& ctimeNs) {
+bool TDuplicateFile::StampOf(std::int64_t& mtimeNs, std::int64_t& ctimeNs) const {
     if (!Md5.Empty())
         return false;
     std::memcpy(&mtimeNs, Md5.Bytes().data(), 8);
     std::memcpy(&ctimeNs, Md5.Bytes().data() + 8, 8);
-    Md5 = {};
     // A change time of 0 cannot be: the kernel sets it to the current time.
     return ctimeNs != 0;
+}
+
+bool TDuplicateFile::TakeStamp(std::int64_t& mtimeNs, std::int64_t& ctimeNs) {
+    const bool kept = StampOf(mtimeNs, ctimeNs);
+    if (Md5.Empty())
+        Md5 = {};
+    return kept;
 }

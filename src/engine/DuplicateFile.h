@@ -36,6 +36,8 @@ struct TDuplicateFile {
     /// cache's key. A record has no room of its own for them: they are kept in Md5's bytes
     /// while Md5 is still empty, so whoever computes the digest takes them first.
     void KeepStamp(std::int64_t mtimeNs, std::int64_t ctimeNs);
+    /// The kept times; false when none were kept.
+    bool StampOf(std::int64_t& mtimeNs, std::int64_t& ctimeNs) const;
     /// The kept times, which are then cleared; false when none were kept.
     bool TakeStamp(std::int64_t& mtimeNs, std::int64_t& ctimeNs);
     std::string_view SameFileName() const { return Name; }

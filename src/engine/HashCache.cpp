@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,25 +334,37 @@ bool THashCache::Find(const THashKey& key, THashEntry& entry) {
 void THashCache::FindAll(const std::vector<THashKey>& keys, std::vector<THashEntry>& entries,
                          std::vector<bool>& found) {
     entries.assign(keys.size(), {});
-    found.assign(keys.size(), false);
+    std::vector<char> hits(keys.size(), 0);
     // In the database's own order (the columns are signed), so that neighbouring keys are
     // read from one range of rows instead of one lookup each.
-    std::vector<std::size_t> order(keys.size());
+    std::vector<std::uint32_t> order(keys.size());
     for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const auto da = AsColumn(keys[a].Device), db = AsColumn(keys[b].Device);
-        return da != db ? da < db : AsColumn(keys[a].Inode) < AsColumn(keys[b].Inode);
-    });
-    // found is written from two threads below: give each its own bytes.
-    std::vector<char> hits(keys.size(), 0);
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return InDatabaseOrder(keys[a], keys[b]); });
+    FindAll(
+        order.size(), [&](std::size_t k) { return keys[order[k]]; },
+        [&](std::size_t k, const THashEntry& entry) {
+            entries[order[k]] = entry;
+            hits[order[k]] = 1;
+        });
+    found.assign(hits.begin(), hits.end());
+}
+
+bool THashCache::InDatabaseOrder(const THashKey& a, const THashKey& b) {
+    const auto da = AsColumn(a.Device), db = AsColumn(b.Device);
+    return da != db ? da < db : AsColumn(a.Inode) < AsColumn(b.Inode);
+}
+
+void THashCache::FindAll(std::size_t count, const std::function<THashKey(std::size_t)>& keyOf,
+                         const std::function<void(std::size_t, const THashEntry&)>& found) {
     auto findPart = [&](const TLookup& lookup, std::size_t from, std::size_t to) {
         for (std::size_t first = from; first < to;) {
+            const std::uint64_t device = keyOf(first).Device;
             std::size_t last = first + 1;
-            while (last < to && last - first < kRangeKeys &&
-                   keys[order[last]].Device == keys[order[first]].Device)
+            while (last < to && last - first < kRangeKeys && keyOf(last).Device == device)
                 ++last;
-            FindRange(lookup, keys, order, first, last, entries, hits);
+            FindRange(lookup, keyOf, first, last, found);
             first = last;
         }
     };
@@ -359,14 +372,14 @@ void THashCache::FindAll(const std::vector<THashKey>& keys, std::vector<THashEnt
     std::lock_guard lock(FDbLock);
     // A second connection reads half of a large batch on a thread of its own.
     std::unique_ptr<TReader> reader;
-    if (keys.size() >= kSplitKeys)
+    if (count >= kSplitKeys)
         reader = TReader::Open(FFile);
-    const std::size_t half = reader ? order.size() / 2 : order.size();
+    const std::size_t half = reader ? count / 2 : count;
     std::thread helper;
     if (reader)
         helper = std::thread([&] {
             const bool batch = Exec(reader->Db, "BEGIN");
-            findPart(reader->Lookup, half, order.size());
+            findPart(reader->Lookup, half, count);
             if (batch)
                 Exec(reader->Db, "COMMIT");
         });
@@ -377,33 +390,32 @@ void THashCache::FindAll(const std::vector<THashKey>& keys, std::vector<THashEnt
         Exec(FDb, "COMMIT");
     if (helper.joinable())
         helper.join();
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        found[i] = hits[i] != 0;
 }
 
-void THashCache::FindRange(const TLookup& lookup, const std::vector<THashKey>& keys,
-                           const std::vector<std::size_t>& order, std::size_t first,
-                           std::size_t last, std::vector<THashEntry>& entries,
-                           std::vector<char>& found) {
+void THashCache::FindRange(const TLookup& lookup, const std::function<THashKey(std::size_t)>& keyOf,
+                           std::size_t first, std::size_t last,
+                           const std::function<void(std::size_t, const THashEntry&)>& found) {
     // The rows between the first and the last inode asked for are stepped through in one
     // statement. Rows of files not asked for (other folders of the same disk) cost a step
     // each; past a few per key asked, the remaining keys are looked up one by one.
     std::size_t next = first;
+    THashEntry entry;
     if (sqlite3_stmt* st = lookup.Range) {
         sqlite3_reset(st);
-        sqlite3_bind_int64(st, 1, AsColumn(keys[order[first]].Device));
-        sqlite3_bind_int64(st, 2, AsColumn(keys[order[first]].Inode));
-        sqlite3_bind_int64(st, 3, AsColumn(keys[order[last - 1]].Inode));
+        const THashKey low = keyOf(first);
+        sqlite3_bind_int64(st, 1, AsColumn(low.Device));
+        sqlite3_bind_int64(st, 2, AsColumn(low.Inode));
+        sqlite3_bind_int64(st, 3, AsColumn(keyOf(last - 1).Inode));
         std::size_t budget = 8 * (last - first) + 64;
         while (next < last && budget > 0 && sqlite3_step(st) == SQLITE_ROW) {
             --budget;
             const std::int64_t inode = sqlite3_column_int64(st, 7);
-            while (next < last && AsColumn(keys[order[next]].Inode) < inode)
+            THashKey key;
+            while (next < last && AsColumn((key = keyOf(next)).Inode) < inode)
                 ++next;
-            for (; next < last && AsColumn(keys[order[next]].Inode) == inode; ++next) {
-                const std::size_t i = order[next];
-                found[i] = TakeRow(st, keys[i], entries[i]);
-            }
+            for (; next < last && AsColumn((key = keyOf(next)).Inode) == inode; ++next)
+                if (TakeRow(st, key, entry))
+                    found(next, entry);
         }
         const bool exhausted = budget > 0 && next < last;
         sqlite3_reset(st); // ends the read, so that the WAL can be checkpointed
@@ -411,7 +423,8 @@ void THashCache::FindRange(const TLookup& lookup, const std::vector<THashKey>& k
             return; // every key was passed: those without a row are not stored
     }
     for (; next < last; ++next)
-        found[order[next]] = FindOne(lookup, keys[order[next]], entries[order[next]]);
+        if (FindOne(lookup, keyOf(next), entry))
+            found(next, entry);
 }
 
 bool THashCache::FindOne(const TLookup& lookup, const THashKey& key, THashEntry& entry) {

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +74,13 @@ public:
     /// found[i] tells whether entries[i] holds keys[i]'s digests.
     void FindAll(const std::vector<THashKey>& keys, std::vector<THashEntry>& entries,
                  std::vector<bool>& found);
+    /// The same for count keys made on demand by keyOf, which must give them in the order
+    /// InDatabaseOrder sorts them; found is called for each key found, with its index. Both
+    /// are called from two threads, for disjoint indexes. A large batch so needs no list of
+    /// keys or answers of its own.
+    void FindAll(std::size_t count, const std::function<THashKey(std::size_t)>& keyOf,
+                 const std::function<void(std::size_t, const THashEntry&)>& found);
+    static bool InDatabaseOrder(const THashKey& a, const THashKey& b);
     /// Queues the digests for writing; an empty digest keeps what is stored for the same
     /// key. Thread-safe and cheap: the writing happens on the cache's own thread.
     void Store(const THashKey& key, const THashEntry& entry);
@@ -120,9 +128,9 @@ private:
                     std::vector<THashKey>& seen);
     void Prune();
     bool FindOne(const TLookup& lookup, const THashKey& key, THashEntry& entry);
-    void FindRange(const TLookup& lookup, const std::vector<THashKey>& keys,
-                   const std::vector<std::size_t>& order, std::size_t first, std::size_t last,
-                   std::vector<THashEntry>& entries, std::vector<char>& found);
+    void FindRange(const TLookup& lookup, const std::function<THashKey(std::size_t)>& keyOf,
+                   std::size_t first, std::size_t last,
+                   const std::function<void(std::size_t, const THashEntry&)>& found);
     bool TakeRow(sqlite3_stmt* st, const THashKey& key, THashEntry& entry);
 
     static constexpr std::size_t kRangeKeys = 512;  // keys asked for in one range of rows
