@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -258,6 +259,27 @@ TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole, THashKey& key
     return handle.Hash(whole, ThreadMd5());
 }
 
+// Whether the content of these files seems to be in the page cache: a read that may not
+// wait for the disk is tried on a few of them, spread over the list. Unknown (a file system
+// that cannot tell) counts as not cached.
+bool SeemsCached(const std::vector<TDuplicateFile*>& files) {
+    constexpr std::size_t kProbes = 32;
+    const std::size_t step = std::max<std::size_t>(1, files.size() / kProbes);
+    std::size_t asked = 0, cached = 0;
+    for (std::size_t i = 0; i < files.size() && asked < kProbes; i += step) {
+        const TReadFile handle(*files[i]);
+        tFolders.Release();
+        if (!handle.IsOpen() || handle.Size() == 0)
+            continue;
+        char byte;
+        iovec vec{&byte, 1};
+        ++asked;
+        if (preadv2(handle.Fd(), &vec, 1, 0, RWF_NOWAIT) == 1)
+            ++cached;
+    }
+    return asked > 0 && cached * 10 >= asked * 9;
+}
+
 } // namespace
 
 TMd5Digest GetFileMd5(const std::string& path, bool whole) {
@@ -479,6 +501,11 @@ void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work
 
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
+    // The extra threads are there to wait on the disk; with the content cached they would
+    // only take turns on the cores, each with its buffers.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (FThreads > cores && SeemsCached(files))
+        FThreads = cores;
     std::vector<TDuplicateFile*> unknown;
     const std::vector<TDuplicateFile*>* toHash = &files;
     if (FCache) {
