@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/openat2.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
@@ -39,16 +42,46 @@ std::atomic<bool> gNoAtime{true};
 // File content read on this thread since the parallel step began; summed when it ends.
 thread_local std::uint64_t tBytesRead = 0;
 
+// Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
 int OpenForReading(int folderFd, const char* name) {
-    // Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     if (gNoAtime.load(std::memory_order_relaxed)) {
-        const int fd = openat(folderFd, name, flags | O_NOATIME);
+        const int fd = openat(folderFd, name, kReadFlags | O_NOATIME);
         if (fd >= 0 || errno != EPERM)
             return fd;
         gNoAtime.store(false, std::memory_order_relaxed); // only the owner may ask for it
     }
-    return openat(folderFd, name, flags);
+    return openat(folderFd, name, kReadFlags);
+}
+
+std::atomic<bool> gOpenat2{true};
+
+// The file at path opened in one call, no link followed on the way or at the end; -1 with
+// errno ENOSYS where openat2 is missing or filtered, and the caller goes through the folder.
+int OpenPathForReading(const std::string& path) {
+    if (!gOpenat2.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    open_how how{};
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+        const bool noAtime = gNoAtime.load(std::memory_order_relaxed);
+        how.flags = static_cast<std::uint64_t>(kReadFlags | (noAtime ? O_NOATIME : 0));
+        const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return static_cast<int>(fd);
+        if (errno == EPERM && noAtime) {
+            gNoAtime.store(false, std::memory_order_relaxed);
+            continue;
+        }
+        if (errno == ENOSYS || errno == EPERM) {
+            gOpenat2.store(false, std::memory_order_relaxed);
+            errno = ENOSYS;
+        }
+        return -1;
+    }
 }
 
 // The folder of the last file opened on this thread. Candidates are taken folder by folder,
@@ -61,15 +94,32 @@ public:
             FFd = platform::OpenFolderNoFollow(file.Folder);
             FFolder = file.Folder.data();
         }
+        FLastSeen = FFolder;
         return FFd.Get();
+    }
+    // The file opened for reading. Its folder is kept open once two files of it come in a
+    // row; a file that comes alone from its folder (as the files of one size do, from all
+    // over the tree) is opened by its whole path in one call instead of three.
+    int OpenFile(const TDuplicateFile& file) {
+        if (file.Folder.data() != FFolder && file.Folder.data() != FLastSeen &&
+            file.Folder.size() + std::strlen(file.Name) < PATH_MAX) {
+            FLastSeen = file.Folder.data();
+            const int fd = OpenPathForReading(file.FileName());
+            if (fd >= 0 || errno != ENOSYS)
+                return fd;
+        }
+        const int folder = FolderOf(file);
+        return folder < 0 ? -1 : OpenForReading(folder, file.Name);
     }
     void Release() {
         FFd.Reset();
         FFolder = nullptr;
+        FLastSeen = nullptr;
     }
 
 private:
     const char* FFolder = nullptr;
+    const char* FLastSeen = nullptr;
     TUniqueFd FFd;
 };
 
@@ -91,8 +141,10 @@ public:
         if (!Check(expected))
             Close();
     }
-    explicit TReadFile(const TDuplicateFile& file)
-        : TReadFile(tFolders.FolderOf(file), file.Name, IdentityOf(file)) {}
+    explicit TReadFile(const TDuplicateFile& file) : FFd(tFolders.OpenFile(file)) {
+        if (!Check(IdentityOf(file)))
+            Close();
+    }
     // A descriptor the caller keeps: never closed here, its offset never moved.
     static TReadFile Borrowed(int fd) {
         TReadFile file(fd, false);

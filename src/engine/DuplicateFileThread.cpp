@@ -8,8 +8,6 @@
 #include "engine/TextCompare.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <unordered_map>
 
@@ -58,51 +56,6 @@ void SortAndMark(std::vector<TDuplicateFile*>& files, TKeyCompare key, TKeyCompa
             files[i - 1]->bDel = files[i]->bDel = false;
 }
 
-// The same for keys of plain numbers, each record's copied once into a small array that is
-// sorted instead of the records' pointers, which would reach into every record at every
-// comparison. key fills the numbers, which sort the records, and the tie orders those whose
-// numbers are all equal; records whose first Same numbers are equal are partners.
-template <std::size_t N, std::size_t Same, typename MakeNumbers>
-void SortAndMarkBy(std::vector<TDuplicateFile*>& files, MakeNumbers key,
-                   TKeyCompare tie = nullptr) {
-    struct TItem {
-        std::array<std::uint64_t, N> Numbers;
-        TDuplicateFile* File;
-    };
-    std::vector<TItem> items(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        items[i] = {key(*files[i]), files[i]};
-    std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
-        if (a.Numbers != b.Numbers)
-            return a.Numbers < b.Numbers;
-        return tie && tie(*a.File, *b.File) < 0;
-    });
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        files[i] = items[i].File;
-        if (i > 0 && std::equal(items[i].Numbers.begin(), items[i].Numbers.begin() + Same,
-                                items[i - 1].Numbers.begin()))
-            files[i - 1]->bDel = files[i]->bDel = false;
-    }
-}
-
-// The size (never negative: as an unsigned number it keeps its order), then the order of
-// collection, which no two records share.
-std::array<std::uint64_t, 2> SizeOrderNumbers(const TDuplicateFile& file) {
-    return {static_cast<std::uint64_t>(file.FileSize), file.Order};
-}
-
-// Size, then no digest before any digest, then the digest's bytes in order.
-std::array<std::uint64_t, 4> SizeMd5Numbers(const TDuplicateFile& file) {
-    std::uint64_t high = 0, low = 0;
-    const bool valid = !file.Md5.Empty();
-    if (valid)
-        for (std::size_t i = 0; i < 8; ++i) {
-            high = high << 8 | file.Md5.Bytes()[i];
-            low = low << 8 | file.Md5.Bytes()[i + 8];
-        }
-    return {static_cast<std::uint64_t>(file.FileSize), valid ? 1u : 0u, high, low};
-}
-
 bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicateFile& other) {
     switch (mode) {
     case dtFileName:
@@ -146,7 +99,6 @@ void TDuplicateFileThread::Execute() {
     if (IsDigestMode(FRequest.Mode))
         ComputeDigests();
     GroupFiles();
-
     FPoster.Post(spFinish);
 }
 
@@ -169,7 +121,7 @@ void TDuplicateFileThread::CollectFiles() {
     // The size pre-filter: only files that share their size go on, one name per file. Also
     // after a stop: the later phases group what was collected, and one file must never
     // form a group with itself.
-    SortAndMarkBy<2, 1>(FFileList, SizeOrderNumbers);
+    SortAndMark(FFileList, SizeKey, CompareOrder);
     RemoveUnmarked(false);
     DropSecondNames();
     if (IsStopped())
@@ -196,15 +148,14 @@ void TDuplicateFileThread::GroupFiles() {
         SortAndMark(FFileList, SizeNameKey, CompareOrder);
         break;
     case dtDataSize:
-        SortAndMarkBy<2, 1>(FFileList, SizeOrderNumbers);
+        SortAndMark(FFileList, SizeKey, CompareOrder);
         break;
     case dtMd5:
     case dtMd5Part:
-        SortAndMarkBy<4, 4>(FFileList, SizeMd5Numbers,
-                            [](const TDuplicateFile& a, const TDuplicateFile& b) {
-                                const int c = CompareFileNames(a, b);
-                                return c ? c : CompareOrder(a, b);
-                            });
+        SortAndMark(FFileList, SizeMd5Key, [](const TDuplicateFile& a, const TDuplicateFile& b) {
+            const int c = CompareFileNames(a, b);
+            return c ? c : CompareOrder(a, b);
+        });
         break;
     }
     RemoveUnmarked(IsDigestMode(FRequest.Mode));
