@@ -431,7 +431,8 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
     std::vector<std::uint32_t> who;
     {
         struct TPlace {
-            THashKey Key; // device and inode only
+            std::uint64_t Device;
+            std::uint64_t Inode;
             std::uint32_t File;
         };
         std::vector<TPlace> places;
@@ -441,10 +442,11 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
                 ++next;
             if (stamped[i] || (next < lookedKeys.size() && lookedKeys[next].first == i))
                 places.push_back(
-                    {{files[i]->Device, files[i]->Inode, 0, 0, 0}, static_cast<std::uint32_t>(i)});
+                    {files[i]->Device, files[i]->Inode, static_cast<std::uint32_t>(i)});
         }
         std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
-            return THashCache::InDatabaseOrder(a.Key, b.Key);
+            return THashCache::InDatabaseOrder({a.Device, a.Inode, 0, 0, 0},
+                                               {b.Device, b.Inode, 0, 0, 0});
         });
         who.reserve(places.size());
         for (const TPlace& place : places)
