@@ -452,70 +452,66 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
         for (const TPlace& place : places)
             who.push_back(place.File);
     }
-    std::vector<THashEntry> entries(files.size());
-    std::vector<char> hits(files.size(), 0);
+    // A final digest found goes straight into the record: the lookup asks for each key
+    // before it reports it, and never again after. What the cache knows of larger files in
+    // the whole-content mode is also kept aside, for sizes not every file of which is known.
+    std::mutex asideLock;
+    FKnown.clear();
     FCache->FindAll(
         who.size(), [&](std::size_t k) { return keyOfFile(who[k]); },
         [&](std::size_t k, const THashEntry& entry) {
-            entries[who[k]] = entry;
-            hits[who[k]] = 1;
+            TDuplicateFile& file = *files[who[k]];
+            if (FMode == dtMd5Part || file.FileSize < kSampleThreshold) {
+                if (!entry.Sample.Empty())
+                    file.Md5 = entry.Sample;
+                return;
+            }
+            if (!entry.Whole.Empty())
+                file.Md5 = entry.Whole;
+            const std::lock_guard lock(asideLock);
+            FKnown.push_back({&file, entry});
         });
     who = {};
     stamped = {};
     lookedKeys = {};
-    const std::vector<bool> found(hits.begin(), hits.end());
-    hits = {};
-    const std::vector<TDuplicateFile*> rest = TakeKnown(files, entries, found);
+    const std::vector<TDuplicateFile*> rest = TakeKnown(files);
     // Only what the cache knows of the files left is asked for from here on.
-    FKnown.clear();
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (found[i] && files[i]->Md5.Empty())
-            FKnown.push_back({files[i], entries[i]});
+    std::erase_if(FKnown, [](const TKnown& known) { return !known.File->Md5.Empty(); });
     std::sort(FKnown.begin(), FKnown.end(), [](const TKnown& a, const TKnown& b) {
         return std::less<const TDuplicateFile*>()(a.File, b.File);
     });
     return rest;
 }
 
-std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplicateFile*>& files,
-                                                       const std::vector<THashEntry>& entries,
-                                                       const std::vector<bool>& found) {
-    // Files whose final digest is stored need no further step: in the sample mode and below
+std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplicateFile*>& files) {
+    // Files whose final digest was found need no further step: in the sample mode and below
     // the sample size the stored sample, in the whole-content mode the stored whole digests
     // when every file of the size has one. An unchanged tree is answered here in full.
+    // Every other file still holds the walk's times in its digest's place, or a whole digest
+    // of a size not fully known: it is emptied and read.
     std::vector<TDuplicateFile*> rest;
-    // The digest takes the place of the times the walk kept; a file left to read keeps none.
-    auto forget = [&](TDuplicateFile* file) {
-        file->Md5 = {};
-        rest.push_back(file);
-    };
-    auto take = [&](TDuplicateFile* file, const TMd5Digest& digest) {
-        file->Md5 = digest;
+    auto take = [&](TDuplicateFile* file) {
         FCacheHits.fetch_add(1, std::memory_order_relaxed);
         if (FPoster.Active())
             FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
+    };
+    auto forget = [&](TDuplicateFile* file) {
+        file->Md5 = {};
+        rest.push_back(file);
     };
     for (std::size_t first = 0; first < files.size();) {
         std::size_t last = first + 1;
         while (last < files.size() && files[last]->FileSize == files[first]->FileSize)
             ++last;
-        if (FMode == dtMd5Part || files[first]->FileSize < kSampleThreshold) {
-            for (std::size_t i = first; i < last; ++i) {
-                if (found[i] && !entries[i].Sample.Empty())
-                    take(files[i], entries[i].Sample);
-                else
-                    forget(files[i]);
-            }
-        } else {
-            bool all = true;
+        bool all = true;
+        if (FMode == dtMd5 && files[first]->FileSize >= kSampleThreshold)
             for (std::size_t i = first; i < last && all; ++i)
-                all = found[i] && !entries[i].Whole.Empty();
-            for (std::size_t i = first; i < last; ++i)
-                if (all)
-                    take(files[i], entries[i].Whole);
-                else
-                    forget(files[i]);
-        }
+                all = !files[i]->Md5.Empty();
+        for (std::size_t i = first; i < last; ++i)
+            if (all && !files[i]->Md5.Empty())
+                take(files[i]);
+            else
+                forget(files[i]);
         first = last;
     }
     return rest;

@@ -12,7 +12,6 @@
 
 class TExtentSource;
 class THashCache;
-struct THashEntry;
 class TProgressPoster;
 
 /// Size from which the sample mode reads only the first and last KiB of a file.
@@ -63,9 +62,7 @@ private:
     struct TKnown;
 
     std::vector<TDuplicateFile*> LookUp(const std::vector<TDuplicateFile*>& files);
-    std::vector<TDuplicateFile*> TakeKnown(const std::vector<TDuplicateFile*>& files,
-                                           const std::vector<THashEntry>& entries,
-                                           const std::vector<bool>& found);
+    std::vector<TDuplicateFile*> TakeKnown(const std::vector<TDuplicateFile*>& files);
     const TKnown* Known(const TDuplicateFile& file) const;
     std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
 
