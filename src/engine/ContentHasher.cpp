@@ -30,7 +30,7 @@ constexpr std::size_t kSampleBlock = 1024;
 constexpr std::size_t kReadChunk = 512 << 10;
 // Files compared side by side share this much buffer, split among the threads; more files,
 // smaller chunks.
-constexpr std::size_t kSideBySideBudget = 8 << 20;
+constexpr std::size_t kSideBySideBudget = 4 << 20;
 constexpr std::size_t kMinThreadBudget = 512 << 10;
 constexpr std::size_t kMinChunk = 32 << 10;
 constexpr std::size_t kFirstChunk = 4 << 10;
