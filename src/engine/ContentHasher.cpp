@@ -3,11 +3,13 @@
 
 #include "engine/HashCache.h"
 #include "engine/Md5Context.h"
+#include "engine/Md5Lanes.h"
 #include "engine/ProgressPoster.h"
 #include "engine/ReadOrder.h"
 #include "platform/PinnedFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -278,37 +280,40 @@ TMd5Digest DigestOf(const void* data, std::size_t size) {
     return md5.Final();
 }
 
-// A candidate's digest as GetFileMd5 gives it, trusting the size that the walk saw for
-// the reads. Whenever what is read does not fit that size, the file changed since the
-// walk, and the careful path that goes by the size it has now decides.
-TMd5Digest CandidateDigest(const TDuplicateFile& file, bool whole, THashKey& key) {
+// What a candidate's digest covers as GetFileMd5 takes it, read into buffer (room for
+// kSampleThreshold bytes), trusting the size that the walk saw for the reads: the length to
+// hash. Whenever what is read does not fit that size, the file changed since the walk, and
+// the careful path that goes by the size it has now gives digest at once instead.
+std::optional<std::size_t> CandidateContent(const TDuplicateFile& file, bool whole, THashKey& key,
+                                            char* buffer, TMd5Digest& digest) {
     const TReadFile handle(file);
     key = handle.Key();
+    digest = {};
     if (!handle.IsOpen())
-        return {};
+        return std::nullopt;
     if (file.FileSize < kSampleThreshold) {
-        char content[kSampleThreshold];
         ssize_t got;
         do
-            got = pread(handle.Fd(), content, sizeof content, 0);
+            got = pread(handle.Fd(), buffer, kSampleThreshold, 0);
         while (got < 0 && errno == EINTR);
         if (got > 0)
             tBytesRead += static_cast<std::uint64_t>(got);
         if (got == file.FileSize)
-            return DigestOf(content, static_cast<std::size_t>(got));
+            return static_cast<std::size_t>(got);
     } else if (!whole) {
         // One byte more than the tail: getting it means the file has grown since the walk.
-        char sample[2 * kSampleBlock + 1];
+        static_assert(2 * kSampleBlock + 1 <= kSampleThreshold);
         const auto tail =
             static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
         const bool read =
-            pread(handle.Fd(), sample, kSampleBlock, 0) == kSampleBlock &&
-            pread(handle.Fd(), sample + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
+            pread(handle.Fd(), buffer, kSampleBlock, 0) == kSampleBlock &&
+            pread(handle.Fd(), buffer + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
         tBytesRead += 2 * kSampleBlock;
         if (read)
-            return DigestOf(sample, 2 * kSampleBlock);
+            return 2 * kSampleBlock;
     }
-    return handle.Hash(whole, ThreadMd5());
+    digest = handle.Hash(whole, ThreadMd5());
+    return std::nullopt;
 }
 
 // Whether the content of these files seems to be in the page cache: a read that may not
@@ -630,26 +635,11 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
 void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
     // In the whole-content mode, larger files keep their sample in Md5 until the buckets
     // are built from it; the whole digest, if any, takes its place later.
+    // Files are read a batch at a time and the batch hashed at once, a file per SIMD lane.
+    constexpr std::size_t kBatch = 64;
     const std::vector<std::size_t> order = ReadingOrder(files);
-    RunParallel(order.size(), 32, [&](std::size_t k) {
-        const std::size_t i = order[k];
-        TDuplicateFile& file = *files[i];
-        const bool final = FMode == dtMd5Part || file.FileSize < kSampleThreshold;
-        if (final && FPoster.Active())
-            FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
-        // Below the sample size the sample is the whole content: one digest for both.
-        const TKnown* known = Known(file);
-        if (known && !known->Entry.Sample.Empty()) {
-            file.Md5 = known->Entry.Sample;
-            if (final)
-                FCacheHits.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-        const std::int64_t started = FCache ? THashCache::NowNs() : 0;
-        THashKey key;
-        // Only a first look for larger files in the whole-content mode: the whole content
-        // decides, and its message comes later.
-        const TMd5Digest digest = CandidateDigest(file, final && FMode == dtMd5, key);
+    auto finish = [&](TDuplicateFile& file, const THashKey& key, std::int64_t started, bool final,
+                      const TMd5Digest& digest) {
         file.Md5 = digest;
         if (FCache && !digest.Empty() && THashCache::Settled(key, started)) {
             // What was read follows the size the file has now, which the key holds.
@@ -658,6 +648,57 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
             FCache->Store(key, {wholeRead && !keySmall ? TMd5Digest{} : digest,
                                 wholeRead || keySmall ? digest : TMd5Digest{}});
         }
+    };
+    RunParallel((order.size() + kBatch - 1) / kBatch, 1, [&](std::size_t batch) {
+        thread_local std::unique_ptr<char[]> space;
+        if (!space)
+            space = std::make_unique_for_overwrite<char[]>(kBatch * kSampleThreshold);
+        struct TPending {
+            TDuplicateFile* File;
+            THashKey Key;
+            std::int64_t Started;
+            bool Final;
+        };
+        std::array<TPending, kBatch> pending;
+        std::array<TMd5Lanes::TJob, kBatch> jobs;
+        std::size_t count = 0;
+        for (std::size_t k = batch * kBatch; k < std::min(order.size(), (batch + 1) * kBatch);
+             ++k) {
+            // A stop ends the batch: what was read so far is still hashed and kept.
+            if (Stopped())
+                break;
+            TDuplicateFile& file = *files[order[k]];
+            const bool final = FMode == dtMd5Part || file.FileSize < kSampleThreshold;
+            if (final && FPoster.Active())
+                FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
+            // Below the sample size the sample is the whole content: one digest for both.
+            const TKnown* known = Known(file);
+            if (known && !known->Entry.Sample.Empty()) {
+                file.Md5 = known->Entry.Sample;
+                if (final)
+                    FCacheHits.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            const std::int64_t started = FCache ? THashCache::NowNs() : 0;
+            THashKey key;
+            TMd5Digest digest;
+            char* buffer = space.get() + count * kSampleThreshold;
+            // Only a first look for larger files in the whole-content mode: the whole
+            // content decides, and its message comes later.
+            const auto length =
+                CandidateContent(file, final && FMode == dtMd5, key, buffer, digest);
+            if (!length) {
+                finish(file, key, started, final, digest);
+                continue;
+            }
+            pending[count] = {&file, key, started, final};
+            jobs[count] = {buffer, *length, {}};
+            ++count;
+        }
+        TMd5Lanes::Run(std::span(jobs.data(), count));
+        for (std::size_t i = 0; i < count; ++i)
+            finish(*pending[i].File, pending[i].Key, pending[i].Started, pending[i].Final,
+                   jobs[i].Digest);
     });
 }
 
