@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         messages.emplace_back(size, static_cast<unsigned char>(i));
         bytes += size;
     }
-    std::vector<TMd5Lanes::TJob> jobs;
+    std::vector<TMd5Lanes::TMessage> jobs;
     for (const auto& message : messages)
         jobs.push_back({message.data(), message.size(), {}});
     double single = 0;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 5; ++run) {
             const auto start = std::chrono::steady_clock::now();
             for (int again = 0; again < 100; ++again)
-                TMd5Lanes::Run(jobs, width);
+                TMd5Lanes::Digest(jobs, width);
             best = std::min(
                 best,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

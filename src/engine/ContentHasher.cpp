@@ -660,7 +660,7 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
             bool Final;
         };
         std::array<TPending, kBatch> pending;
-        std::array<TMd5Lanes::TJob, kBatch> jobs;
+        std::array<TMd5Lanes::TMessage, kBatch> jobs;
         std::size_t count = 0;
         for (std::size_t k = batch * kBatch; k < std::min(order.size(), (batch + 1) * kBatch);
              ++k) {
@@ -695,7 +695,7 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
             jobs[count] = {buffer, *length, {}};
             ++count;
         }
-        TMd5Lanes::Run(std::span(jobs.data(), count));
+        TMd5Lanes::Digest(std::span(jobs.data(), count));
         for (std::size_t i = 0; i < count; ++i)
             finish(*pending[i].File, pending[i].Key, pending[i].Started, pending[i].Final,
                    jobs[i].Digest);

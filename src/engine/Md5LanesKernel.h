@@ -11,6 +11,8 @@ namespace md5lanes {
 /// One 64-byte block for each of 8 lanes (AVX2) or 16 lanes (AVX-512F): state[word][lane].
 void Compress8(std::uint32_t (&state)[4][8], const unsigned char* const (&blocks)[8]);
 void Compress16(std::uint32_t (&state)[4][16], const unsigned char* const (&blocks)[16]);
+/// One block of one state, in plain C++.
+void Compress1(std::uint32_t (&state)[4], const unsigned char* block);
 
 } // namespace md5lanes
 
