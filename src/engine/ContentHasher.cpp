@@ -4,6 +4,7 @@
 #include "engine/HashCache.h"
 #include "engine/Md5Context.h"
 #include "engine/Md5Lanes.h"
+#include "engine/Md5State.h"
 #include "engine/ProgressPoster.h"
 #include "engine/ReadOrder.h"
 #include "platform/PinnedFile.h"
@@ -771,7 +772,10 @@ namespace {
 
 struct TContentClass {
     std::vector<std::size_t> Members;
-    std::unique_ptr<TMd5Context> Md5;
+    TMd5State Md5;
+    // The chunk just read, which Md5 has yet to take in.
+    const char* Data = nullptr;
+    std::size_t Length = 0;
     // The content's first and last KiB so far: its sample digest, for the cache.
     std::array<char, kSampleBlock> Head{};
     std::array<char, kSampleBlock> Tail{};
@@ -780,15 +784,14 @@ struct TContentClass {
 // Hashes files of equal size and sample side by side. Files are read chunk by chunk;
 // after each chunk the files of a class are split by content, each distinct content is
 // hashed once, and (when dropLoners) a file whose content no other file shares so far is
-// dropped, since it can form no group.
+// dropped, since it can form no group. A step reads and splits; the chunk's digest work is
+// handed out (Pending), so that one thread can hash the contents of many sets at once.
 class TSideBySide {
 public:
-    TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners,
-                const std::atomic<std::int32_t>& stop, THashCache* cache, bool completeLoners,
-                std::size_t budget)
-        : FDropLoners(dropLoners), FStop(stop), FSize(files.front()->FileSize), FBudget(budget),
-          FCache(cache), FCompleteLoners(cache && completeLoners),
-          FStarted(cache ? THashCache::NowNs() : 0) {
+    TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners, THashCache* cache,
+                bool completeLoners, std::size_t budget)
+        : FDropLoners(dropLoners), FSize(files.front()->FileSize), FBudget(budget), FCache(cache),
+          FCompleteLoners(cache && completeLoners), FStarted(cache ? THashCache::NowNs() : 0) {
         for (TDuplicateFile* file : files) {
             TReadFile handle(*file);
             if (handle.IsOpen() && handle.Size() == file->FileSize) {
@@ -797,36 +800,56 @@ public:
                 FHandles.push_back(std::move(handle));
             }
         }
+        if (!FFiles.empty())
+            FChunkCapacity = std::clamp(FBudget / FFiles.size(), kMinChunk, kReadChunk);
     }
 
-    void Run() {
+    /// The buffers' room, taken by Begin.
+    std::size_t BufferBytes() const { return FFiles.size() * FChunkCapacity; }
+
+    /// False when there is nothing to read.
+    bool Begin() {
         if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
-            return;
-        const std::size_t maxChunk = std::clamp(FBudget / FFiles.size(), kMinChunk, kReadChunk);
-        PrepareBuffers(maxChunk);
-        FChunkCapacity = maxChunk;
-        // Small at first: most files of equal size differ early, and then a few KiB decide.
-        std::size_t chunk = kFirstChunk;
-
-        std::vector<TContentClass> classes(1);
+            return false;
+        FStorage = std::make_unique_for_overwrite<char[]>(BufferBytes());
         for (std::size_t i = 0; i < FFiles.size(); ++i)
-            classes[0].Members.push_back(i);
-        classes[0].Md5 = std::make_unique<TMd5Context>();
+            FBuffers.push_back(FStorage.get() + i * FChunkCapacity);
+        // Small at first: most files of equal size differ early, and then a few KiB decide.
+        FChunk = kFirstChunk;
+        FClasses.resize(1);
+        for (std::size_t i = 0; i < FFiles.size(); ++i)
+            FClasses[0].Members.push_back(i);
+        return true;
+    }
 
-        for (std::int64_t offset = 0; offset < FSize && !classes.empty();) {
-            const std::size_t length = static_cast<std::size_t>(
-                std::min(static_cast<std::int64_t>(chunk), FSize - offset));
-            std::vector<TContentClass> next;
-            for (auto& contentClass : classes)
-                SplitClass(contentClass, offset, length, next);
-            if (FStop.load(std::memory_order_seq_cst) > 0)
-                return; // a stopped search leaves these files without digests
-            classes = std::move(next);
-            offset += static_cast<std::int64_t>(length);
-            chunk = std::min(chunk * 16, maxChunk);
-        }
-        for (auto& contentClass : classes) {
-            const TMd5Digest digest = contentClass.Md5->Final();
+    /// Reads the next chunk and splits the classes by it; false when the files are done.
+    /// Every class must have taken in its pending chunk (Pending) before the next step.
+    bool Step() {
+        if (FOffset >= FSize || FClasses.empty())
+            return false;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min(static_cast<std::int64_t>(FChunk), FSize - FOffset));
+        std::vector<TContentClass> next;
+        for (auto& contentClass : FClasses)
+            SplitClass(contentClass, FOffset, length, next);
+        FClasses = std::move(next);
+        FOffset += static_cast<std::int64_t>(length);
+        FChunk = std::min(FChunk * 16, FChunkCapacity);
+        return true;
+    }
+
+    void Pending(std::vector<TMd5Lanes::TUpdate>& updates) {
+        for (auto& contentClass : FClasses)
+            if (contentClass.Length) {
+                updates.push_back({&contentClass.Md5, contentClass.Data, contentClass.Length});
+                contentClass.Length = 0;
+            }
+    }
+
+    /// Gives each file left its digest, once the last step's chunk was taken in.
+    void End() {
+        for (auto& contentClass : FClasses) {
+            const TMd5Digest digest = contentClass.Md5.Final();
             TMd5Digest sample;
             if (FCache) {
                 char bytes[2 * kSampleBlock];
@@ -845,19 +868,6 @@ public:
     }
 
 private:
-    void PrepareBuffers(std::size_t chunk) {
-        thread_local std::vector<std::unique_ptr<char[]>> pool;
-        thread_local std::size_t poolChunk = 0;
-        if (poolChunk < chunk) {
-            pool.clear();
-            poolChunk = chunk;
-        }
-        while (pool.size() < FFiles.size())
-            pool.push_back(std::make_unique_for_overwrite<char[]>(poolChunk));
-        for (std::size_t i = 0; i < FFiles.size(); ++i)
-            FBuffers.push_back(pool[i].get());
-    }
-
     void SplitClass(TContentClass& source, std::int64_t offset, std::size_t length,
                     std::vector<TContentClass>& next) {
         std::vector<std::vector<std::size_t>> parts;
@@ -888,14 +898,10 @@ private:
         for (std::size_t p = 0; p < parts.size(); ++p) {
             TContentClass split;
             split.Members = std::move(parts[p]);
-            if (p + 1 == parts.size()) {
-                split.Md5 = std::move(source.Md5);
-            } else {
-                split.Md5 = std::make_unique<TMd5Context>();
-                split.Md5->CopyFrom(*source.Md5);
-            }
+            split.Md5 = source.Md5;
             const char* data = FBuffers[split.Members.front()];
-            split.Md5->Update(data, length);
+            split.Data = data;
+            split.Length = length;
             if (FCache)
                 KeepEnds(source, split, data, offset, length);
             next.push_back(std::move(split));
@@ -923,8 +929,7 @@ private:
         const TReadFile& handle = FHandles[i];
         char ends[2 * kSampleBlock];
         std::memcpy(ends, offset == 0 ? FBuffers[i] : source.Head.data(), kSampleBlock);
-        TMd5Context md5;
-        md5.CopyFrom(*source.Md5);
+        TMd5State md5 = source.Md5;
         md5.Update(FBuffers[i], length);
         for (std::int64_t at = offset + static_cast<std::int64_t>(length); at < FSize;) {
             const std::size_t n = static_cast<std::size_t>(
@@ -957,22 +962,30 @@ private:
     }
 
     bool FDropLoners;
-    const std::atomic<std::int32_t>& FStop;
     std::int64_t FSize;
     std::size_t FBudget;
     THashCache* FCache;
     bool FCompleteLoners;
     std::size_t FChunkCapacity = 0;
+    std::size_t FChunk = 0;
+    std::int64_t FOffset = 0;
     std::int64_t FStarted;
     std::vector<TDuplicateFile*> FFiles;
     std::vector<TReadFile> FHandles;
+    std::unique_ptr<char[]> FStorage;
     std::vector<char*> FBuffers;
+    std::vector<TContentClass> FClasses;
 };
 
 } // namespace
 
 void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
     const std::size_t budget = std::max(kMinThreadBudget, kSideBySideBudget / FThreads);
+    // With the content cached, each thread reads many sets side by side at once and hashes
+    // their contents together on SIMD lanes. Waiting on a disk, it reads one set at a time,
+    // in larger chunks.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t together = FThreads > cores ? 1 : 2 * TMd5Lanes::Width();
     // One whole-content stream per rotating disk: two would make its head seek between them.
     std::map<std::uint64_t, std::unique_ptr<std::mutex>> streams;
     for (const TBucket& bucket : buckets) {
@@ -980,16 +993,13 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
         if (!streams.contains(device) && FExtents->Rotational(device))
             streams.emplace(device, std::make_unique<std::mutex>());
     }
-    RunParallel(buckets.size(), 1, [&](std::size_t b) {
-        const auto stream = streams.find(buckets[b].Files.front()->Device);
-        std::unique_lock<std::mutex> turn;
-        if (stream != streams.end())
-            turn = std::unique_lock(*stream->second);
-        const auto& files = buckets[b].Files;
+    using TSides = std::vector<std::unique_ptr<TSideBySide>>;
+    // The sets of a bucket's files to read; files whose whole digest is stored take it.
+    auto prepare = [&](const TBucket& bucket, std::size_t share, TSides& sides) {
+        const auto& files = bucket.Files;
         if (FPoster.Active())
             for (TDuplicateFile* file : files)
                 FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
-        // Files whose whole digest is stored take it; the others are read.
         std::vector<TDuplicateFile*> toRead;
         for (TDuplicateFile* file : files) {
             const TKnown* known = Known(*file);
@@ -1003,12 +1013,74 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
         // A file may only be dropped as a loner when all its possible twins are in view,
         // stored ones included.
         const bool dropLoners = toRead.size() == files.size() && files.size() <= kMaxSideBySide;
-        for (std::size_t first = 0; first < toRead.size() && !Stopped(); first += kMaxSideBySide) {
+        for (std::size_t first = 0; first < toRead.size(); first += kMaxSideBySide) {
             const std::vector<TDuplicateFile*> batch(
                 toRead.begin() + static_cast<std::ptrdiff_t>(first),
                 toRead.begin() +
                     static_cast<std::ptrdiff_t>(std::min(toRead.size(), first + kMaxSideBySide)));
-            TSideBySide(batch, dropLoners, FStop, FCache, buckets[b].SampleEqual, budget).Run();
+            sides.push_back(std::make_unique<TSideBySide>(batch, dropLoners, FCache,
+                                                          bucket.SampleEqual, share));
+        }
+    };
+    // Steps every set once and hashes what they read; the sets done are ended and dropped.
+    auto step = [&](TSides& sides, std::size_t& held, std::vector<TMd5Lanes::TUpdate>& updates) {
+        updates.clear();
+        for (auto side = sides.begin(); side != sides.end();) {
+            if ((*side)->Step()) {
+                (*side)->Pending(updates);
+                ++side;
+            } else {
+                (*side)->End();
+                held -= (*side)->BufferBytes();
+                side = sides.erase(side);
+            }
+        }
+        if (!Stopped()) // a stopped search leaves these files without digests
+            TMd5Lanes::Update(updates);
+    };
+    std::atomic<std::size_t> next{0};
+    RunParallel(FThreads, 1, [&](std::size_t) {
+        TSides active, waiting;
+        std::size_t held = 0;
+        std::vector<TMd5Lanes::TUpdate> updates;
+        for (;;) {
+            while (!Stopped()) {
+                if (waiting.empty()) {
+                    const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+                    if (b >= buckets.size())
+                        break;
+                    const auto stream = streams.find(buckets[b].Files.front()->Device);
+                    if (stream == streams.end()) {
+                        prepare(buckets[b], budget / together, waiting);
+                        std::reverse(waiting.begin(), waiting.end());
+                        continue;
+                    }
+                    const std::lock_guard turn(*stream->second);
+                    TSides sides;
+                    prepare(buckets[b], budget, sides);
+                    for (auto& side : sides) {
+                        if (!side->Begin())
+                            continue;
+                        std::size_t alone = side->BufferBytes();
+                        TSides one;
+                        one.push_back(std::move(side));
+                        while (!one.empty() && !Stopped())
+                            step(one, alone, updates);
+                    }
+                    continue;
+                }
+                const std::size_t need = waiting.back()->BufferBytes();
+                if (!active.empty() && (active.size() >= together || held + need > budget))
+                    break;
+                if (waiting.back()->Begin()) {
+                    held += need;
+                    active.push_back(std::move(waiting.back()));
+                }
+                waiting.pop_back();
+            }
+            if (active.empty() || Stopped())
+                return;
+            step(active, held, updates);
         }
     });
 }

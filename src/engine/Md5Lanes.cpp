@@ -189,7 +189,12 @@ void RunOne(std::span<const TMd5LanesWork> works) {
     }
 }
 
-void Run(std::span<const TMd5LanesWork> works, unsigned width) {
+void Run(std::span<TMd5LanesWork> works, unsigned width) {
+    // Longest first: the lanes then run out of work at nearly the same time.
+    if (works.size() > width)
+        std::stable_sort(
+            works.begin(), works.end(),
+            [](const TMd5LanesWork& a, const TMd5LanesWork& b) { return a.Size > b.Size; });
 #if defined(TARNWICK_MD5_LANES)
     // A lone piece of work gains nothing from lanes.
     if (works.size() > 1 && width >= 16)

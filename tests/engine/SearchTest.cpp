@@ -356,6 +356,30 @@ TEST_F(SearchTest, FilesOfEqualSampleAreSplitByTheirWholeContent) {
         EXPECT_EQ(group.front()->Md5, GetFileMd5(group.front()->FileName(), true));
 }
 
+TEST_F(SearchTest, ManySetsReadAtOnceGetTheDigestsOfTheirWholeContent) {
+    // More sets of same-size files than a thread hashes at once, of sizes that end inside
+    // a block and span several chunks, some holding a look-alike that differs only in its
+    // last bytes: every digest must be the file's own.
+    for (int i = 0; i < 40; ++i) {
+        const std::size_t size = 9000 + static_cast<std::size_t>(i) * 7919;
+        const std::string content = TSearchTree::Bytes(size, i);
+        const std::string set = "s" + std::to_string(i) + "/";
+        for (int copy = 0; copy < 2 + i % 2; ++copy)
+            tree.Write(set + std::to_string(copy), content);
+        if (i % 3 == 0) {
+            std::string other = content;
+            other[size - 1] ^= 1;
+            tree.Write(set + "other", other);
+            tree.Write(set + "other-copy", other);
+        }
+    }
+    const Groups groups = Search(dtMd5);
+    EXPECT_EQ(groups.size(), 54u);
+    for (const auto& group : *holder.DuplicateResult())
+        for (const TDuplicateFile* file : group)
+            EXPECT_EQ(file->Md5, GetFileMd5(file->FileName(), true)) << file->FileName();
+}
+
 TEST_F(SearchTest, FilesThatVanishOrChangeBeforeHashingAreLeftOut) {
     for (const char* name : {"a", "b", "c", "d"}) {
         tree.Write(std::string("small/") + name, TSearchTree::Bytes(3000, 1));
