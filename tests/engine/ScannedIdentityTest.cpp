@@ -136,7 +136,7 @@ TEST_P(WalkSwapTest, NoFileOutsideTheLocationIsCollected) {
     EXPECT_EQ(swaps, 1);
     for (const TDuplicateFile* file : files) {
         EXPECT_STRNE(file->Name, "outside.bin") << file->FileName();
-        EXPECT_TRUE(inside.count({file->Device, file->Inode})) << file->FileName();
+        EXPECT_TRUE(inside.count({file->Device(), file->Inode})) << file->FileName();
     }
 }
 
@@ -164,7 +164,7 @@ TEST(WalkRecords, HoldTheDeviceAndInodeOfEveryFile) {
         TFolderWalker(options, stop, poster).Run(files, store);
         ASSERT_EQ(files.size(), 2u);
         for (TDuplicateFile* file : files) {
-            EXPECT_EQ(TId(file->Device, file->Inode), IdentityOf(file->FileName()));
+            EXPECT_EQ(TId(file->Device(), file->Inode), IdentityOf(file->FileName()));
             // The hash cache's key needs the times to the nanosecond, from this same look.
             struct stat st {};
             ASSERT_EQ(lstat(file->FileName().c_str(), &st), 0);
