@@ -4,6 +4,7 @@
 // filter (goal: under a second each, with the repaint), and to empty it again.
 //   tarnwick_results_model_bench [rows]     (offscreen unless a display is given)
 #include "engine/DuplicateFile.h"
+#include "engine/FileStore.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/toolkit/ImgData.h"
@@ -22,15 +23,18 @@ namespace {
 
 /// A million engine records in groups of two to five, as a big scan would deliver them.
 struct TBenchResult {
-    std::vector<std::string> Folders;
+    TFileStore Store;
+    std::vector<const TFolderEntry*> Folders;
     std::deque<std::string> Names;
     std::vector<TDuplicateFile> Files;
     TDuplicateResult Groups;
 
     explicit TBenchResult(int Rows) {
         for (int n = 0; n < 2000; ++n)
-            Folders.push_back("/home/ada/Pictures/Camera " + std::to_string(n / 100) + "/album " +
-                              std::to_string(n) + "/");
+            Folders.push_back(Store.NewFolder("/home/ada/Pictures/Camera " +
+                                                  std::to_string(n / 100) + "/album " +
+                                                  std::to_string(n) + "/",
+                                              0));
         Files.reserve(static_cast<std::size_t>(Rows));
         QRandomGenerator random(7);
         while (static_cast<int>(Files.size()) < Rows) {
@@ -41,7 +45,7 @@ struct TBenchResult {
             TDuplicateGroup group;
             for (int k = 0; k < std::max(size, 1); ++k) {
                 TDuplicateFile file{};
-                file.Folder = Folders[random.bounded(static_cast<int>(Folders.size()))];
+                file.FolderEntry = Folders[random.bounded(static_cast<int>(Folders.size()))];
                 file.Name = name.c_str();
                 file.CreateTime = 45000.25 + k;
                 file.LastTime = 45100.5 + k;

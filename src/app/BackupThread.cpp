@@ -125,7 +125,7 @@ bool TBackupThread::WriteArchive() {
         }
         const TDuplicateFile& record = *FRows[i].DupFile;
         const TBackupArchive::TAddResult result =
-            archive.AddFile(path, {record.Device, record.Inode}, added);
+            archive.AddFile(path, {record.Device(), record.Inode}, added);
         if (result == TBackupArchive::arFailed) {
             FBackErrMsg = archive.ErrorText();
             return false;

@@ -62,7 +62,7 @@ bool AsScanned(const struct stat& St, const TDuplicateFile& File) {
 }
 
 platform::TFileIdentity ScannedIdentity(const TDuplicateFile& File) {
-    return {File.Device, File.Inode};
+    return {File.Device(), File.Inode};
 }
 
 // True when the pinned name no longer holds the file in the state it was pinned in.

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unordered_map>
 
 namespace {
 
@@ -28,8 +30,10 @@ double CreationTime(const struct statx& St) {
 
 // Looks at the file again, without following links: true when it is still the regular file
 // that was saved (device and inode when known, size, and both times to the second); then the
-// record takes its exact identity and times, those the deletion's checks compare with.
-bool StillAsSaved(const resultjson::TFileEntry& Entry, TDuplicateFile& Record) {
+// record takes its exact identity (Device for its folder entry) and times, those the
+// deletion's checks compare with.
+bool StillAsSaved(const resultjson::TFileEntry& Entry, TDuplicateFile& Record,
+                  std::uint64_t& Device) {
     const platform::TFileIdentity expected{Entry.Device.value_or(0), Entry.Inode.value_or(0)};
     const platform::TPinnedFile pinned = platform::PinFile(Entry.Path, expected);
     if (!pinned.Ok())
@@ -50,7 +54,7 @@ bool StillAsSaved(const resultjson::TFileEntry& Entry, TDuplicateFile& Record) {
         IsoDateTime(lastTime) != Entry.Modified ||
         (!Entry.Created.empty() && IsoDateTime(createTime) != Entry.Created))
         return false;
-    Record.Device = device;
+    Device = device;
     Record.Inode = st.stx_ino;
     Record.LastTime = lastTime;
     Record.CreateTime = createTime;
@@ -122,6 +126,19 @@ bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Er
     TLoadedResult loaded;
     loaded.Mode = document.Mode;
     loaded.ProtectedFolders = document.Protected;
+    // One entry per folder and device, the devices of a folder sharing its text.
+    std::unordered_map<std::string_view, std::string_view> texts;
+    std::map<std::pair<const char*, std::uint64_t>, const TFolderEntry*> entries;
+    const auto entryOf = [&](std::string_view folder, std::uint64_t device) {
+        auto [stored, newText] = texts.try_emplace(folder);
+        if (newText)
+            stored->second = loaded.Folders.emplace_back(folder);
+        const auto [entry, added] = entries.try_emplace({stored->second.data(), device});
+        if (added)
+            entry->second = &loaded.FolderEntries.emplace_back(TFolderEntry{
+                stored->second.data(), device, static_cast<std::uint32_t>(stored->second.size())});
+        return entry->second;
+    };
     std::uint32_t order = 0;
     for (const std::vector<resultjson::TFileEntry>& group : document.Groups) {
         if (group.empty())
@@ -130,17 +147,17 @@ bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Er
         for (const resultjson::TFileEntry& entry : group) {
             const auto [folder, name] = platform::SplitFolderName(entry.Path);
             TDuplicateFile& record = loaded.Records.emplace_back();
-            record.Folder = loaded.Folders.emplace_back(folder);
             record.Name = loaded.Names.emplace_back(name).c_str();
             record.FileSize = entry.Size;
             record.LastTime = ParseIsoDateTime(entry.Modified).value_or(0);
             record.CreateTime = ParseIsoDateTime(entry.Created).value_or(0);
-            record.Device = entry.Device.value_or(0);
             record.Inode = entry.Inode.value_or(0);
             record.Order = order++;
             record.Md5 = resultjson::DigestOfText(entry.Md5);
             record.bDel = false;
-            const bool same = StillAsSaved(entry, record);
+            std::uint64_t device = entry.Device.value_or(0);
+            const bool same = StillAsSaved(entry, record, device);
+            record.FolderEntry = entryOf(folder, device);
             files.push_back(&record);
             loaded.Changed.push_back(!same);
             loaded.Checked.push_back(same && entry.Checked);

@@ -43,6 +43,7 @@ struct TLoadedResult {
     // Storage behind Result; a deque never moves what it holds.
     std::deque<TDuplicateFile> Records;
     std::deque<std::string> Folders;
+    std::deque<TFolderEntry> FolderEntries;
     std::deque<std::string> Names;
 };
 

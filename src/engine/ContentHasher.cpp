@@ -93,9 +93,9 @@ int OpenPathForReading(const std::string& path) {
 class TFolderCache {
 public:
     int FolderOf(const TDuplicateFile& file) {
-        if (file.Folder.data() != FFolder) {
-            FFd = platform::OpenFolderNoFollow(file.Folder);
-            FFolder = file.Folder.data();
+        if (file.Folder().data() != FFolder) {
+            FFd = platform::OpenFolderNoFollow(file.Folder());
+            FFolder = file.Folder().data();
         }
         FLastSeen = FFolder;
         return FFd.Get();
@@ -104,9 +104,9 @@ public:
     // row; a file that comes alone from its folder (as the files of one size do, from all
     // over the tree) is opened by its whole path in one call instead of three.
     int OpenFile(const TDuplicateFile& file) {
-        if (file.Folder.data() != FFolder && file.Folder.data() != FLastSeen &&
-            file.Folder.size() + std::strlen(file.Name) < PATH_MAX) {
-            FLastSeen = file.Folder.data();
+        if (file.Folder().data() != FFolder && file.Folder().data() != FLastSeen &&
+            file.Folder().size() + std::strlen(file.Name) < PATH_MAX) {
+            FLastSeen = file.Folder().data();
             const int fd = OpenPathForReading(file.FileName());
             if (fd >= 0 || errno != ENOSYS)
                 return fd;
@@ -131,7 +131,7 @@ thread_local TFolderCache tFolders;
 constexpr std::int64_t kAdviseSequentialFrom = 1 << 20;
 
 platform::TFileIdentity IdentityOf(const TDuplicateFile& file) {
-    return {file.Device, file.Inode};
+    return {file.Device(), file.Inode};
 }
 
 // A regular file open for reading, with its size when opened.
@@ -397,7 +397,7 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
             unstamped.push_back(i);
     }
     std::sort(unstamped.begin(), unstamped.end(), [&](std::size_t a, std::size_t b) {
-        return files[a]->Folder.data() < files[b]->Folder.data();
+        return files[a]->Folder().data() < files[b]->Folder().data();
     });
     std::vector<std::optional<THashKey>> looked(unstamped.size());
     RunParallel(unstamped.size(), 64, [&](std::size_t k) {
@@ -409,7 +409,7 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
             return;
         const THashKey key = THashKey::Of(st);
         // Only the file the walk saw, at the size it saw, may take stored digests.
-        if (key.Device == file.Device && key.Inode == file.Inode && key.Size == file.FileSize)
+        if (key.Device == file.Device() && key.Inode == file.Inode && key.Size == file.FileSize)
             looked[k] = key;
     });
     std::vector<std::pair<std::size_t, THashKey>> lookedKeys; // by file index
@@ -428,7 +428,7 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
                        [](const auto& entry, std::size_t wanted) { return entry.first < wanted; })
                 ->second;
         const TDuplicateFile& file = *files[i];
-        THashKey key{file.Device, file.Inode, file.FileSize, 0, 0};
+        THashKey key{file.Device(), file.Inode, file.FileSize, 0, 0};
         file.StampOf(key.MTimeNs, key.CTimeNs);
         return key;
     };
@@ -448,7 +448,7 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
                 ++next;
             if (stamped[i] || (next < lookedKeys.size() && lookedKeys[next].first == i))
                 places.push_back(
-                    {files[i]->Device, files[i]->Inode, static_cast<std::uint32_t>(i)});
+                    {files[i]->Device(), files[i]->Inode, static_cast<std::uint32_t>(i)});
         }
         std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
             return THashCache::InDatabaseOrder({a.Device, a.Inode, 0, 0, 0},
@@ -753,7 +753,7 @@ std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplica
     std::vector<std::size_t> wanted;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const TKnown* known = Known(*files[i]);
-        if (FExtents->Rotational(files[i]->Device) && !(known && !known->Entry.Sample.Empty()))
+        if (FExtents->Rotational(files[i]->Device()) && !(known && !known->Entry.Sample.Empty()))
             wanted.push_back(i);
     }
     // Only files on rotating disks have their extents asked for, and looked up by DiskOrder.
@@ -989,7 +989,7 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
     // One whole-content stream per rotating disk: two would make its head seek between them.
     std::map<std::uint64_t, std::unique_ptr<std::mutex>> streams;
     for (const TBucket& bucket : buckets) {
-        const std::uint64_t device = bucket.Files.front()->Device;
+        const std::uint64_t device = bucket.Files.front()->Device();
         if (!streams.contains(device) && FExtents->Rotational(device))
             streams.emplace(device, std::make_unique<std::mutex>());
     }
@@ -1049,7 +1049,7 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
                     const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
                     if (b >= buckets.size())
                         break;
-                    const auto stream = streams.find(buckets[b].Files.front()->Device);
+                    const auto stream = streams.find(buckets[b].Files.front()->Device());
                     if (stream == streams.end()) {
                         prepare(buckets[b], budget / together, waiting);
                         std::reverse(waiting.begin(), waiting.end());

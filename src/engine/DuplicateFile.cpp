@@ -5,8 +5,9 @@
 
 std::string TDuplicateFile::FileName() const {
     std::string path;
-    path.reserve(Folder.size() + std::char_traits<char>::length(Name));
-    path.append(Folder).append(Name);
+    const std::string_view folder = Folder();
+    path.reserve(folder.size() + std::char_traits<char>::length(Name));
+    path.append(folder).append(Name);
     return path;
 }
 

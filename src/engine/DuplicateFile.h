@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/FolderEntry.h"
 #include "engine/Md5Digest.h"
 
 #include <cstdint>
@@ -13,21 +14,28 @@ using TDateTime = double;
 
 /// One collected file. Records live in the search's file store and are never copied:
 /// the work list, the result groups and the results list all point at the same records.
-/// The folder text is shared by every file of the folder, so a record costs 88 bytes
-/// plus its name (the digest, 17 bytes without alignment, sits among the small fields).
+/// The folder text and device are shared by every file of the folder, so a record costs
+/// 72 bytes plus its name (the digest, 17 bytes without alignment, sits among the small
+/// fields).
 struct TDuplicateFile {
-    std::string_view Folder; ///< the folder as walked, ending with '/', free of links
-    const char* Name;        ///< the name as listed, NUL-terminated
+    const TFolderEntry* FolderEntry; ///< lives in the same store as the record, or longer
+    const char* Name;                ///< the name as listed, NUL-terminated
     TDateTime CreateTime;
     TDateTime LastTime;
     std::int64_t FileSize;
-    /// st_dev and st_ino when collected: the file the scan saw. Every later step that
+    /// st_ino when collected; with Device() the file the scan saw. Every later step that
     /// opens, deletes or moves the name first checks that it still holds this file.
-    std::uint64_t Device;
     std::uint64_t Inode;
     std::uint32_t Order; ///< position in the order of collection
     TMd5Digest Md5;
     bool bDel;
+
+    /// The folder as walked, ending with '/', free of links; empty for a record without one.
+    std::string_view Folder() const {
+        return FolderEntry ? FolderEntry->Folder() : std::string_view();
+    }
+    /// st_dev when collected; 0 for a record without a folder entry.
+    std::uint64_t Device() const { return FolderEntry ? FolderEntry->Device : 0; }
 
     /// Full path: the folder as walked followed by the listed name.
     std::string FileName() const;
@@ -43,7 +51,7 @@ struct TDuplicateFile {
     std::string_view SameFileName() const { return Name; }
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(TDuplicateFile) == 88,
+static_assert(sizeof(void*) != 8 || sizeof(TDuplicateFile) == 72,
               "a record's size is counted in memory budgets; keep it compact");
 
 using TDuplicateGroup = std::vector<TDuplicateFile*>;

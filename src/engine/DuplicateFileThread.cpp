@@ -19,7 +19,7 @@ int CompareNumbers(std::int64_t a, std::int64_t b) {
 
 // Compares the full paths without composing them: the folder texts first, then the rest.
 int CompareFileNames(const TDuplicateFile& a, const TDuplicateFile& b) {
-    if (a.Folder.data() == b.Folder.data())
+    if (a.Folder().data() == b.Folder().data())
         return CompareText(a.Name, b.Name);
     const std::string fa = a.FileName(), fb = b.FileName();
     return CompareText(fa, fb);
@@ -183,14 +183,20 @@ void TDuplicateFileThread::CompactResult() {
     // by block as the copying passes it, so that both stores are never held whole at once.
     FFileList = {};
     TFileStore compact;
-    // Folder texts first: they may lie in any block.
-    std::unordered_map<const char*, std::string_view> folders;
+    // Folder entries first: they may lie in any block. Each text is copied once, also when
+    // entries of another device share it.
+    std::unordered_map<const char*, std::string_view> texts;
+    std::unordered_map<const TFolderEntry*, const TFolderEntry*> folders;
     for (const auto& group : FDuplicateResult)
         for (const TDuplicateFile* file : group) {
-            auto [folder, added] = folders.try_emplace(file->Folder.data());
-            if (added)
-                folder->second =
-                    std::string_view(compact.CopyText(file->Folder), file->Folder.size());
+            auto [folder, added] = folders.try_emplace(file->FolderEntry);
+            if (!added || !file->FolderEntry)
+                continue;
+            const std::string_view was = file->FolderEntry->Folder();
+            auto [text, newText] = texts.try_emplace(was.data());
+            if (newText)
+                text->second = std::string_view(compact.CopyText(was), was.size());
+            folder->second = compact.NewFolderEntry(text->second, file->FolderEntry->Device);
         }
     // Then the records in the order of their blocks. A name lies in its record's block or
     // the next one, so once the records of a block are reached, every earlier block holds
@@ -213,7 +219,7 @@ void TDuplicateFileThread::CompactResult() {
         TDuplicateFile* file = *move.Slot;
         TDuplicateFile* copy = compact.NewRecord();
         *copy = *file;
-        copy->Folder = folders.at(file->Folder.data());
+        copy->FolderEntry = folders.at(file->FolderEntry);
         copy->Name = compact.CopyText(file->Name);
         *move.Slot = copy;
     }
@@ -233,13 +239,13 @@ void TDuplicateFileThread::DropSecondNames() {
                    FFileList.begin() + static_cast<std::ptrdiff_t>(last));
         // By file, then collection order: the first name of each file stays.
         std::sort(run.begin(), run.end(), [](const TDuplicateFile* a, const TDuplicateFile* b) {
-            if (a->Device != b->Device)
-                return a->Device < b->Device;
+            if (a->Device() != b->Device())
+                return a->Device() < b->Device();
             return a->Inode != b->Inode ? a->Inode < b->Inode : a->Order < b->Order;
         });
         const auto end = std::unique(run.begin(), run.end(),
                                      [](const TDuplicateFile* a, const TDuplicateFile* b) {
-                                         return a->Device == b->Device && a->Inode == b->Inode;
+                                         return a->Device() == b->Device() && a->Inode == b->Inode;
                                      });
         // A file whose other names were its only partners in size is now alone.
         if (end - run.begin() >= 2) {

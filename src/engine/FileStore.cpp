@@ -51,6 +51,11 @@ const char* TFileStore::CopyText(std::string_view text) {
     return copy;
 }
 
+const TFolderEntry* TFileStore::NewFolderEntry(std::string_view text, std::uint64_t device) {
+    return new (Allocate(sizeof(TFolderEntry), alignof(TFolderEntry)))
+        TFolderEntry{text.data(), device, static_cast<std::uint32_t>(text.size())};
+}
+
 void TFileStore::Adopt(TFileStore& other) {
     FBlocks.insert(FBlocks.end(), other.FBlocks.begin(), other.FBlocks.end());
     FByAddress.clear();

@@ -4,14 +4,15 @@
 #include "engine/DuplicateFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
-/// Bump allocator that holds a search's records, names and folder texts. Nothing in it is
-/// freed one by one: the whole store goes at once when the next search starts, which keeps
-/// a collected file at a few dozen bytes and avoids a million small heap blocks. Blocks are
-/// mapped from the system directly, so a block let go is memory given back at once.
-/// Not thread-safe: each walking thread fills its own store, which the search then adopts.
+/// Bump allocator that holds a search's records, names, folder texts and folder entries. Nothing in
+/// it is freed one by one: the whole store goes at once when the next search starts, which keeps a
+/// collected file at a few dozen bytes and avoids a million small heap blocks. Blocks are mapped
+/// from the system directly, so a block let go is memory given back at once. Not thread-safe: each
+/// walking thread fills its own store, which the search then adopts.
 class TFileStore final {
 public:
     TFileStore() = default;
@@ -25,6 +26,13 @@ public:
     }
     /// A NUL-terminated copy of text.
     const char* CopyText(std::string_view text);
+    /// A folder entry for a copy of text.
+    const TFolderEntry* NewFolder(std::string_view text, std::uint64_t device) {
+        return NewFolderEntry(std::string_view(CopyText(text), text.size()), device);
+    }
+    /// A folder entry for text itself, not copied: the text must live as long as the entry,
+    /// in this store or one adopted along with it.
+    const TFolderEntry* NewFolderEntry(std::string_view text, std::uint64_t device);
     TDuplicateFile* NewRecord() {
         return new (Allocate(sizeof(TDuplicateFile), alignof(TDuplicateFile))) TDuplicateFile{};
     }

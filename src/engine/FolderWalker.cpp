@@ -79,7 +79,8 @@ struct TFolderWalker::TLocation {
 };
 
 struct TFolderWalker::TDirNode {
-    std::string_view Path; // ends with '/'
+    std::string_view Path;                // ends with '/'
+    const TFolderEntry* Folder = nullptr; // made with the folder's first file
     std::uintptr_t* Entries = nullptr;
     std::uint32_t Count = 0;
     std::uint32_t Location = 0;
@@ -343,13 +344,24 @@ void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
     if (IsFiltered(name, size))
         return;
 
+    // A file bind-mounted here from another file system keeps its own device: it gets an
+    // entry of its own, as the device and inode checks before every later step need it.
+    const std::uint64_t device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    const TFolderEntry* folder = nullptr;
+    if (device == dev) {
+        if (!node.Folder)
+            node.Folder = state.Store.NewFolderEntry(node.Path, dev);
+        folder = node.Folder;
+    } else {
+        folder = state.Store.NewFolderEntry(node.Path, device);
+    }
+
     TDuplicateFile* record = state.Store.NewRecord();
-    record->Folder = node.Path;
+    record->FolderEntry = folder;
     record->Name = state.Store.CopyText(name);
     record->CreateTime = CreationTime(st);
     record->LastTime = platform::UnixToLocalDateTime(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
     record->FileSize = size;
-    record->Device = makedev(st.stx_dev_major, st.stx_dev_minor);
     record->Inode = st.stx_ino;
     record->bDel = true;
     if (FOptions.KeepStamps)

@@ -53,7 +53,7 @@ std::optional<std::uint64_t> TFiemapExtentSource::FirstExtent(int folderFd,
         openat(folderFd, file.Name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_ino != file.Inode || st.st_dev != file.Device)
+        st.st_ino != file.Inode || st.st_dev != file.Device())
         return std::nullopt;
     // The header and room for the one extent asked for.
     alignas(fiemap) unsigned char buffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
@@ -74,7 +74,7 @@ std::vector<std::size_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
     std::vector<char> rotational(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         order[i] = i;
-        rotational[i] = source.Rotational(files[i]->Device) ? 1 : 0;
+        rotational[i] = source.Rotational(files[i]->Device()) ? 1 : 0;
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (rotational[a] != rotational[b])
@@ -82,9 +82,9 @@ std::vector<std::size_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
         const TDuplicateFile& fa = *files[a];
         const TDuplicateFile& fb = *files[b];
         if (!rotational[a])
-            return fa.Folder.data() < fb.Folder.data();
-        if (fa.Device != fb.Device)
-            return fa.Device < fb.Device;
+            return fa.Folder().data() < fb.Folder().data();
+        if (fa.Device() != fb.Device())
+            return fa.Device() < fb.Device();
         const bool ka = extents[a].has_value(), kb = extents[b].has_value();
         if (ka != kb)
             return ka;

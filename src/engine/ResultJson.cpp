@@ -144,7 +144,7 @@ nlohmann::ordered_json FileJson(const TDuplicateFile& File, TDuplicateType Mode,
     file["modified"] = IsoDateTime(File.LastTime);
     file["created"] = IsoDateTime(File.CreateTime);
     file["md5"] = IsDigestMode(Mode) ? File.Md5.Text() : std::string();
-    file["device"] = File.Device;
+    file["device"] = File.Device();
     file["inode"] = File.Inode;
     if (Checked)
         file["checked"] = *Checked;

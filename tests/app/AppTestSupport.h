@@ -5,6 +5,7 @@
 #include "app/ItemRow.h"
 #include "engine/ContentHasher.h"
 #include "engine/DuplicateFile.h"
+#include "engine/FileStore.h"
 #include "platform/LocalTime.h"
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -60,9 +62,8 @@ public:
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0)
             throw std::runtime_error("no file " + path);
-        TDuplicateFile& file = Make(path);
+        TDuplicateFile& file = Make(path, st.st_dev);
         file.FileSize = st.st_size;
-        file.Device = st.st_dev;
         file.Inode = st.st_ino;
         file.LastTime = platform::UnixToLocalDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         file.CreateTime = file.LastTime;
@@ -79,18 +80,16 @@ public:
     }
 
 private:
-    TDuplicateFile& Make(const std::string& path) {
+    TDuplicateFile& Make(const std::string& path, std::uint64_t device = 0) {
         const std::size_t slash = path.rfind('/');
-        const std::string& folder = FTexts.emplace_back(path.substr(0, slash + 1));
-        const std::string& name = FTexts.emplace_back(path.substr(slash + 1));
         TDuplicateFile& file = FFiles.emplace_back();
-        file.Folder = folder;
-        file.Name = name.c_str();
+        file.FolderEntry = FStore.NewFolder(std::string_view(path).substr(0, slash + 1), device);
+        file.Name = FStore.CopyText(std::string_view(path).substr(slash + 1));
         file.Order = static_cast<std::uint32_t>(FFiles.size() - 1);
         return file;
     }
 
-    std::deque<std::string> FTexts;
+    TFileStore FStore;
     std::deque<TDuplicateFile> FFiles;
 };
 

@@ -70,7 +70,7 @@ TEST_F(ResultFileTest, RoundTripKeepsGroupsTicksProtectionAndExactNames) {
         const TDuplicateFile& now = *back[i].DupFile;
         EXPECT_EQ(back[i].Group, rows[i].Group);
         EXPECT_EQ(now.FileSize, was.FileSize);
-        EXPECT_EQ(now.Device, was.Device);
+        EXPECT_EQ(now.Device(), was.Device());
         EXPECT_EQ(now.Inode, was.Inode);
         EXPECT_DOUBLE_EQ(now.LastTime, was.LastTime);
         EXPECT_EQ(now.Md5, was.Md5);

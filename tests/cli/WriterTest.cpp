@@ -3,6 +3,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/SummaryWriter.h"
 #include "cli/TextWriter.h"
+#include "engine/FileStore.h"
 #include "engine/IsoDateTime.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ protected:
     void Add(std::size_t group, std::string_view folder, const char* name, std::int64_t size,
              TMd5Digest md5) {
         auto file = std::make_unique<TDuplicateFile>();
-        file->Folder = folder;
+        file->FolderEntry = FStore.NewFolder(folder, 0);
         file->Name = name;
         file->CreateTime = kCreated;
         file->LastTime = kModified;
@@ -51,6 +52,7 @@ protected:
         writer.Write(out, TResultReport{FGroups, mode, 10, 1.25, false});
         return out.str();
     }
+    TFileStore FStore;
     std::vector<std::unique_ptr<TDuplicateFile>> FFiles;
     TDuplicateResult FGroups;
 };

@@ -56,13 +56,14 @@ TEST(DiskOrder, RotatingDisksByExtentThenInodeOthersAsGiven) {
     };
     TFakeExtents source;
     source.Rotating = {{1, true}, {2, false}, {3, true}};
+    TFileStore store;
     std::vector<TDuplicateFile> records(std::size(rows));
     std::vector<TDuplicateFile*> files;
     std::vector<std::optional<std::uint64_t>> extents;
     for (std::size_t i = 0; i < records.size(); ++i) {
         records[i].Name = rows[i].name;
-        records[i].Folder = rows[i].folder;
-        records[i].Device = rows[i].device;
+        // The texts themselves, not copies: the order below compares their addresses.
+        records[i].FolderEntry = store.NewFolderEntry(rows[i].folder, rows[i].device);
         records[i].Inode = rows[i].inode;
         files.push_back(&records[i]);
         extents.push_back(rows[i].extent);
@@ -99,7 +100,7 @@ TEST(DiskOrder, TheHasherReadsARotatingDiskInExtentOrder) {
     std::vector<TDuplicateFile*> files;
     TFolderWalker(options, stop, quiet).Run(files, store);
     ASSERT_EQ(files.size(), names.size());
-    source.Rotating[files.front()->Device] = true;
+    source.Rotating[files.front()->Device()] = true;
 
     TRecordingReceiver receiver;
     TProgressPoster poster(&receiver);

@@ -2,6 +2,7 @@
 // The search reports and reads only the files it scanned: folders swapped for links during
 // the walk or before hashing, files swapped for others, locations that are links, and
 // names of one file (hard links, bind mounts), which never make a file its own duplicate.
+#include "../platform/PrivateMounts.h"
 #include "SearchTree.h"
 #include "engine/ContentHasher.h"
 #include "engine/FileStore.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
@@ -136,7 +138,7 @@ TEST_P(WalkSwapTest, NoFileOutsideTheLocationIsCollected) {
     EXPECT_EQ(swaps, 1);
     for (const TDuplicateFile* file : files) {
         EXPECT_STRNE(file->Name, "outside.bin") << file->FileName();
-        EXPECT_TRUE(inside.count({file->Device, file->Inode})) << file->FileName();
+        EXPECT_TRUE(inside.count({file->Device(), file->Inode})) << file->FileName();
     }
 }
 
@@ -164,7 +166,7 @@ TEST(WalkRecords, HoldTheDeviceAndInodeOfEveryFile) {
         TFolderWalker(options, stop, poster).Run(files, store);
         ASSERT_EQ(files.size(), 2u);
         for (TDuplicateFile* file : files) {
-            EXPECT_EQ(TId(file->Device, file->Inode), IdentityOf(file->FileName()));
+            EXPECT_EQ(TId(file->Device(), file->Inode), IdentityOf(file->FileName()));
             // The hash cache's key needs the times to the nanosecond, from this same look.
             struct stat st {};
             ASSERT_EQ(lstat(file->FileName().c_str(), &st), 0);
@@ -385,4 +387,93 @@ TEST_F(IdentitySearchTest, AFileBindMountedOverAnotherIsOneFile) {
     if (status == 77)
         GTEST_SKIP() << "no private mount namespace or bind mount allowed here";
     EXPECT_EQ(status, 0) << "see the groups the child printed";
+}
+
+namespace {
+
+std::vector<const TDuplicateFile*> Walk(const std::string& location, TFileStore& store) {
+    TWalkOptions options;
+    options.Locations = {location};
+    options.Threads = 2;
+    std::atomic<std::int32_t> stop{0};
+    TProgressPoster poster(nullptr);
+    std::vector<TDuplicateFile*> files;
+    TFolderWalker(options, stop, poster).Run(files, store);
+    return {files.begin(), files.end()};
+}
+
+std::vector<const TDuplicateFile*> ResultFiles(const TSearchHolper& holder) {
+    std::vector<const TDuplicateFile*> files;
+    for (const auto& group : *holder.DuplicateResult())
+        files.insert(files.end(), group.begin(), group.end());
+    return files;
+}
+
+// What is wrong with the records' folder entries, empty for nothing: each record must name
+// its file and hold its device, and the records of one folder and device share one entry,
+// of which there are entries in all.
+std::string EntryFaults(const std::vector<const TDuplicateFile*>& files, std::size_t entries) {
+    std::string faults;
+    std::map<std::pair<std::string, std::uint64_t>, const TFolderEntry*> shared;
+    for (const TDuplicateFile* file : files) {
+        const std::string path = file->FileName();
+        if (TId(file->Device(), file->Inode) != IdentityOf(path))
+            faults += path + ": not the device and inode of the file\n";
+        const auto [entry, added] =
+            shared.try_emplace({std::string(file->Folder()), file->Device()}, file->FolderEntry);
+        if (entry->second != file->FolderEntry)
+            faults += path + ": an entry of its own beside its folder's\n";
+    }
+    if (shared.size() != entries)
+        faults += std::to_string(shared.size()) + " folder entries, expected " +
+                  std::to_string(entries) + "\n";
+    return faults;
+}
+
+} // namespace
+
+TEST_F(IdentitySearchTest, FilesOfOneFolderShareItsEntryFromTheWalkToTheResult) {
+    for (const char* name : {"a/1.bin", "a/2.bin", "a/b/3.bin", "c/4.bin", "c/5.bin"})
+        tree.Write(name, TSearchTree::Bytes(600, 1));
+    tree.Write("a/alone.bin", TSearchTree::Bytes(600, 2));
+    tree.Write("c/alone.bin", TSearchTree::Bytes(700, 3));
+    TFileStore store;
+    const std::vector<const TDuplicateFile*> walked = Walk(tree.Root().string(), store);
+    EXPECT_EQ(walked.size(), 7u);
+    EXPECT_EQ(EntryFaults(walked, 3), "");
+    // The result is copied into a store of its own and the walk's let go: its entries too.
+    ASSERT_EQ(Search(dtMd5, {tree.Root().string()}).size(), 1u);
+    EXPECT_EQ(ResultFiles(holder).size(), 5u);
+    EXPECT_EQ(EntryFaults(ResultFiles(holder), 3), "");
+}
+
+TEST_F(IdentitySearchTest, AFileBindMountedFromAnotherDeviceHasAnEntryOfItsOwn) {
+    // loc/a/x.bin shows a file of another file system: its folder's text, another device.
+    // Hashing checks that device, so x is found only when its record holds its own.
+    tree.Write("loc/a/x.bin", TSearchTree::Bytes(600, 2)); // hidden by the mount
+    tree.Write("loc/a/y.bin", TSearchTree::Bytes(600, 1));
+    tree.Write("loc/a/z.bin", TSearchTree::Bytes(600, 1));
+    fs::create_directories(P("disk"));
+    const TPrivateMountsRun run = InPrivateMounts([&] {
+        TChildChecks checks;
+        if (!checks.Check(MountTmpfs(P("disk")), "tmpfs mount failed"))
+            return checks.Text();
+        tree.Write("disk/x.bin", TSearchTree::Bytes(600, 1));
+        if (!checks.Check(BindMount(P("disk/x.bin"), P("loc/a/x.bin")), "bind mount failed"))
+            return checks.Text();
+        checks.Check(IdentityOf(P("loc/a/x.bin")).first != IdentityOf(P("loc/a")).first,
+                     "the mounted file is on its folder's device");
+        TFileStore store;
+        const std::vector<const TDuplicateFile*> walked = Walk(P("loc"), store);
+        checks.Equal(walked.size(), std::size_t{3}, "files walked");
+        checks.Equal(EntryFaults(walked, 2), std::string(), "walked");
+        const Groups groups = Sorted(Search(dtMd5, {P("loc")}));
+        checks.Check(groups == Groups{{P("loc/a/x.bin"), P("loc/a/y.bin"), P("loc/a/z.bin")}},
+                     "groups: " + Describe(groups));
+        checks.Equal(EntryFaults(ResultFiles(holder), 2), std::string(), "result");
+        return checks.Text();
+    });
+    if (run.Skipped)
+        GTEST_SKIP() << run.Message;
+    EXPECT_EQ(run.Message, "");
 }

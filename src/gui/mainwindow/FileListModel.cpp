@@ -48,7 +48,7 @@ int CompareBy(int Column, const TDuplicateFile& A, const TDuplicateFile& B) {
     case TFileListModel::colFileName:
         return CompareFolded(A.Name, B.Name);
     case TFileListModel::colFolderName:
-        return CompareFolded(A.Folder, B.Folder);
+        return CompareFolded(A.Folder(), B.Folder());
     case TFileListModel::colFileSize:
         return Compare(A.FileSize, B.FileSize);
     case TFileListModel::colLastDate:
@@ -141,7 +141,7 @@ QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const
     case colFileName:
         return QString::fromStdString(VisibleText(std::string_view(file.Name)));
     case colFolderName:
-        return QString::fromStdString(VisibleText(file.Folder));
+        return QString::fromStdString(VisibleText(file.Folder()));
     case colFileSize:
         return QString::fromStdString(FormatFileSize(file.FileSize));
     case colLastDate:
@@ -593,7 +593,7 @@ void TFileListModel::RebuildView() {
             std::vector<std::string_view> folders;
             folderRank.resize(FRows.size());
             for (std::uint32_t index : shown) {
-                const std::string_view folder = FRows[index].DupFile->Folder;
+                const std::string_view folder = FRows[index].DupFile->Folder();
                 const auto [it, added] =
                     slot.try_emplace(folder.data(), static_cast<std::uint32_t>(folders.size()));
                 if (added)

@@ -146,7 +146,7 @@ void TfrmTRKMain::TickFolderOfSelectedRow(bool Tick, bool WithSubfolders) {
     const int row = vtfile->SelectedRow();
     if (row < 0 || row >= FModel->rowCount() || DeletionRunning())
         return;
-    const std::string folder(FModel->ItemData(row).DupFile->Folder);
+    const std::string folder(FModel->ItemData(row).DupFile->Folder());
     std::vector<TItemRow> rows = FModel->ItemRows();
     TickFolder(rows, folder, Tick, WithSubfolders);
     FModel->ApplyChecks(rows);
@@ -157,7 +157,7 @@ void TfrmTRKMain::ProtectFolderOfSelectedRow() {
     const int row = vtfile->SelectedRow();
     if (row < 0 || row >= FModel->rowCount())
         return;
-    const std::string folder = NormalPathLexically(FModel->ItemData(row).DupFile->Folder);
+    const std::string folder = NormalPathLexically(FModel->ItemData(row).DupFile->Folder());
     if (std::find(AppConfig.ProtectedFolders.begin(), AppConfig.ProtectedFolders.end(), folder) ==
         AppConfig.ProtectedFolders.end())
         AppConfig.ProtectedFolders.push_back(folder);

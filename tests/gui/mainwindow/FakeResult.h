@@ -2,10 +2,12 @@
 #pragma once
 
 #include "engine/DuplicateFile.h"
+#include "engine/FileStore.h"
 
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 /// Engine records made by hand, grouped as a search would deliver them; the records stay
 /// where they are for the fixture's life.
@@ -20,11 +22,9 @@ public:
     }
     TDuplicateFile& Add(const std::string& Path, std::int64_t Size) {
         const std::size_t slash = Path.rfind('/');
-        const std::string& folder = FTexts.emplace_back(Path.substr(0, slash + 1));
-        const std::string& name = FTexts.emplace_back(Path.substr(slash + 1));
         TDuplicateFile file{};
-        file.Folder = folder;
-        file.Name = name.c_str();
+        file.FolderEntry = FStore.NewFolder(std::string_view(Path).substr(0, slash + 1), 0);
+        file.Name = FStore.CopyText(std::string_view(Path).substr(slash + 1));
         file.CreateTime = 45000.5; // 2023-03-15 12:00
         file.LastTime = 45001.0;   // 2023-03-16, midnight: the date alone
         file.FileSize = Size;
@@ -36,7 +36,7 @@ public:
     TDuplicateResult& Result() { return FResult; }
 
 private:
-    std::deque<std::string> FTexts;
+    TFileStore FStore;
     std::deque<TDuplicateFile> FFiles;
     TDuplicateResult FResult;
 };
