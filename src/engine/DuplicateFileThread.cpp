@@ -45,12 +45,29 @@ int SizeMd5Key(const TDuplicateFile& a, const TDuplicateFile& b) {
 }
 
 // Sorts by key and tie, then clears bDel on every record whose key equals a neighbour's:
-// those are the records that have a partner.
+// those are the records that have a partner. Every key starts with the size; a list that is
+// already in size order (as it is after the size pre-filter) is sorted run by run, which
+// spares most comparisons, each a look at two records anywhere in memory.
 void SortAndMark(std::vector<TDuplicateFile*>& files, TKeyCompare key, TKeyCompare tie) {
-    std::sort(files.begin(), files.end(), [&](const TDuplicateFile* a, const TDuplicateFile* b) {
+    auto less = [&](const TDuplicateFile* a, const TDuplicateFile* b) {
         const int c = key(*a, *b);
         return (c ? c : tie(*a, *b)) < 0;
-    });
+    };
+    const bool bySize =
+        std::is_sorted(files.begin(), files.end(),
+                       [](const auto* a, const auto* b) { return a->FileSize < b->FileSize; });
+    if (bySize) {
+        for (auto first = files.begin(); first != files.end();) {
+            auto last = first + 1;
+            while (last != files.end() && (*last)->FileSize == (*first)->FileSize)
+                ++last;
+            if (last - first > 1)
+                std::sort(first, last, less);
+            first = last;
+        }
+    } else {
+        std::sort(files.begin(), files.end(), less);
+    }
     for (std::size_t i = 1; i < files.size(); ++i)
         if (key(*files[i - 1], *files[i]) == 0)
             files[i - 1]->bDel = files[i]->bDel = false;
