@@ -788,30 +788,32 @@ struct TContentClass {
 // handed out (Pending), so that one thread can hash the contents of many sets at once.
 class TSideBySide {
 public:
+    // Nothing is opened before Begin: a thread holds many sets, and a size shared by
+    // thousands of files makes many sets at once, which must not take as many descriptors.
     TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners, THashCache* cache,
                 bool completeLoners, std::size_t budget)
-        : FDropLoners(dropLoners), FSize(files.front()->FileSize), FBudget(budget), FCache(cache),
-          FCompleteLoners(cache && completeLoners), FStarted(cache ? THashCache::NowNs() : 0) {
-        for (TDuplicateFile* file : files) {
-            TReadFile handle(*file);
-            if (handle.IsOpen() && handle.Size() == file->FileSize) {
-                handle.AdviseSequential();
-                FFiles.push_back(file);
-                FHandles.push_back(std::move(handle));
-            }
-        }
-        if (!FFiles.empty())
-            FChunkCapacity = std::clamp(FBudget / FFiles.size(), kMinChunk, kReadChunk);
-    }
+        : FDropLoners(dropLoners), FSize(files.front()->FileSize), FCache(cache),
+          FCompleteLoners(cache && completeLoners), FFiles(files),
+          FChunkCapacity(std::clamp(budget / files.size(), kMinChunk, kReadChunk)),
+          FPlanned(files.size() * FChunkCapacity) {}
 
-    /// The buffers' room, taken by Begin.
-    std::size_t BufferBytes() const { return FFiles.size() * FChunkCapacity; }
+    /// The most room the buffers take from Begin until the set is dropped.
+    std::size_t BufferBytes() const { return FPlanned; }
 
-    /// False when there is nothing to read.
+    /// Opens the files; false when there is nothing to read.
     bool Begin() {
+        FStarted = FCache ? THashCache::NowNs() : 0;
+        std::erase_if(FFiles, [&](TDuplicateFile* file) {
+            TReadFile handle(*file);
+            if (!handle.IsOpen() || handle.Size() != file->FileSize)
+                return true;
+            handle.AdviseSequential();
+            FHandles.push_back(std::move(handle));
+            return false;
+        });
         if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
             return false;
-        FStorage = std::make_unique_for_overwrite<char[]>(BufferBytes());
+        FStorage = std::make_unique_for_overwrite<char[]>(FFiles.size() * FChunkCapacity);
         for (std::size_t i = 0; i < FFiles.size(); ++i)
             FBuffers.push_back(FStorage.get() + i * FChunkCapacity);
         // Small at first: most files of equal size differ early, and then a few KiB decide.
@@ -963,14 +965,14 @@ private:
 
     bool FDropLoners;
     std::int64_t FSize;
-    std::size_t FBudget;
     THashCache* FCache;
     bool FCompleteLoners;
-    std::size_t FChunkCapacity = 0;
+    std::vector<TDuplicateFile*> FFiles;
+    std::size_t FChunkCapacity;
+    std::size_t FPlanned;
     std::size_t FChunk = 0;
     std::int64_t FOffset = 0;
-    std::int64_t FStarted;
-    std::vector<TDuplicateFile*> FFiles;
+    std::int64_t FStarted = 0;
     std::vector<TReadFile> FHandles;
     std::unique_ptr<char[]> FStorage;
     std::vector<char*> FBuffers;

@@ -4,15 +4,18 @@
 #include "SearchTree.h"
 #include "engine/ContentHasher.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -378,6 +381,37 @@ TEST_F(SearchTest, ManySetsReadAtOnceGetTheDigestsOfTheirWholeContent) {
     for (const auto& group : *holder.DuplicateResult())
         for (const TDuplicateFile* file : group)
             EXPECT_EQ(file->Md5, GetFileMd5(file->FileName(), true)) << file->FileName();
+}
+
+TEST_F(SearchTest, ASizeSharedByThousandsOfFilesStaysWithinTheDescriptorLimit) {
+    // The files of one size and sample are read in sets of 64; a thread must open a set
+    // only when it reads it, or a size shared by more files than the process may hold open
+    // leaves files without digests. The limit leaves room for every thread's set.
+    const unsigned threads = std::max(8u, std::thread::hardware_concurrency());
+    const std::size_t open = static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    const rlim_t limit = open + threads * 64 + 64;
+    const std::size_t count = (limit - open) + 200;
+    const std::string base = TSearchTree::Bytes(9000, 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string content = base;
+        content[4500] = static_cast<char>(i % 4); // four contents behind one sample
+        tree.Write("many/" + std::to_string(i), content);
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_cur < limit)
+        GTEST_SKIP() << "the descriptor limit is already below " << limit;
+    rlimit lowered = saved;
+    lowered.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const Groups groups = Search(dtMd5);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(groups.size(), 4u);
+    std::size_t grouped = 0;
+    for (const auto& group : groups)
+        grouped += group.size();
+    EXPECT_EQ(grouped, count);
 }
 
 TEST_F(SearchTest, FilesThatVanishOrChangeBeforeHashingAreLeftOut) {
