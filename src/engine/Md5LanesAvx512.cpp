@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Built with -mavx512f -mavx2. Only intrinsics and this file's own code belong here: an
-// inline function from a shared header would be built for AVX-512 too and might be the
-// copy the linker keeps for every caller.
+// Built with -mavx512f -mavx2. Only intrinsics and the kernels' own code, whose functions have
+// internal linkage, belong here: an inline function from any other header would be built for
+// AVX-512 too and might be the copy the linker keeps for every caller.
 #include "engine/Md5LanesKernel.h"
+#include "engine/Md5LanesTranspose.h"
 
 #include <immintrin.h>
 
@@ -14,24 +15,6 @@
 namespace md5lanes {
 
 namespace {
-
-void Transpose(__m256i (&r)[8]) {
-    __m256i t[8], u[8];
-    for (int i = 0; i < 8; i += 2) {
-        t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
-        t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
-    }
-    for (int i = 0; i < 8; i += 4) {
-        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
-        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
-        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
-        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
-    }
-    for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
-        r[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
-    }
-}
 
 // The truth table of a three-input function, as vpternlogd takes it.
 constexpr int Table(int (*f)(int, int, int)) {
