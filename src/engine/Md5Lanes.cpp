@@ -191,7 +191,7 @@ void RunOne(std::span<const TMd5LanesWork> works) {
 
 void Run(std::span<TMd5LanesWork> works, unsigned width) {
     // Longest first: the lanes then run out of work at nearly the same time.
-    if (works.size() > width)
+    if (width > 1 && works.size() > width)
         std::stable_sort(
             works.begin(), works.end(),
             [](const TMd5LanesWork& a, const TMd5LanesWork& b) { return a.Size > b.Size; });
