@@ -88,15 +88,22 @@ extern TAppConfig AppConfig;
 
 /// The built-in file-type pattern lists, by ID. ID 6 is the e-mail list: the filters page
 /// does not show it, and custom entries are numbered from FirstCustomEntryId, so ticking a
-/// custom entry never brings it in.
+/// custom entry never brings it in. Each list starts with its historic patterns, so a ticked
+/// ID never matches less than it did; today's common types follow.
 inline constexpr std::array<const char*, 7> FileTypePatterns = {
-    "*.bmp;*.dib;*.gif;*.jpg;*.jpe;*.ico;*.cur;*.png",
-    "*.mp4;*.mpeg;*.avi;*.swf;*.flv;*.wav;*.wmv;*.rm;*.rmvb",
-    "*.mp3;*.wav;*.wma;*.mid",
-    "*.mp4;*.mpeg;*.avi;*.swf;*.flv;*.wmv;*.rm;*.rmvb",
-    "*.doc;*.dot;*.xls;*.xlw;*.ppt;*.docx;*.xlsx;*.pptx",
-    "*.zip;*.rar;*.7z;*.bz2;*.gz;*.tar;*.cab",
-    "*.pst;*.eml;*.mab"};
+    "*.bmp;*.dib;*.gif;*.jpg;*.jpe;*.ico;*.cur;*.png;"
+    "*.jpeg;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.jxl;*.svg;*.dng;*.cr2;*.nef;*.arw",
+    "*.mp4;*.mpeg;*.avi;*.swf;*.flv;*.wav;*.wmv;*.rm;*.rmvb;"
+    "*.mkv;*.webm;*.mov;*.m4v;*.mpg;*.3gp;*.ogv;*.mts;*.m2ts",
+    "*.mp3;*.wav;*.wma;*.mid;"
+    "*.flac;*.opus;*.ogg;*.oga;*.m4a;*.aac;*.aif;*.aiff;*.ape;*.midi",
+    "*.mp4;*.mpeg;*.avi;*.swf;*.flv;*.wmv;*.rm;*.rmvb;"
+    "*.mkv;*.webm;*.mov;*.m4v;*.mpg;*.3gp;*.ogv;*.mts;*.m2ts",
+    "*.doc;*.dot;*.xls;*.xlw;*.ppt;*.docx;*.xlsx;*.pptx;"
+    "*.pdf;*.epub;*.mobi;*.djvu;*.odt;*.ods;*.odp;*.odg;*.rtf",
+    "*.zip;*.rar;*.7z;*.bz2;*.gz;*.tar;*.cab;"
+    "*.xz;*.zst;*.lz;*.lzma;*.tgz;*.tbz2;*.txz;*.iso",
+    "*.pst;*.eml;*.mab;*.mbox;*.msg"};
 inline constexpr int FirstCustomEntryId = 7;
 
 /// The seven default exclusion folders before expansion, IDs 7 to 13, with the Linux meaning

@@ -3,9 +3,11 @@
 
 #include "../common/TempFolder.h"
 #include "engine/EnvironmentStrings.h"
+#include "engine/WildcardMask.h"
 #include "platform/KnownFolders.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -90,9 +92,56 @@ TEST_F(AppConfigTest, TickedIdsSelectBuiltInAndCustomPatterns) {
     EXPECT_EQ(config.includeKeywords, expected);
     EXPECT_EQ(config.includeKeywordsCustom[2], "*.tmp=9"); // third line without ID: 2 + 7
     EXPECT_EQ(config.excludeKeywords,
-              (std::vector<std::string>{"*.pst", "*.eml", "*.mab", "*.log"}));
+              (std::vector<std::string>{"*.pst", "*.eml", "*.mab", "*.mbox", "*.msg", "*.log"}));
     EXPECT_EQ(config.excludePath, (std::vector<std::string>{"/x", "/y"}));
     EXPECT_EQ(config.excludePathCustom, (std::vector<std::string>{"/x;/y=8", "/skip=7"}));
+}
+
+namespace {
+
+bool ListMatches(std::size_t Id, const std::string& Name) {
+    std::vector<std::string> masks;
+    SplitToList(FileTypePatterns[Id], masks, ';');
+    for (const std::string& mask : masks)
+        if (TWildcardMask(mask).Matches(Name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(FileTypePatternsTest, EachListCatchesTodaysTypesAndKeepsItsOldOnes) {
+    struct TCase {
+        std::size_t Id;
+        std::vector<const char*> Caught;
+        std::vector<const char*> NotCaught;
+    };
+    const TCase cases[] = {
+        {0,
+         {"IMG_0001.HEIC", "a.jpeg", "b.webp", "c.avif", "d.tiff", "old.jpg", "old.bmp"},
+         {"song.flac", "x.pdf"}},
+        {1, {"film.mkv", "clip.webm", "phone.MOV", "old.rmvb", "old.wav"}, {"a.jpeg"}},
+        {2, {"song.flac", "voice.opus", "a.ogg", "b.m4a", "old.mp3", "old.mid"}, {"film.mkv"}},
+        {3, {"film.mkv", "clip.webm", "old.mp4"}, {"old.wav", "song.flac"}},
+        {4, {"paper.pdf", "book.epub", "letter.odt", "old.docx"}, {"a.zip"}},
+        {5, {"src.tar.xz", "b.zst", "disc.iso", "old.7z"}, {"paper.pdf"}},
+        {6, {"inbox.mbox", "old.pst"}, {"a.zip"}},
+    };
+    for (const TCase& c : cases) {
+        for (const char* name : c.Caught)
+            EXPECT_TRUE(ListMatches(c.Id, name)) << "list " << c.Id << ": " << name;
+        for (const char* name : c.NotCaught)
+            EXPECT_FALSE(ListMatches(c.Id, name)) << "list " << c.Id << ": " << name;
+    }
+    // No pattern is empty or doubled: a stray ';' would match every file.
+    for (const char* list : FileTypePatterns) {
+        std::vector<std::string> masks;
+        SplitToList(list, masks, ';');
+        std::set<std::string> unique(masks.begin(), masks.end());
+        EXPECT_EQ(unique.size(), masks.size()) << list;
+        for (const std::string& mask : masks)
+            EXPECT_TRUE(mask.size() > 2 && mask.starts_with("*.")) << list;
+    }
 }
 
 TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
