@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <dirent.h>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -23,6 +25,13 @@ std::int64_t CountEntries(const std::string& path) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     zip_discard(archive);
     return count;
+}
+
+// Linux lists a folder in no useful order; by date, as the names sort on Windows.
+void SortByDate(std::vector<TBackupInfo>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const TBackupInfo& a, const TBackupInfo& b) {
+        return a.DateTime != b.DateTime ? a.DateTime < b.DateTime : a.Name < b.Name;
+    });
 }
 
 } // namespace
@@ -58,10 +67,23 @@ std::vector<TBackupInfo> ListBackups(const std::string& Folder,
         info.Entries = CountEntries(info.Path);
         list.push_back(std::move(info));
     }
-    // Linux lists a folder in no useful order; by date, as the names sort on Windows.
-    std::sort(list.begin(), list.end(), [](const TBackupInfo& a, const TBackupInfo& b) {
-        return a.DateTime != b.DateTime ? a.DateTime < b.DateTime : a.Name < b.Name;
-    });
+    SortByDate(list);
+    return list;
+}
+
+std::vector<TBackupInfo> ListBackups(const std::vector<std::string>& Folders,
+                                     const std::string& DecimalSeparator) {
+    std::vector<TBackupInfo> list;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const std::string& folder : Folders) {
+        struct stat st {};
+        if (folder.empty() || ::stat(folder.c_str(), &st) != 0 ||
+            !seen.emplace(st.st_dev, st.st_ino).second)
+            continue;
+        std::vector<TBackupInfo> more = ListBackups(folder, DecimalSeparator);
+        std::move(more.begin(), more.end(), std::back_inserter(list));
+    }
+    SortByDate(list);
     return list;
 }
 

@@ -25,5 +25,11 @@ bool ParseBackupName(const std::string& Name, const std::string& DecimalSeparato
 std::vector<TBackupInfo> ListBackups(const std::string& Folder,
                                      const std::string& DecimalSeparator);
 
+/// The archives of several folders in one list, oldest first; a folder named twice (or
+/// reached by two names) is read once. The backup manager lists the backup folder and the
+/// configuration folder, where earlier versions put their archives.
+std::vector<TBackupInfo> ListBackups(const std::vector<std::string>& Folders,
+                                     const std::string& DecimalSeparator);
+
 /// Removes an archive for good (never to the trash). True when nothing is left at Path.
 bool DeleteFileNative(const std::string& Path);

@@ -9,11 +9,15 @@
 #include "platform/KnownFolders.h"
 #include "platform/LocalTime.h"
 #include "platform/LocaleInfo.h"
+#include "platform/UniqueFd.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 
@@ -37,11 +41,14 @@ TAppInfo CompiledVersion() {
             static_cast<std::uint16_t>(part[2]), static_cast<std::uint16_t>(part[3])};
 }
 
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 void SetFolders(TAppConfig& config, const TConfigSetup& setup) {
-    std::string base = setup.AppDataFolder;
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    config.DataPath = base + "Tarnwick/";
+    config.DataPath = WithSlash(setup.AppDataFolder) + "Tarnwick/";
     config.LogPath = config.DataPath + "log/";
     config.ConfigFile = config.DataPath + "Config.ini";
 }
@@ -85,7 +92,14 @@ void ReadGeneral(TAppConfig& config, const TIniFile& ini, const TConfigSetup& se
     config.RecycleDelete = ini.ReadBool(kGeneral, "RecycleDelete", true);
     config.AutoBackup = ini.ReadBool(kGeneral, "AutoBackup", true);
     config.VerifyBeforeDelete = ini.ReadBool(kGeneral, "VerifyBeforeDelete", true);
-    config.backPath = ini.ReadString(kGeneral, "backPath", config.DataPath);
+    const std::string defaultBackups = DefaultBackupFolder(config, setup);
+    config.backPath = ini.ReadString(kGeneral, "backPath", defaultBackups);
+    // Earlier versions wrote their default, the configuration folder, as if chosen: such a
+    // value moves to the data folder; any other choice stays as it is.
+    if (WithSlash(config.backPath) == config.DataPath)
+        config.backPath = defaultBackups;
+    if (config.backPath == defaultBackups && !setup.DataHomeFolder.empty())
+        MakeDefaultBackupFolder(setup.DataHomeFolder);
     if (!ParseSeparatedNumber(ini.ReadString(kGeneral, "LastUpdate", ""), setup.DecimalSeparator,
                               config.LastUpdate))
         config.LastUpdate = setup.Now ? setup.Now() : platform::NowLocalDateTime();
@@ -223,7 +237,34 @@ TConfigSetup UserConfigSetup() {
     setup.DetectLanguage = [] { return DetectLanguage(); };
     setup.SetLanguage = [](const std::string& baseName) { SetLanguage(baseName); };
     setup.InstallCheck = gInstallCheck;
+    setup.DataHomeFolder = platform::DataHome();
     return setup;
+}
+
+std::string DefaultBackupFolder(const TAppConfig& Config, const TConfigSetup& Setup) {
+    if (Setup.DataHomeFolder.empty())
+        return Config.DataPath;
+    return WithSlash(Setup.DataHomeFolder) + "Tarnwick/Backups/";
+}
+
+bool MakeDefaultBackupFolder(const std::string& DataHomeFolder) {
+    // The data folder may be missing on a new account; it is made like any XDG folder.
+    std::error_code ec;
+    std::filesystem::create_directories(DataHomeFolder, ec);
+    TUniqueFd folder(::open(DataHomeFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const char* name : {"Tarnwick", "Backups"}) {
+        if (!folder.Valid())
+            return false;
+        if (::mkdirat(folder.Get(), name, 0700) != 0 && errno != EEXIST)
+            return false;
+        folder =
+            TUniqueFd(::openat(folder.Get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // O_PATH with O_NOFOLLOW may hand back a link itself instead of failing.
+        struct stat st {};
+        if (folder.Valid() && (::fstat(folder.Get(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return false;
+    }
+    return folder.Valid();
 }
 
 void SetInstallCheck(std::function<void(TAppConfig&)> Check) {

@@ -57,6 +57,9 @@ struct TAppConfig {
     bool AutoBackup = true;
     /// Content checks before each deletion in the digest modes; [General] "VerifyBeforeDelete".
     bool VerifyBeforeDelete = true;
+    /// Where new backup archives go, with the final '/': by default
+    /// $XDG_DATA_HOME/Tarnwick/Backups/; the configuration folder (DataPath) held them before
+    /// and the backup manager still lists them there.
     std::string backPath;
     std::int32_t CompareMode = 0;
     std::int64_t MinSize = -1; ///< negative: no lower limit
@@ -132,8 +135,18 @@ struct TConfigSetup {
     std::function<void(const std::string& BaseName)> SetLanguage;
     /// The installation check that ends loading; none until one is registered.
     std::function<void(TAppConfig& Config)> InstallCheck;
+    /// The user's data folder ($XDG_DATA_HOME), home of the default backup folder; empty
+    /// keeps backups in the configuration folder.
+    std::string DataHomeFolder;
 };
 TConfigSetup UserConfigSetup();
+/// The backup folder that LoadConfig chooses when none was set: "<DataHomeFolder>/Tarnwick/
+/// Backups/", or the configuration folder when the setup names no data folder.
+std::string DefaultBackupFolder(const TAppConfig& Config, const TConfigSetup& Setup);
+/// Creates the default backup folder and its "Tarnwick" parent, each 0700, never through a
+/// link on the two names it creates (the data folder itself is the user's and may be one).
+/// True when the folder stands at the end.
+bool MakeDefaultBackupFolder(const std::string& DataHomeFolder);
 /// The installation check that UserConfigSetup hands to LoadConfig (set at start-up).
 void SetInstallCheck(std::function<void(TAppConfig& Config)> Check);
 

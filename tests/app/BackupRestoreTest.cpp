@@ -276,6 +276,23 @@ TEST(BackupRestoreTest, ListingRecognisesArchiveNamesOnly) {
     EXPECT_TRUE(ListBackups(tree / "missing", ".").empty());
 }
 
+TEST(BackupRestoreTest, ListingOfSeveralFoldersReadsEachFolderOnce) {
+    TTempTree tree;
+    tree.Write("data/Backups/TRK45000.5.bak", "new place");
+    tree.Write("config/TRK44000.5.bak", "old place");
+    tree.Write("config/Config.ini", "[General]\n");
+    std::filesystem::create_symlink(tree / "data/Backups", tree / "link");
+    const std::vector<TBackupInfo> list =
+        ListBackups(std::vector<std::string>{tree / "data/Backups/", tree / "config", tree / "link",
+                                             tree / "data/Backups", tree / "missing", ""},
+                    ".");
+    std::vector<std::string> paths;
+    for (const TBackupInfo& info : list)
+        paths.push_back(info.Path);
+    EXPECT_EQ(paths, (std::vector<std::string>{tree / "config/TRK44000.5.bak",
+                                               tree / "data/Backups/TRK45000.5.bak"}));
+}
+
 TEST(BackupRestoreTest, ArchiveNamesCarryTheDateWithEightDecimals) {
     EXPECT_EQ(TBackupArchive::BackupFileName("/b", kNoon, "."), "/b/TRK44986.50000000.bak");
     EXPECT_EQ(TBackupArchive::BackupFileName("/b/", kNoon, "."), "/b/TRK44986.50000000.bak");

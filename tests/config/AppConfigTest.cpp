@@ -7,6 +7,7 @@
 #include "platform/KnownFolders.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 
@@ -49,7 +50,7 @@ TEST_F(AppConfigTest, FirstStartCreatesFoldersAndTakesDefaults) {
     EXPECT_TRUE(config.RecycleDelete);
     EXPECT_TRUE(config.AutoBackup);
     EXPECT_TRUE(config.VerifyBeforeDelete);
-    EXPECT_EQ(config.backPath, config.DataPath);
+    EXPECT_EQ(config.backPath, config.DataPath); // no data folder named: the old place
     EXPECT_EQ(config.LastUpdate, kNow);
     EXPECT_EQ(config.GroupColor1, 15461355u);
     EXPECT_EQ(config.GroupColor2, 16711422u);
@@ -142,6 +143,54 @@ TEST(FileTypePatternsTest, EachListCatchesTodaysTypesAndKeepsItsOldOnes) {
         for (const std::string& mask : masks)
             EXPECT_TRUE(mask.size() > 2 && mask.starts_with("*.")) << list;
     }
+}
+
+TEST_F(AppConfigTest, BackupsGoToThePrivateDataFolderUnlessTheUserChoseOne) {
+    namespace fs = std::filesystem;
+    Setup.DataHomeFolder = Folder / "data/home";
+    const std::string backups = Setup.DataHomeFolder + "/Tarnwick/Backups/";
+    const std::string configFolder = Folder.Path() + "/Tarnwick/";
+    struct TCase {
+        std::optional<std::string> Stored; ///< none: no backPath line
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {std::nullopt, backups},
+        // What earlier versions wrote for their default moves, with or without the slash.
+        {configFolder, backups},
+        {Folder.Path() + "/Tarnwick", backups},
+        {"/media/usb/backups/", "/media/usb/backups/"},
+        {configFolder + "log/", configFolder + "log/"},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(Folder / "data");
+        const std::string stored = c.Stored.value_or("(none)");
+        WriteConfig(c.Stored ? "[General]\nbackPath=" + *c.Stored + "\n" : "");
+        const TAppConfig config = Load();
+        EXPECT_EQ(config.backPath, c.Expected) << stored;
+        // The folder is made only when it is the default, and then private.
+        struct stat st {};
+        const bool made = ::stat(backups.c_str(), &st) == 0;
+        EXPECT_EQ(made, c.Expected == backups) << stored;
+        if (made) {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            ASSERT_EQ(::stat((Setup.DataHomeFolder + "/Tarnwick").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+    }
+}
+
+TEST_F(AppConfigTest, TheBackupFolderIsNeverMadeThroughALink) {
+    namespace fs = std::filesystem;
+    Setup.DataHomeFolder = Folder / "data";
+    fs::create_directories(Folder / "data");
+    fs::create_directories(Folder / "elsewhere");
+    fs::create_symlink(Folder / "elsewhere", Folder / "data/Tarnwick");
+    const TAppConfig config = Load();
+    EXPECT_EQ(config.backPath, Setup.DataHomeFolder + "/Tarnwick/Backups/");
+    EXPECT_FALSE(fs::exists(Folder / "elsewhere/Backups"));
+    EXPECT_FALSE(MakeDefaultBackupFolder(Setup.DataHomeFolder));
 }
 
 TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {

@@ -206,7 +206,9 @@ void TfrmBackup::ListBackups(const std::string& Folder) {
     const QSignalBlocker quiet(lvFiles);
     lvFiles->setUpdatesEnabled(false);
     lvFiles->clear();
-    for (const TBackupInfo& archive : ::ListBackups(Folder, platform::NumberSeparators().Decimal)) {
+    // Earlier versions kept their archives in the configuration folder: still restorable.
+    for (const TBackupInfo& archive :
+         ::ListBackups({Folder, AppConfig.DataPath}, platform::NumberSeparators().Decimal)) {
         auto* row = new QTreeWidgetItem(lvFiles);
         row->setText(0, QString::fromStdString(DateTimeText(archive.DateTime)));
         row->setText(1, QString::fromStdString(FormatFileSize(archive.Size)));

@@ -115,6 +115,37 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(TDeletedList::PathFor(FArchive))));
     }
 
+    void archivesOfTheOldPlaceAreListedAndRestored() {
+        // Earlier versions kept their archives in the configuration folder.
+        FTree->Write(QStringLiteral("r/z.txt"), "archived z");
+        TBackupArchive archive(TBackupArchive::BackupFileName(AppConfig.DataPath, 44000.5, "."));
+        QVERIFY(archive.Open());
+        QCOMPARE(archive.AddFile(Path("z.txt").toStdString()), TBackupArchive::arAdded);
+        QVERIFY(archive.Save());
+        TDeletedList record;
+        QVERIFY(record.Create(archive.FileName()));
+        QVERIFY(record.Append(Path("z.txt").toStdString()));
+        QVERIFY(record.Close());
+        QVERIFY(QFile::remove(Path("z.txt")));
+
+        TfrmBackup backup;
+        backup.show();
+        QTreeWidget* list = backup.FileList();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(backup.ArchivePath(list->topLevelItem(0)), archive.FileName()); // the older
+        QCOMPARE(backup.ArchivePath(list->topLevelItem(1)), FArchive);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(backup.findChild<TSkinButton*>(QStringLiteral("btnRestore")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!backup.Restoring(), 20000);
+        if (auto* done = qobject_cast<TSkinMessageBox*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(done->Button(mbOK), Qt::LeftButton);
+        QCOMPARE(ReadAll(Path("z.txt")), QByteArray("archived z"));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QVERIFY(!QFile::exists(QString::fromStdString(archive.FileName())));
+        QVERIFY(QFile::exists(QString::fromStdString(FArchive)));
+    }
+
 private:
     QString Path(const char* Name) const {
         return FTree->Path() + QStringLiteral("/r/") + QLatin1String(Name);
