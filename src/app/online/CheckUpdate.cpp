@@ -190,7 +190,12 @@ void TCheckUpdate::Start() {
         [this] {
             // An empty address sends nothing: FetchUrlText refuses it before any connection.
             const TFetchResult result = FetchUrlText(FCheckURL, FTimeout, 1024 * 1024, &FStop);
-            ReadUpdateAnswer(result.Ok ? result.Text : std::string(), FAnswer, FTempFolder);
+            std::string body = result.Ok ? result.Text : std::string();
+            // A block page served with an error status still says who blocked the check;
+            // nothing else of a failed answer is read.
+            if (!result.Ok && result.ErrorBody.find(SecurityProductMarker) != std::string::npos)
+                body = SecurityProductMarker;
+            ReadUpdateAnswer(std::move(body), FAnswer, FTempFolder);
         },
         [this] { FStop.store(true); },
         [this] {

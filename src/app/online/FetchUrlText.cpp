@@ -85,8 +85,11 @@ TFetchResult FetchUrlText(const std::string& Url, std::chrono::milliseconds Time
         return Failure("The answer is larger than " + std::to_string(MaxBytes) + " bytes", status);
     if (code != CURLE_OK)
         return Failure(curl_easy_strerror(code), status);
-    if (status < 200 || status > 299)
-        return Failure("HTTP status " + std::to_string(status), status);
+    if (status < 200 || status > 299) {
+        TFetchResult failure = Failure("HTTP status " + std::to_string(status), status);
+        failure.ErrorBody = std::move(transfer.Body);
+        return failure;
+    }
     TFetchResult result;
     result.Ok = true;
     result.Status = status;

@@ -12,6 +12,9 @@ struct TFetchResult {
     long Status = 0;   ///< the HTTP status of the last answer, 0 when none came
     std::string Text;  ///< the body as it came (empty unless Ok)
     std::string Error; ///< why it failed, in English, for the log; empty when Ok
+    /// The body of an answer whose status was not 2xx (within the cap), for the one caller
+    /// that reads it: a security product's block page may come with an error status.
+    std::string ErrorBody;
 };
 
 /// The one HTTP routine the online services share: a GET of Url, blocking, so it belongs on

@@ -151,6 +151,30 @@ TEST(CheckUpdate, AServiceThatNeverAnswersOrRefusesLeavesTheRunningBuild) {
     EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
 }
 
+TEST(CheckUpdate, ABlockPageWithAnErrorStatusStillNamesTheSecurityProduct) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    TTempFolder temp;
+    struct TCase {
+        const char* Status;
+        const char* Body;
+        const char* DownloadUrl;
+    };
+    const TCase cases[] = {
+        {"403 Forbidden", "<html>Blocked by Malwarebytes Web Protection</html>", "Malwarebytes"},
+        {"503 Service Unavailable", "<html>Malwarebytes</html>", "Malwarebytes"},
+        // Nothing else of a failed answer is read, not even an offer of a newer build.
+        {"404 Not Found", R"({"stopped":0,"build":120,"blog_url":"b","url":"u"})", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Status);
+        TLocalHttpServer server(TReplies{{Query, TLocalHttpServer::Reply(c.Status, c.Body)}});
+        const TUpdateAnswer answer = RunCheck(UpdateRequestUrl(server.Url(""), false), temp.Path());
+        EXPECT_EQ(answer.DownloadUrl, c.DownloadUrl);
+        EXPECT_EQ(answer.Build, RunningBuild);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+}
+
 TEST(CheckUpdate, RegionalEditionAsksItsOwnQueryAndNoServiceAsksNothing) {
     EXPECT_EQ(UpdateRequestUrl("https://upd.example/", true),
               "https://upd.example/software_update/getinfo.php?upro_id=2");

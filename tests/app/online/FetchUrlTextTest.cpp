@@ -56,6 +56,9 @@ TEST_F(FetchUrlTextTest, OnlyAWholeSuccessfulAnswerWithinTheCapCounts) {
         EXPECT_EQ(result.Text, c.Text);
         EXPECT_EQ(result.Error.empty(), c.Ok);
     }
+    // A failed status keeps its body apart, for the security product's marker.
+    EXPECT_EQ(FetchUrlText(Server.Url("/error"), 20s, 1000).ErrorBody, "oops");
+    EXPECT_TRUE(FetchUrlText(Server.Url("/text"), 20s, 1000).ErrorBody.empty());
 }
 
 TEST_F(FetchUrlTextTest, OtherSchemesAndAnEmptyAddressSendNothing) {
