@@ -101,14 +101,21 @@ TEST(LanguageFile, HugeLineIsReadWhole) {
 }
 
 TEST(LanguageFile, BinaryGarbageParsesWithoutHarm) {
+    // A file damaged at its end keeps what stands before the damage, and every name the
+    // parser reports can be looked up again. (Crashes on any bytes are the fuzz target's.)
+    const std::string whole = Utf16File("[Translation]\nLangCode=0409\n[GUI]\nButtonOK=OK\n");
     std::mt19937 random(12345);
     for (int round = 0; round < 50; ++round) {
-        std::string bytes(1 + random() % 4096, '\0');
-        for (char& b : bytes) {
-            b = static_cast<char>(random());
-        }
+        std::string bytes = whole;
+        bytes.resize(whole.size() + 1 + random() % 4096);
+        for (std::size_t n = whole.size(); n < bytes.size(); ++n)
+            bytes[n] = static_cast<char>(random());
         const TLanguageFile file = TLanguageFile::Parse(bytes);
-        (void)file.Value(u"Translation", u"LangCode");
+        SCOPED_TRACE(round);
+        EXPECT_EQ(file.Value(u"Translation", u"LangCode"), QStringLiteral("0409"));
+        EXPECT_EQ(file.Value(u"gui", u"buttonok"), QStringLiteral("OK"));
+        for (const auto& [section, key] : file.Names())
+            EXPECT_TRUE(file.HasKey(section, key));
     }
 }
 
