@@ -287,16 +287,20 @@ void TfrmTRKMain::edPathChange(const QString& Text) {
 }
 
 void TfrmTRKMain::btnPathClick() {
-    if (TfrmDFSettings::Execute(this, TSettingsPage::spPath) != mrOk)
-        return;
-    FillPathBox();
-    // The location page also holds the protected folders.
-    FModel->SetProtectedFolders(ProtectedFolders());
+    OpenSettings(TSettingsPage::spPath);
 }
 
 void TfrmTRKMain::btnSettingClick() {
-    // The next scan reads the filters from the configuration; nothing to refresh here.
-    TfrmDFSettings::Execute(this, TSettingsPage::spAdv);
+    OpenSettings(TSettingsPage::spAdv);
+}
+
+void TfrmTRKMain::OpenSettings(TSettingsPage Page) {
+    if (TfrmDFSettings::Execute(this, Page) != mrOk)
+        return;
+    // The next scan reads the filters from the configuration; the locations page also holds
+    // the protected folders, which the list shows now.
+    FillPathBox();
+    FModel->SetProtectedFolders(ProtectedFolders());
 }
 
 bool TfrmTRKMain::eventFilter(QObject* Watched, QEvent* Event) {

@@ -36,6 +36,7 @@ class TSearchHolper;
 class TSearchProgressRelay;
 class TSkinButton;
 class TSkinComboBox;
+enum class TSettingsPage;
 class TSkinEdit;
 class TSkinLabel;
 class TSkinProgressBar;
@@ -116,6 +117,9 @@ public slots:
     void btnPathClick();
     /// The advanced-settings link: the settings window on its advanced page.
     void btnSettingClick();
+    /// The settings window on Page (the main menu opens it on the system page); any page can
+    /// be reached from there, so after OK the locations and protected folders are shown anew.
+    void OpenSettings(TSettingsPage Page);
 
     /// The Keep-one (tag 0) and Invert-selection (tag 2) buttons.
     void btnSelInsteadClick(int Tag);

@@ -20,7 +20,9 @@
 #include "gui/toolkit/SkinLabel.h"
 
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +51,17 @@ struct TPageTitles {
     const char* TitleKey;
 };
 
+// The tabs' texts, by page; the system page's tab cannot take the window's title.
+struct TPageTab {
+    const char* Key;
+    const char* Default;
+};
+constexpr TPageTab kTabs[] = {
+    {"frmDFSettings.Folder.Caption", "Scan locations"},
+    {"frmDFSettings.AdvSetting.Caption", "Advanced settings"},
+    {"frmDFSettings.Sys.Caption", "System"},
+};
+
 TPageTitles TitlesOf(TSettingsPage Page) {
     switch (Page) {
     case TSettingsPage::spPath:
@@ -67,8 +80,8 @@ TfrmDFSettings::TfrmDFSettings(TSettingsPage Page, TAppConfig& Config, QWidget* 
     : TSkinDialog(Parent), FPage(Page), FConfig(Config), FSetup(UserConfigSetup()) {
     setObjectName(QStringLiteral("frmDFSettings"));
     BuildControls();
-    // The system page has a few rows; the two lists pages want room.
-    resize(Page == TSettingsPage::spSys ? QSize(640, 420) : QSize(680, 520));
+    // Room for the two lists pages, whichever page comes first.
+    resize(QSize(680, 520));
 }
 
 TfrmDFSettings::TfrmDFSettings(TSettingsPage Page, QWidget* Parent)
@@ -95,9 +108,37 @@ void TfrmDFSettings::BuildControls() {
     nb1->addWidget(pgSys);
     nb1->setCurrentIndex(static_cast<int>(FPage));
 
+    tabPages = new QTabBar;
+    tabPages->setObjectName(QStringLiteral("tabPages"));
+    tabPages->setDrawBase(false);
+    tabPages->setExpanding(false);
+    // Out of the Tab chain, which walks the page; Ctrl+Tab and Ctrl+PgDown turn the pages.
+    tabPages->setFocusPolicy(Qt::NoFocus);
+    for (const TPageTab& tab : kTabs)
+        tabPages->addTab(QLatin1String(tab.Default));
+    tabPages->setCurrentIndex(static_cast<int>(FPage));
+    connect(tabPages, &QTabBar::currentChanged, this,
+            [this](int Index) { ShowPage(static_cast<TSettingsPage>(Index)); });
+    // The keys every tabbed dialog knows, wherever the focus is.
+    const auto step = [this](int By) {
+        tabPages->setCurrentIndex((tabPages->currentIndex() + By + tabPages->count()) %
+                                  tabPages->count());
+    };
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [step] { step(1); });
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                    QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [step] { step(-1); });
+
     auto* layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    auto* tabs = new QHBoxLayout;
+    tabs->setContentsMargins(24, 8, 24, 0);
+    tabs->addWidget(tabPages);
+    tabs->addStretch(1);
+    layout->addLayout(tabs);
     auto* page = new QVBoxLayout;
     page->setContentsMargins(24, 16, 24, 16);
     page->addWidget(nb1);
@@ -136,10 +177,19 @@ void TfrmDFSettings::showEvent(QShowEvent* Event) {
 
 void TfrmDFSettings::FormShow() {
     localize();
+    ShowTitles();
+    LoadPage(FPage);
+    FocusFirstControl();
+}
+
+void TfrmDFSettings::ShowTitles() {
     const TPageTitles titles = TitlesOf(FPage);
     CaptionBar()->SetTitle(GetLangText(kTranslation, QLatin1String(titles.CaptionKey)));
     setWindowTitle(GetLangText(kTranslation, QLatin1String(titles.TitleKey)));
-    switch (FPage) {
+}
+
+void TfrmDFSettings::LoadPage(TSettingsPage Page) {
+    switch (Page) {
     case TSettingsPage::spPath:
         pgPath->LoadPathPage();
         break;
@@ -150,7 +200,27 @@ void TfrmDFSettings::FormShow() {
         pgSys->LoadSysPage();
         break;
     }
-    FocusFirstControl();
+    FLoaded[static_cast<int>(Page)] = true;
+}
+
+bool TfrmDFSettings::PageShown(TSettingsPage Page) const {
+    return FLoaded[static_cast<int>(Page)];
+}
+
+void TfrmDFSettings::ShowPage(TSettingsPage Page) {
+    if (Page == FPage && nb1->currentIndex() == static_cast<int>(Page))
+        return;
+    FPage = Page;
+    const QSignalBlocker quiet(tabPages);
+    tabPages->setCurrentIndex(static_cast<int>(Page));
+    nb1->setCurrentIndex(static_cast<int>(Page));
+    // Edits on a page already shown stay until OK or Cancel.
+    if (isVisible() && !PageShown(Page))
+        LoadPage(Page);
+    if (isVisible()) {
+        ShowTitles();
+        FocusFirstControl();
+    }
 }
 
 void TfrmDFSettings::FocusFirstControl() {
@@ -168,6 +238,9 @@ void TfrmDFSettings::localize() {
     LocalizeControls();
     pgAdv->btnAddIncludeKey->setText(pgAdv->btnAddkey->text());
     pgAdv->btnAddIncludeKey->setToolTip(pgAdv->btnAddkey->toolTip());
+    for (int n = 0; n < tabPages->count(); ++n)
+        tabPages->setTabText(n, GetLangText(kTranslation, QLatin1String(kTabs[n].Key),
+                                            QLatin1String(kTabs[n].Default)));
     CaptionBar()->RefreshTexts();
     NameUnlabelledControls();
 }
@@ -224,18 +297,15 @@ void TfrmDFSettings::LocalizeControls() {
 }
 
 void TfrmDFSettings::btnOkClick() {
-    switch (FPage) {
-    case TSettingsPage::spPath:
-        pgPath->SavePathPage();
-        break;
-    case TSettingsPage::spAdv:
-        if (!pgAdv->SaveFilterPage())
-            return;
-        break;
-    case TSettingsPage::spSys:
-        pgSys->SaveSysPage();
-        break;
+    // The filters page checks its size fields first: a refusal keeps every page unsaved.
+    if (PageShown(TSettingsPage::spAdv) && !pgAdv->SaveFilterPage()) {
+        ShowPage(TSettingsPage::spAdv);
+        return;
     }
+    if (PageShown(TSettingsPage::spPath))
+        pgPath->SavePathPage();
+    if (PageShown(TSettingsPage::spSys))
+        pgSys->SaveSysPage();
     SaveConfig(FConfig, FSetup);
     accept();
 }

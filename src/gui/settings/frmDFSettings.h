@@ -7,18 +7,22 @@
 #include <utility>
 
 class QStackedWidget;
+class QTabBar;
 class TFilterPage;
 class TPathPage;
 class TSkinButton;
 class TSysPage;
 
-/// The pages of the settings window, by index. The window shows exactly one of them.
+/// The pages of the settings window, by index.
 enum class TSettingsPage { spPath = 0, spAdv = 1, spSys = 2 };
 
 /// The settings window: a modal skinned dialog opened on one page (scan locations, filters
-/// or system) that stays the only page shown. OK saves that page to the configuration in
-/// memory, writes Config.ini at once (a program killed at logout keeps what was confirmed)
-/// and closes; Cancel (Esc, the close button) closes without saving. GUI thread only.
+/// or system); the tabs above the page (Ctrl+Tab, Ctrl+PgDown) reach the other two at any
+/// time, each filled from the configuration when first shown. OK saves every page that was
+/// shown to the configuration in memory, writes Config.ini at once (a program killed at
+/// logout keeps what was confirmed) and closes; a size field that holds no size keeps the
+/// window open on its page. Cancel (Esc, the close button) closes without saving. GUI
+/// thread only.
 class TfrmDFSettings final : public TSkinDialog {
     Q_OBJECT
 public:
@@ -27,12 +31,16 @@ public:
     explicit TfrmDFSettings(TSettingsPage Page, QWidget* Parent = nullptr);
     ~TfrmDFSettings() override;
 
-    /// Opens the window modally over Parent on Page; mrOk when the page was saved with OK,
-    /// else mrCancel. After mrOk on the "Path" page the caller shows JoinList(includePath)
-    /// in its path box.
+    /// Opens the window modally over Parent on Page; mrOk when the pages were saved with OK,
+    /// else mrCancel. After mrOk the caller shows JoinList(includePath) in its path box.
     static int Execute(QWidget* Parent, TSettingsPage Page);
 
+    /// The page shown now.
     TSettingsPage Page() const { return FPage; }
+    /// Shows Page, filling it from the configuration the first time.
+    void ShowPage(TSettingsPage Page);
+    /// True once Page was shown (OK saves exactly those).
+    bool PageShown(TSettingsPage Page) const;
     /// Where OK writes Config.ini; the user's configuration folder unless a test says.
     void SetConfigSetup(TConfigSetup Setup) { FSetup = std::move(Setup); }
 
@@ -44,6 +52,7 @@ public:
     void btnOkClick();
     void btnCancelClick();
 
+    QTabBar* tabPages;
     QStackedWidget* nb1;
     TPathPage* pgPath;
     TFilterPage* pgAdv;
@@ -62,8 +71,11 @@ private:
     void LocalizeControls();
     void NameUnlabelledControls();
     void FocusFirstControl();
+    void LoadPage(TSettingsPage Page);
+    void ShowTitles();
 
     TSettingsPage FPage;
+    bool FLoaded[3] = {false, false, false};
     TAppConfig& FConfig;
     TConfigSetup FSetup;
 };

@@ -5,13 +5,19 @@
 
 #include "SettingsTestSupport.h"
 #include "gui/settings/ColorSwatch.h"
+#include "gui/settings/FilterPage.h"
+#include "gui/settings/PathPage.h"
 #include "gui/settings/SysPage.h"
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/CaptionButton.h"
+#include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinCheckBox.h"
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
+#include "gui/toolkit/SkinMessageBox.h"
+
+#include <QTabBar>
 
 namespace {
 
@@ -160,4 +166,67 @@ void TSysPageTest::keyboardReachesEveryControl() {
                                      page->chkHashCache, page->btnClearCache, form->btnOK,
                                      form->btnCancel}));
     QCOMPARE(QApplication::focusWidget(), page->chkRecycleDelete);
+}
+
+void TSysPageTest::everyPageIsReachableAndOkSavesEachShownPage() {
+    QTemporaryDir folders;
+    const QString location = MakeFolder(folders, QStringLiteral("photos"));
+    FConfig.includePath = {location.toStdString()};
+    FConfig.includePathCustom = FConfig.includePath;
+    FConfig.MinSize = 7;
+    FConfig.Min_str = "7Bytes";
+    TShownSettings form(TSettingsPage::spSys, FConfig);
+    TConfigSetup setup;
+    setup.AppDataFolder = folders.path().toStdString();
+    setup.DecimalSeparator = ".";
+    setup.Now = [] { return 45000.0; };
+    form->SetConfigSetup(setup);
+    auto* tabs = form->findChild<QTabBar*>(QStringLiteral("tabPages"));
+    QVERIFY(tabs && tabs->isVisible());
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Scan locations"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Advanced settings"));
+    QVERIFY(form->pgSys->isVisible());
+    QVERIFY(!form->PageShown(TSettingsPage::spPath));
+    QTest::mouseClick(form->pgSys->chkRecycleDelete, Qt::LeftButton);
+
+    // A click on a tab shows its page, filled from the configuration, and titles the window.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(form->Page(), TSettingsPage::spPath);
+    QVERIFY(form->pgPath->isVisible() && !form->pgSys->isVisible());
+    QCOMPARE(form->CaptionBar()->Title(), QStringLiteral("Scan locations"));
+    QVERIFY(Entries(form->pgPath->lstpath).contains(QStringLiteral("[x] ") + location));
+    // The keys every tabbed dialog knows turn the pages both ways.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(form->Page(), TSettingsPage::spAdv);
+    QVERIFY(form->pgAdv->isVisible());
+    QCOMPARE(form->pgAdv->edtmin->text(), QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(form->Page(), TSettingsPage::spSys);
+    // An edit made before leaving a page is still there on return.
+    QVERIFY(!form->pgSys->chkRecycleDelete->isChecked());
+
+    // A size that is no number keeps the window open on the filters page; nothing is saved.
+    form->pgAdv->edtmin->setText(QStringLiteral("seven"));
+    const auto refused = WhenModal(
+        [](QWidget* modal) {
+            auto* box = qobject_cast<TSkinMessageBox*>(modal);
+            QVERIFY(box);
+            box->Button(mbOK)->click();
+        },
+        form.get());
+    form->btnOK->click();
+    QTRY_VERIFY(*refused);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Page(), TSettingsPage::spAdv);
+    QVERIFY(FConfig.RecycleDelete);
+
+    form->pgAdv->edtmin->setText(QStringLiteral("9"));
+    form->btnOK->click();
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    QVERIFY(!FConfig.RecycleDelete);
+    QCOMPARE(FConfig.MinSize, std::int64_t(9));
+    QCOMPARE(FConfig.includePath, std::vector<std::string>{location.toStdString()});
+    QVERIFY(QFile::exists(folders.path() + QStringLiteral("/Tarnwick/Config.ini")));
 }

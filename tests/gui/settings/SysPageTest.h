@@ -16,6 +16,7 @@ private slots:
     void folderFrequencyAndColoursSaved();
     void cancelDiscardsEverything();
     void keyboardReachesEveryControl();
+    void everyPageIsReachableAndOkSavesEachShownPage();
 
 private:
     TAppConfig FConfig;
