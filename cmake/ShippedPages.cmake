@@ -3,8 +3,12 @@
 # statement, the uninstall notes and the licence. A program looks for them in a "doc" folder
 # beside itself first (build tree, portable copy), then in share/doc/tarnwick of its prefix,
 # where cmake/Packaging.cmake installs them.
+# Translations of the guide are named user-guide.<locale>.md (user-guide.de.md,
+# user-guide.pt_BR.md); the help window shows the one of the program's language.
+file(GLOB TARNWICK_GUIDE_TRANSLATIONS ${CMAKE_CURRENT_LIST_DIR}/../docs/user-guide.*.md)
 set(TARNWICK_SHIPPED_PAGES
     ${CMAKE_CURRENT_LIST_DIR}/../docs/user-guide.md
+    ${TARNWICK_GUIDE_TRANSLATIONS}
     ${CMAKE_CURRENT_LIST_DIR}/../docs/privacy.md
     ${CMAKE_CURRENT_LIST_DIR}/../docs/uninstall.md
     ${CMAKE_CURRENT_LIST_DIR}/../LICENSE)

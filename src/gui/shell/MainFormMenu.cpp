@@ -8,8 +8,8 @@
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/settings/frmDFSettings.h"
 #include "gui/shell/AddressOpener.h"
-#include "gui/shell/ShippedPages.h"
 #include "gui/shell/frmAbout.h"
+#include "gui/shell/frmHelp.h"
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinPopupMenu.h"
@@ -47,10 +47,6 @@ const TEntry Entries[] = {
 QString MenuCaption(const char* Name) {
     const QString name = QLatin1String(Name);
     return GetLangText(QStringLiteral("Translation"), name, name);
-}
-
-std::string HelpAddress() {
-    return PageAddress(AppConfig.Services.Help, UserGuidePage);
 }
 
 } // namespace
@@ -107,7 +103,7 @@ void TMainFormMenu::AddMenumItem() {
 
     const TServiceUrls& services = AppConfig.Services;
     const std::pair<int, bool> shown[] = {
-        {tgHelpOnline, !HelpAddress().empty()},
+        {tgHelpOnline, !services.Help.empty() || TfrmHelp::GuideAvailable()},
         {tgForum, !services.Forum.empty() && !RegionalEdition()},
         {tgHomepage, !services.Home.empty()},
         {tgContactUs, !services.Contact.empty()},
@@ -115,6 +111,7 @@ void TMainFormMenu::AddMenumItem() {
     };
     for (const auto& [tag, visible] : shown)
         FMenu->EntryByTag(tag)->setVisible(visible);
+    FMenu->EntryByTag(tgHelpOnline)->setText(TfrmHelp::MenuCaption());
 
     // The keys work with the menu shut, so the window holds the entries too.
     const std::pair<int, QKeySequence> keys[] = {
@@ -134,7 +131,10 @@ void TMainFormMenu::MenuClick(int Tag, QAction*) {
     const TServiceUrls& services = AppConfig.Services;
     switch (Tag) {
     case tgHelpOnline:
-        OpenAddress(HelpAddress());
+        if (services.Help.empty())
+            TfrmHelp::ShowHelp(FWindow);
+        else
+            OpenAddress(services.Help);
         break;
     case tgForum:
         OpenAddress(services.Forum);
@@ -149,7 +149,7 @@ void TMainFormMenu::MenuClick(int Tag, QAction*) {
         DoCheckNewVer(true);
         break;
     case tgSettings:
-        TfrmDFSettings::Execute(FWindow, TSettingsPage::spSys);
+        FWindow->OpenSettings(TSettingsPage::spSys);
         break;
     case tgRestoreFile:
         FWindow->ppmRestoreFileClick();
@@ -248,6 +248,9 @@ void TMainFormMenu::WarnMalwareBlock(bool Force) {
         text = builtIn;
     text.replace(QStringLiteral("%s"), QStringLiteral("Tarnwick"));
     ShowMessageDlg(mtWarning, text, mbOK, FWindow);
-    OpenAddress(HelpAddress());
+    if (AppConfig.Services.Help.empty())
+        TfrmHelp::ShowHelp(FWindow);
+    else
+        OpenAddress(AppConfig.Services.Help);
     FWarningShown = true;
 }

@@ -17,6 +17,10 @@
 #include "gui/shell/QtTranslations.h"
 #include "gui/shell/StartupTasks.h"
 #include "gui/shell/frmAbout.h"
+#include "gui/shell/frmHelp.h"
+#ifdef TARNWICK_WEB_BROWSER
+#include "gui/web/OnlineServices.h"
+#endif
 #include "gui/toolkit/CaptionBar.h"
 #include "gui/toolkit/CaptionButton.h"
 #include "gui/toolkit/SkinButton.h"
@@ -28,6 +32,8 @@
 
 #include <QLibraryInfo>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <cstdlib>
 
 namespace {
@@ -182,13 +188,15 @@ private slots:
         TMenuWindow w;
         w.Window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.Window));
-        // Without an address, help opens the guide shipped beside the program.
+        // Without an address, help shows the guide shipped beside the program in a window of
+        // its own; nothing goes to the desktop.
         w.Entry(TMainFormMenu::tgHelpOnline)->trigger();
-        QCOMPARE(recorder.Opened.size(), 1);
-        const QUrl guide(recorder.Opened[0]);
-        QVERIFY(guide.isLocalFile());
-        QVERIFY(guide.toLocalFile().endsWith(QStringLiteral("/doc/user-guide.md")));
-        QVERIFY(QFileInfo(guide.toLocalFile()).isFile());
+        QVERIFY(recorder.Opened.isEmpty());
+        auto* help = w.Window.findChild<TfrmHelp*>();
+        QVERIFY(help && help->isVisible());
+        QVERIFY(
+            help->Browser()->source().toLocalFile().endsWith(QStringLiteral("/doc/user-guide.md")));
+        help->close();
 
         TSettingsPage page = TSettingsPage::spPath;
         WhenModalOpens<TfrmDFSettings>([&](TfrmDFSettings* settings) {
@@ -230,6 +238,68 @@ private slots:
             const QString file = QUrl(recorder.Opened[i]).toLocalFile();
             QVERIFY2(file.endsWith(QLatin1String(pages[i])) && QFileInfo(file).isFile(),
                      qPrintable(recorder.Opened[i]));
+        }
+    }
+
+    void f1ShowsTheShippedGuideInTheProgram() {
+        TOpenRecorder recorder;
+        TMenuWindow w;
+        QCOMPARE(w.Entry(TMainFormMenu::tgHelpOnline)->text(), QStringLiteral("Help"));
+        w.Window.show();
+        QApplication::setActiveWindow(&w.Window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.Window));
+        QTest::keyClick(&w.Window, Qt::Key_F1);
+        auto* help = w.Window.findChild<TfrmHelp*>();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QFile guide(
+            QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/doc/user-guide.md"))
+                .absoluteFilePath());
+        QVERIFY(guide.open(QIODevice::ReadOnly));
+        const QString heading = QString::fromUtf8(guide.readLine()).trimmed();
+        QVERIFY(heading.startsWith(QStringLiteral("# ")));
+        // Rendered, not shown as Markdown source: the heading without its '#'.
+        const QString shown = help->Browser()->document()->toPlainText();
+        QVERIFY2(shown.startsWith(heading.mid(2)), qPrintable(shown.left(80)));
+        QCOMPARE(help->Browser()->document()->firstBlock().blockFormat().headingLevel(), 1);
+        QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
+        // A second press brings the same window forward.
+        QApplication::setActiveWindow(&w.Window);
+        w.Entry(TMainFormMenu::tgHelpOnline)->trigger();
+        QCOMPARE(w.Window.findChildren<TfrmHelp*>().size(), 1);
+        QVERIFY(recorder.Opened.isEmpty());
+
+        // A configured help address keeps the online entry and its caption.
+        TMenuWindow online(AllServices());
+        QCOMPARE(online.Entry(TMainFormMenu::tgHelpOnline)->text(), Caption("ppmHelpOnline"));
+    }
+
+    void theGuideOfTheLanguageWhereOneIsShipped() {
+        TTempTree folder;
+        struct TCase {
+            std::vector<const char*> Files;
+            const char* Locale;
+            const char* Shown; ///< empty: none
+        };
+        const TCase cases[] = {
+            {{"user-guide.md", "user-guide.de.md"}, "de", "user-guide.de.md"},
+            {{"user-guide.md", "user-guide.pt.md", "user-guide.pt_BR.md"},
+             "pt_BR",
+             "user-guide.pt_BR.md"},
+            {{"user-guide.md", "user-guide.pt.md"}, "pt_BR", "user-guide.pt.md"},
+            {{"user-guide.md", "user-guide.de.md"}, "ja", "user-guide.md"},
+            {{"user-guide.md"}, "", "user-guide.md"},
+            {{"user-guide.de.md"}, "en", ""},
+        };
+        for (const TCase& c : cases) {
+            const QString dir = folder.Path() + QStringLiteral("/") + QLatin1String(c.Locale) +
+                                QString::number(c.Files.size());
+            QDir().mkpath(dir);
+            for (const char* file : c.Files)
+                folder.Write(QFileInfo(dir).fileName() + QStringLiteral("/") + QLatin1String(file),
+                             "# x\n");
+            const QString shown = TfrmHelp::GuideFile(dir, QLatin1String(c.Locale));
+            QCOMPARE(QFileInfo(shown).fileName(), QLatin1String(c.Shown));
         }
     }
 
@@ -403,13 +473,12 @@ private slots:
                                        .replace(QStringLiteral("%s"), QStringLiteral("Tarnwick"))
                                  : MessageText(key.toLatin1().constData()));
             QVERIFY2(boxes.Texts() == expected, c.Name);
-            QCOMPARE(recorder.Opened.size(), c.Opened.size());
-            for (int i = 0; i < c.Opened.size(); ++i) {
-                if (c.Opened[i] == QStringLiteral("guide"))
-                    QVERIFY(recorder.Opened[i].endsWith(QStringLiteral("/doc/user-guide.md")));
-                else
-                    QCOMPARE(recorder.Opened[i], c.Opened[i]);
-            }
+            // "guide": the shipped guide, shown in the help window, not by the desktop.
+            QStringList opened = c.Opened;
+            const bool guide = opened.removeAll(QStringLiteral("guide")) > 0;
+            QCOMPARE(recorder.Opened, opened);
+            const auto* help = w.Window.findChild<TfrmHelp*>();
+            QVERIFY2((help && help->isVisible()) == guide, c.Name);
         }
     }
 
@@ -464,6 +533,56 @@ private slots:
         QVERIFY(ReadAll(arguments[0]).contains("\"build\":101"));
         QCOMPARE(arguments[1], QString::fromStdString(CurrentLanguagePath().string()));
         QFile::remove(arguments[0]);
+    }
+
+    void theRegionalEditionStartsWithoutForumNewsOrSupport() {
+        // Every request of the process goes through this proxy, so it sees any that is made.
+        TLocalHttpServer proxy(TReplies{});
+        const QByteArray proxyUrl = QByteArray::fromStdString(proxy.Url(""));
+        for (const char* name :
+             {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+            ::setenv(name, proxyUrl.constData(), 1);
+        ::unsetenv("no_proxy");
+        TServiceUrls services = AllServices();
+        services.News = "http://news.example";
+        services.Support = "http://support.example";
+        services.Feedback = "http://support.example";
+        SetRegionalEdition(true);
+        {
+            TMenuWindow w(services);
+            w.Window.show();
+            AppConfig.AutoUpdate = 3; // the update check is the regional edition's too
+            auto* tasks = new TStartupTasks(&w.Window);
+            QSignalSpy finished(tasks, &TStartupTasks::finished);
+            QVERIFY(finished.wait(5000));
+            QTest::qWait(300);
+            QVERIFY(proxy.Requests().empty());
+            for (const char* button : {"btnmsg", "btnfeedback"})
+                QVERIFY2(w.Window.findChild<QWidget*>(QLatin1String(button))->isHidden(), button);
+            QVERIFY(!w.Entry(TMainFormMenu::tgForum)->isVisible());
+#ifdef TARNWICK_WEB_BROWSER
+            QVERIFY(!w.Window.findChild<TOnlineServices*>());
+#endif
+        }
+#ifdef TARNWICK_WEB_BROWSER
+        // The same start in the normal edition shows the message button and asks for the
+        // news: the silence above is the edition's doing.
+        SetRegionalEdition(false);
+        services.Support.clear();
+        services.Feedback.clear();
+        {
+            TMenuWindow w(services);
+            w.Window.show();
+            AppConfig.AutoUpdate = 3;
+            new TStartupTasks(&w.Window);
+            QTRY_VERIFY(w.Window.findChild<QWidget*>(QStringLiteral("btnmsg"))->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!proxy.Requests().empty(), 20000);
+            QVERIFY(w.Entry(TMainFormMenu::tgForum)->isVisible());
+        }
+#endif
+        for (const char* name :
+             {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+            ::unsetenv(name);
     }
 
     void defaultConfigurationMakesNoNetworkRequest() {
