@@ -4,14 +4,15 @@ include(GNUInstallDirs)
 
 set(TARNWICK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
 
-# Desktop integration. The PNGs under data/icons were rendered once from the program's icon
+# Desktop integration under one reverse-DNS ID (io.github.tarnwick.tarnwick): the desktop
+# entry, the AppStream component and the icon; the commands keep their names. The PNGs under data/icons were rendered once from the program's icon
 # (src/gui/toolkit/images/app.svg with the skin's colours filled in) with rsvg-convert, so
 # the build needs no SVG converter.
 # Only with the desktop program, which they start.
 if(TARNWICK_GUI)
-    install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.desktop
+    install(FILES ${PROJECT_SOURCE_DIR}/data/io.github.tarnwick.tarnwick.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES ${PROJECT_SOURCE_DIR}/data/tarnwick.metainfo.xml
+    install(FILES ${PROJECT_SOURCE_DIR}/data/io.github.tarnwick.tarnwick.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
@@ -42,10 +43,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/tarnwick-cli
 install(FILES ${PROJECT_SOURCE_DIR}/completions/_tarnwick-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
-# The pages the program opens when no web address is configured (cmake/ShippedPages.cmake).
-install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/privacy.md
-        ${PROJECT_SOURCE_DIR}/docs/uninstall.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${TARNWICK_DOC_DIR})
+# The pages the program shows or opens when no web address is configured, the user guide
+# with its translations among them (cmake/ShippedPages.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/ShippedPages.cmake)
+install(FILES ${TARNWICK_SHIPPED_PAGES} DESTINATION ${TARNWICK_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${TARNWICK_DOC_DIR})
 
 # Removes exactly the files the last `cmake --install` of this build folder wrote (its

@@ -29,18 +29,19 @@ SOURCE = HERE.parent.parent
 LANGUAGES = ["ChineseSimplified", "English", "French", "German", "Japanese",
              "PortugueseBrazil", "Russian", "Spanish"]
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+APP_ID = "io.github.tarnwick.tarnwick"
 EXPECTED = (
     ["bin/tarnwick", "bin/tarnwick-cli",
-     "share/applications/tarnwick.desktop",
-     "share/metainfo/tarnwick.metainfo.xml",
-     "share/icons/hicolor/scalable/apps/tarnwick.svg",
+     f"share/applications/{APP_ID}.desktop",
+     f"share/metainfo/{APP_ID}.metainfo.xml",
+     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
      "share/man/man1/tarnwick.1.gz", "share/man/man1/tarnwick-cli.1.gz",
      "share/bash-completion/completions/tarnwick-cli",
      "share/zsh/vendor-completions/_tarnwick-cli",
      "share/doc/tarnwick/copyright", "share/doc/tarnwick/LICENSE",
      "share/doc/tarnwick/user-guide.md", "share/doc/tarnwick/privacy.md",
      "share/doc/tarnwick/uninstall.md"]
-    + [f"share/icons/hicolor/{s}x{s}/apps/tarnwick.png" for s in ICON_SIZES]
+    + [f"share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES]
     + [f"share/tarnwick/Languages/{name}.ini" for name in LANGUAGES])
 # Shipped only once they are written; installed whenever they exist.
 OPTIONAL_DOCS = ["user-guide.md", "privacy.md"]
@@ -84,6 +85,28 @@ def check_files(prefix):
                                      "MANPAGER": "cat", "LANG": "C.UTF-8"})
         check(result.returncode == 0 and "SYNOPSIS" in result.stdout and not result.stderr,
               f"man -l {page}: {result.stderr.strip()}")
+
+
+def check_validators(prefix):
+    """The installed desktop entry and metainfo pass their validators strictly: a warning or
+    even a pedantic hint fails, as it would in a software centre's checks."""
+    metainfo = prefix / f"share/metainfo/{APP_ID}.metainfo.xml"
+    entry = prefix / f"share/applications/{APP_ID}.desktop"
+    if not metainfo.is_file() or not entry.is_file():
+        return  # check_files has said so
+    result = subprocess.run(["appstreamcli", "validate", "--no-net", "--explain", "--strict",
+                             "--pedantic", str(metainfo)], capture_output=True, text=True)
+    check(result.returncode == 0 and "pedantic:" not in result.stdout,
+          f"appstreamcli validate {metainfo.name}:\n{result.stdout}{result.stderr}")
+    result = subprocess.run(["desktop-file-validate", str(entry)], capture_output=True,
+                            text=True)
+    check(result.returncode == 0 and not result.stdout.strip(),
+          f"desktop-file-validate {entry.name}: {result.stdout}{result.stderr}")
+    # The entry's icon is installed under the name it gives.
+    icon = dict(line.split("=", 1) for line in entry.read_text(encoding="utf-8").splitlines()
+                if "=" in line).get("Icon")
+    check(icon == APP_ID and (prefix / f"share/icons/hicolor/scalable/apps/{icon}.svg").is_file(),
+          f"the entry's icon {icon} is not installed")
 
 
 def check_libraries(prefix):
@@ -181,6 +204,7 @@ def check_tree(prefix, version, probe):
     with tempfile.TemporaryDirectory(prefix="tarnwick-run-") as scratch_name:
         scratch = Path(scratch_name)
         check_files(prefix)
+        check_validators(prefix)
         if failures:
             return
         check_libraries(prefix)

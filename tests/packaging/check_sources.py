@@ -21,6 +21,8 @@ SOURCE = Path(__file__).resolve().parent.parent.parent
 DATA = SOURCE / "data"
 MAN = SOURCE / "man"
 COMPLETIONS = SOURCE / "completions"
+# The one reverse-DNS ID of the desktop entry, the AppStream component and the icon.
+APP_ID = "io.github.tarnwick.tarnwick"
 LOCALES = ["de", "es", "fr", "ja", "pt_BR", "ru", "zh_CN"]
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
@@ -52,14 +54,14 @@ def help_options(cli):
 
 
 def check_desktop_entry():
-    entry = DATA / "tarnwick.desktop"
+    entry = DATA / f"{APP_ID}.desktop"
     result = run(["desktop-file-validate", str(entry)])
     check(result.returncode == 0 and not result.stdout.strip(),
           f"desktop-file-validate: {result.stdout}{result.stderr}")
     lines = entry.read_text(encoding="utf-8").splitlines()
     keys = dict(line.split("=", 1) for line in lines if "=" in line)
     check(keys.get("Exec") == "tarnwick", "Exec must start the installed program")
-    check(keys.get("Icon") == "tarnwick", "Icon must name the installed icon")
+    check(keys.get("Icon") == APP_ID, "Icon must name the installed icon")
     check("MimeType" not in keys, "the program opens no file type")
     check("Utility" in keys.get("Categories", "").split(";"), "main category Utility")
     for locale in LOCALES:
@@ -73,13 +75,15 @@ def check_desktop_entry():
 
 
 def check_metainfo(version):
-    metainfo = DATA / "tarnwick.metainfo.xml"
-    # The project owns no domain, so the component ID is not a reverse domain name.
-    result = run(["appstreamcli", "validate", "--no-net",
-                  "--override=cid-desktopapp-is-not-rdns=info", str(metainfo)])
-    check(result.returncode == 0, f"appstreamcli validate:\n{result.stdout}{result.stderr}")
+    metainfo = DATA / f"{APP_ID}.metainfo.xml"
+    # Strict: a warning fails as an error does; even a pedantic hint is reported.
+    result = run(["appstreamcli", "validate", "--no-net", "--explain", "--strict", "--pedantic",
+                  str(metainfo)])
+    check(result.returncode == 0 and "pedantic:" not in result.stdout,
+          f"appstreamcli validate:\n{result.stdout}{result.stderr}")
     root = ET.parse(metainfo).getroot()
-    check(root.findtext("launchable") == "tarnwick.desktop", "launchable")
+    check(root.findtext("id") == APP_ID, "component ID")
+    check(root.findtext("launchable") == f"{APP_ID}.desktop", "launchable")
     check((DATA / root.findtext("launchable")).is_file(), "the launchable entry is shipped")
     check(sorted(b.text for b in root.iter("binary")) == ["tarnwick", "tarnwick-cli"],
           "provides both programs")
@@ -95,10 +99,10 @@ def check_metainfo(version):
 
 
 def check_icons():
-    svg = (DATA / "icons/hicolor/scalable/apps/tarnwick.svg").read_text()
+    svg = (DATA / f"icons/hicolor/scalable/apps/{APP_ID}.svg").read_text()
     check("@" not in svg, "the installed icon still holds colour tokens")
     for size in ICON_SIZES:
-        png = (DATA / f"icons/hicolor/{size}x{size}/apps/tarnwick.png").read_bytes()
+        png = (DATA / f"icons/hicolor/{size}x{size}/apps/{APP_ID}.png").read_bytes()
         check(png[:8] == b"\x89PNG\r\n\x1a\n", f"{size}x{size}: not a PNG")
         width, height = struct.unpack(">II", png[16:24])
         check((width, height) == (size, size), f"{size}x{size} icon is {width}x{height}")

@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.tarnwick.tarnwick"));
     guard.Listen();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &guard, &TSingleInstance::StopListening);
 
