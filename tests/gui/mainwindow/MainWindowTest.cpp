@@ -242,6 +242,24 @@ private slots:
         QVERIFY(!F->Holder.DuplicateResult());
     }
 
+    void aScanOverASecondCountsItsSeconds() {
+        // Every other scan here ends within a second, where a window that always says 0
+        // would pass; this one lasts longer.
+        F->PrepareResult(FTree->Path());
+        QElapsedTimer around, inside;
+        around.start();
+        F->Post(spStart);
+        inside.start();
+        QTest::qWait(1200);
+        const qint64 low = inside.elapsed();
+        QVERIFY(low >= 1100);
+        F->Post(spFinish);
+        const qint64 high = around.elapsed();
+        QCOMPARE(F->Window.Face(), TFace::fcResult);
+        QVERIFY(ShowsElapsedWithin(F->Control<TSkinLabel>("lblc")->text(), 2, 5, low, high));
+        QVERIFY(F->Control<TSkinLabel>("lblc")->text() != ScanOutcomeText(2, 5, 0));
+    }
+
     void realScanFillsBandsAndBrackets() {
         QElapsedTimer around;
         around.start();
