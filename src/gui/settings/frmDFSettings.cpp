@@ -178,7 +178,9 @@ void TfrmDFSettings::showEvent(QShowEvent* Event) {
 void TfrmDFSettings::FormShow() {
     localize();
     ShowTitles();
-    LoadPage(FPage);
+    // Shown again (restored from minimised, say): the page keeps what the user typed.
+    if (!PageShown(FPage))
+        LoadPage(FPage);
     FocusFirstControl();
 }
 

@@ -204,7 +204,11 @@ void TSysPageTest::everyPageIsReachableAndOkSavesEachShownPage() {
     QCOMPARE(form->pgAdv->edtmin->text(), QStringLiteral("7"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(form->Page(), TSettingsPage::spSys);
-    // An edit made before leaving a page is still there on return.
+    // An edit made before leaving a page is still there on return, and after the window was
+    // hidden and shown again.
+    QVERIFY(!form->pgSys->chkRecycleDelete->isChecked());
+    form->hide();
+    form->show();
     QVERIFY(!form->pgSys->chkRecycleDelete->isChecked());
 
     // A size that is no number keeps the window open on the filters page; nothing is saved.
