@@ -77,6 +77,8 @@ protected:
             ::setenv("XDG_CONFIG_HOME", (Tree / "config").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (Tree / "share").c_str(), 1);
             ::setenv("XDG_CACHE_HOME", (Tree / "cache").c_str(), 1);
+            // The deletion lock of this tree's runs alone (the tree is 0700).
+            ::setenv("XDG_RUNTIME_DIR", Tree.Path().c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (chdir(Tree.Path().c_str()) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 ||
