@@ -18,6 +18,9 @@ TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
     : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log),
       FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete), FWithdrawn(FRows.size(), false),
       FRefused(FRows.size(), false), FLeftOut(FRows.size()) {
+    // Decided on the folders as opened, not on their spelling: a link or a bind mount to a
+    // protected folder is protected too.
+    TProtectedFolders protectedFolders(FOptions.ProtectedFolders);
     // Unchecked, they count as the copies they are: kept.
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         TItemRow& row = FRows[i];
@@ -25,8 +28,7 @@ TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
             row.Checked = false;
             continue;
         }
-        if (row.Protected ||
-            InProtectedFolder(row.DupFile->FileName(), FOptions.ProtectedFolders)) {
+        if (row.Protected || protectedFolders.Contains(row.DupFile->FileName())) {
             FRefused[i] = true;
             row.Checked = false;
         }

@@ -7,7 +7,7 @@
 #include <vector>
 
 /// The stages a deletion run reports to the window, in the order they come:
-/// dsRunStart, [dsCompareStart, dsCompareFile..., dsContentDiffers],
+/// [dsRunWaiting], dsRunStart, [dsCompareStart, dsCompareFile..., dsContentDiffers],
 /// [dsBackupStart, dsBackupFile..., dsBackupFailed, dsBackupEnd],
 /// [dsDeleteStart, then per file dsDeleteFailed (when asked) and dsDeleteFile,
 /// dsBackupFailed (when the record of deleted files failed), dsDeleteTotals], dsRunEnd.
@@ -15,6 +15,9 @@
 enum TDeleteStatusCode : int {
     dsRunStart = 0,
     dsRunEnd = 1,
+    /// Before dsRunStart: another deletion run holds the user's lock and this one waits for
+    /// it; Count = the holder's process id (0 when unknown).
+    dsRunWaiting = 2,
     dsBackupStart = 11,  ///< Count = rows to archive + 2 (the progress range)
     dsBackupFile = 12,   ///< Index, Path: that file is in the archive (or was left out, gone)
     dsBackupEnd = 13,    ///< Count = rows to archive; after success or failure

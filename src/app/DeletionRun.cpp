@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DeletionRun.h"
 
+#include <cstring>
+
 TDeletionRun::TDeletionRun(std::vector<TItemRow> Rows, TDeleteOptions Options, TDeleteLog* Log,
                            QObject* Parent)
-    : QObject(Parent),
+    : TDeletionRun(std::move(Rows), std::move(Options), Log, std::string(), Parent) {}
+
+TDeletionRun::TDeletionRun(std::vector<TItemRow> Rows, TDeleteOptions Options, TDeleteLog* Log,
+                           std::string LockPath, QObject* Parent)
+    : QObject(Parent), FDryRun(Options.DryRun), FLock(std::move(LockPath)),
       FBody(
           std::move(Rows), std::move(Options),
           [this](const TDeleteStatus& Status) { return StatusFromWorker(Status); }, Log) {}
@@ -17,7 +23,33 @@ void TDeletionRun::Start() {
     if (FWorker.Holding())
         return;
     FWorker = TWorkerThread(
-        this, [this] { FBody.Execute(); }, [this] { FBody.Stop(); }, [this] { emit Finished(); });
+        this,
+        [this] {
+            if (!TakeLock())
+                return;
+            FBody.Execute();
+            FLock.Release();
+        },
+        [this] { Stop(); }, [this] { emit Finished(); });
+}
+
+bool TDeletionRun::TakeLock() {
+    // A dry run changes nothing, so it need not wait for anyone.
+    if (FDryRun)
+        return true;
+    const platform::TRunLock::TResult result = FLock.Take(
+        [this](pid_t Holder) { StatusFromWorker({.Code = dsRunWaiting, .Count = Holder}); },
+        [this] { return FStopping.load(); });
+    if (result == platform::TRunLock::rlTaken)
+        return true;
+    if (result == platform::TRunLock::rlBusy)
+        return false; // stopped while waiting: nothing was done
+    const std::string reason = FLock.Path() + ": the deletion lock cannot be taken (" +
+                               std::strerror(FLock.Error()) + "); nothing was deleted";
+    StatusFromWorker({.Code = dsRunStart});
+    StatusFromWorker({.Code = dsBackupFailed, .Reason = reason});
+    StatusFromWorker({.Code = dsRunEnd});
+    return false;
 }
 
 int TDeletionRun::StatusFromWorker(const TDeleteStatus& Status) {

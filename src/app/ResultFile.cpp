@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LocalTime.h"
 #include "platform/PinnedFile.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -61,6 +63,51 @@ bool StillAsSaved(const resultjson::TFileEntry& Entry, TDuplicateFile& Record,
     return true;
 }
 
+// Reads the document without ever blocking (a FIFO at the path) and says what stands there
+// when it is not a regular file.
+bool ReadResultText(const std::string& Path, std::string& Text, std::string& Error) {
+    const TUniqueFd fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) {
+        Error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        Error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        Error = "is a folder, not a result file";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Error = "is not a regular file";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxResultFile) {
+        Error = "is too large to be a result";
+        return false;
+    }
+    Text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            Error = std::strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (Text.size() + static_cast<std::size_t>(got) > kMaxResultFile) {
+            Error = "is too large to be a result";
+            return false;
+        }
+        Text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 } // namespace
 
 bool SaveResultFile(const std::string& Path, std::span<const TItemRow> Rows, TDuplicateType Mode,
@@ -95,8 +142,10 @@ std::vector<TItemRow> TLoadedResult::ItemRows() const {
             TItemRow row;
             row.DupFile = file;
             row.Group = static_cast<std::uint32_t>(g);
-            row.Protected = InProtectedFolder(file->FileName(), ProtectedFolders);
-            row.Checked = index < Checked.size() && Checked[index] && !row.Protected &&
+            const bool refused = index < Refused.size() && !Refused[index].empty();
+            // A refused group is no group: no run may touch it, whatever is ticked later.
+            row.Protected = refused || InProtectedFolder(file->FileName(), ProtectedFolders);
+            row.Checked = index < Checked.size() && Checked[index] && !row.Protected && !refused &&
                           !(index < Changed.size() && Changed[index]);
             rows.push_back(row);
             ++index;
@@ -107,14 +156,8 @@ std::vector<TItemRow> TLoadedResult::ItemRows() const {
 bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Error) {
     Out = TLoadedResult();
     std::string text;
-    switch (platform::ReadWholeFile(Path, kMaxResultFile, text)) {
-    case platform::TReadResult::rrOk:
-        break;
-    case platform::TReadResult::rrMissing:
-        Error = Path + ": " + std::strerror(ENOENT);
-        return false;
-    case platform::TReadResult::rrFailed:
-        Error = Path + ": " + std::strerror(errno ? errno : EIO);
+    if (!ReadResultText(Path, text, Error)) {
+        Error = Path + ": " + Error;
         return false;
     }
     resultjson::TDocument document;
@@ -140,9 +183,13 @@ bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Er
         return entry->second;
     };
     std::uint32_t order = 0;
-    for (const std::vector<resultjson::TFileEntry>& group : document.Groups) {
+    for (std::size_t g = 0; g < document.Groups.size(); ++g) {
+        const std::vector<resultjson::TFileEntry>& group = document.Groups[g];
         if (group.empty())
             continue;
+        const std::string& fault = document.Faults[g];
+        if (!fault.empty())
+            loaded.RefusedGroups.push_back({loaded.Result.size(), fault, group.front().Path});
         TDuplicateGroup& files = loaded.Result.emplace_back();
         for (const resultjson::TFileEntry& entry : group) {
             const auto [folder, name] = platform::SplitFolderName(entry.Path);
@@ -156,12 +203,14 @@ bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Er
             record.Md5 = resultjson::DigestOfText(entry.Md5);
             record.bDel = false;
             std::uint64_t device = entry.Device.value_or(0);
-            const bool same = StillAsSaved(entry, record, device);
+            // A refused group is shown as it was saved and never ticked.
+            const bool same = fault.empty() && StillAsSaved(entry, record, device);
             record.FolderEntry = entryOf(folder, device);
             files.push_back(&record);
             loaded.Changed.push_back(!same);
             loaded.Checked.push_back(same && entry.Checked);
             loaded.TickedWhenSaved.push_back(entry.Checked);
+            loaded.Refused.push_back(fault);
         }
     }
     Out = std::move(loaded);

@@ -29,6 +29,16 @@ struct TLoadedResult {
     std::vector<bool> Changed;
     /// Per row: ticked in the file, changed or not.
     std::vector<bool> TickedWhenSaved;
+    /// Per row: why its group cannot be a group of duplicates (resultjson::GroupFault, or a
+    /// path listed twice), empty for a sound group. The files of a refused group are marked
+    /// Changed as well, so that nobody ticks them and no run touches them.
+    std::vector<std::string> Refused;
+    struct TRefusedGroup {
+        std::size_t Group; ///< index into Result
+        std::string Reason;
+        std::string FirstPath;
+    };
+    std::vector<TRefusedGroup> RefusedGroups;
 
     /// The rows for the selection rules, the list and the deletion run, with Checked and
     /// Protected filled in; the group numbers count from 0.
@@ -48,5 +58,7 @@ struct TLoadedResult {
 };
 
 /// Reads a result file and looks at every file again without following links. False with a
-/// reason in Error when the file cannot be read or is not a result; Out is then left empty.
+/// reason in Error when the file cannot be read (a folder, a FIFO or a device is named as
+/// such, and never waited on) or is not a result; Out is then left empty. A group that cannot
+/// be a group of duplicates is kept, refused with its reason (Refused, RefusedGroups).
 bool LoadResultFile(const std::string& Path, TLoadedResult& Out, std::string& Error);

@@ -12,9 +12,11 @@
 #include "cli/SearchRun.h"
 #include "config/AppConfig.h"
 #include "engine/SearchHolper.h"
+#include "platform/RunLock.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -114,6 +116,12 @@ int TActionRun::Run() {
     std::vector<std::string> folders = FOptions.Protect;
     folders.insert(folders.end(), AppConfig.ProtectedFolders.begin(),
                    AppConfig.ProtectedFolders.end());
+    // No folder name holds a NUL: such a setting was not written by the program.
+    for (const std::string& folder : AppConfig.ProtectedFolders)
+        if (folder.find('\0') != std::string::npos)
+            return Fail(kExitFailure, "a protected folder in the settings holds a NUL byte (" +
+                                          folder.substr(0, folder.find('\0')) +
+                                          "...): nothing was done");
 
     TLoadedResult loaded;
     const TDuplicateResult* groups = nullptr;
@@ -127,6 +135,14 @@ int TActionRun::Run() {
         std::string error;
         if (!LoadResultFile(FOptions.FromJson, loaded, error))
             return Fail(kExitFailure, error);
+        // A group that cannot be a group of duplicates means the document was not written
+        // by a scan: nobody is there to look at it, so nothing of it is acted on.
+        for (const TLoadedResult::TRefusedGroup& group : loaded.RefusedGroups)
+            std::cerr << "tarnwick-cli: " << FOptions.FromJson << ": group " << group.Group + 1
+                      << " refused (" << group.Reason << "): " << group.FirstPath << '\n';
+        if (!loaded.RefusedGroups.empty())
+            return Fail(kExitFailure, FOptions.FromJson + ": not a result this program wrote; "
+                                                          "nothing was done");
         folders.insert(folders.end(), loaded.ProtectedFolders.begin(),
                        loaded.ProtectedFolders.end());
         groups = &loaded.Result;
@@ -154,8 +170,9 @@ int TActionRun::Run() {
                 rows.push_back(row);
             }
     }
+    TProtectedFolders protectedFolders(folders);
     for (TItemRow& row : rows) {
-        row.Protected = InProtectedFolder(row.DupFile->FileName(), folders);
+        row.Protected = protectedFolders.Contains(row.DupFile->FileName());
         row.Checked = row.Checked && !row.Protected;
     }
     Select(rows, FOptions.Select);
@@ -199,6 +216,34 @@ int TActionRun::Run() {
         if (loaded.Changed[i] && loaded.TickedWhenSaved[i])
             out << refuse << rows[i].DupFile->FileName() << " (changed or gone since the result "
                 << "was saved)\n";
+    // One deletion run at a time per user: another run acting on the same tree with other
+    // keep choices could remove the very copies this one keeps.
+    TInterruptFlag interrupt;
+    platform::TRunLock lock;
+    if (!options.DryRun) {
+        const platform::TRunLock::TResult locked =
+            FOptions.NoWait ? lock.TryTake()
+                            : lock.Take(
+                                  [](pid_t Holder) {
+                                      std::cerr << "tarnwick-cli: waiting for the deletion run of "
+                                                << (Holder > 0 ? "process " + std::to_string(Holder)
+                                                               : std::string("another process"))
+                                                << '\n';
+                                  },
+                                  [&] { return interrupt.Raised(); });
+        if (locked == platform::TRunLock::rlFailed)
+            return Fail(kExitFailure, lock.Path() + ": the deletion lock cannot be taken (" +
+                                          std::strerror(lock.Error()) + "): nothing was done");
+        if (locked == platform::TRunLock::rlBusy) {
+            if (interrupt.Raised())
+                return Fail(kExitInterrupted, "stopped while waiting: nothing was done");
+            return Fail(kExitFailure,
+                        "another deletion run is under way" +
+                            (lock.Holder() > 0 ? " (process " + std::to_string(lock.Holder()) + ")"
+                                               : std::string()) +
+                            ": nothing was done");
+        }
+    }
     std::int64_t withdrawn = 0;
     std::string backupError;
     TDeleteLog log(AppConfig.LogPath);
@@ -231,7 +276,6 @@ int TActionRun::Run() {
             }
         },
         &log);
-    TInterruptFlag interrupt;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         body.Execute();
@@ -255,10 +299,15 @@ int TActionRun::Run() {
     std::cerr << "tarnwick-cli: " << body.Succeeded()
               << (options.DryRun ? " would be done, " : " done, ") << refused
               << (options.DryRun ? " would be refused\n" : " refused or failed\n");
+    // A stop during the archive abandons it, which the body reports as a failed backup: the
+    // user's Ctrl+C comes first.
+    if (stopped || interrupt.Raised())
+        return body.scuess()
+                   ? kExitInterrupted
+                   : Fail(kExitInterrupted, "stopped before the archive was complete: nothing "
+                                            "was deleted");
     if (!body.scuess())
         return Fail(kExitFailure,
                     "the archive could not be written (" + backupError + "): nothing was deleted");
-    if (stopped || interrupt.Raised())
-        return kExitInterrupted;
     return refused > 0 ? kExitRefused : 0;
 }

@@ -57,6 +57,8 @@ struct TCliOptions {
     TDeleteWay Delete = dwNone;
     std::string BackupFolder; ///< --backup, absolute, normalised; empty: no archive
     bool DryRun = false;
+    /// --no-wait: end instead of waiting while another deletion run holds the user's lock.
+    bool NoWait = false;
     std::string FromJson; ///< --from-json, absolute; the result to act on instead of a search
 
     /// True when anything beyond listing is asked for: selecting, protecting, acting or a

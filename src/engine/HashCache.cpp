@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sqlite3.h>
@@ -212,8 +213,24 @@ std::int64_t THashCache::NowNs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Digests tell which files are equal: the database is the user's alone, whatever the umask.
+// Made (or tightened) 0600 before SQLite writes a row; its -wal and -shm files take the
+// main file's mode.
+static bool MakePrivateFile(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                    ((st.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
+    ::close(fd);
+    return ok;
+}
+
 sqlite3* THashCache::OpenTrusted(const std::string& file) {
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!MakePrivateFile(file))
+            return nullptr;
         sqlite3* db = nullptr;
         const int flags =
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
@@ -253,8 +270,13 @@ std::unique_ptr<THashCache> THashCache::Open(const std::string& file) {
         std::filesystem::create_directories(folder, error);
         if (error)
             return nullptr;
-        chmod(folder.c_str(), 0700); // digests tell which files are equal: the user's own
     }
+    // Digests tell which files are equal: the user's own. A folder made by someone else (or
+    // by hand, 0755) is tightened when it is ours.
+    struct stat st {};
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), 0700);
     sqlite3* db = OpenTrusted(file);
     if (!db)
         return nullptr;

@@ -4,6 +4,8 @@
 #include "engine/IsoDateTime.h"
 
 #include <array>
+#include <climits>
+#include <unordered_map>
 
 namespace resultjson {
 
@@ -162,15 +164,42 @@ std::string Dump(const nlohmann::ordered_json& Value) {
 }
 
 std::optional<std::string> PathOfJson(const nlohmann::json& Value) {
-    if (Value.is_string())
-        return Value.get<std::string>();
-    if (!Value.is_object())
+    std::optional<std::string> path;
+    if (Value.is_string()) {
+        path = Value.get<std::string>();
+    } else if (Value.is_object()) {
+        const auto exact = Value.find("path_base64");
+        const auto text = Value.find("path");
+        if (text != Value.end() && (!text->is_string() || text->get_ref<const std::string&>().find(
+                                                              '\0') != std::string::npos))
+            return std::nullopt;
+        if (exact != Value.end())
+            path = exact->is_string() ? Base64Decode(exact->get<std::string>()) : std::nullopt;
+        else if (text != Value.end())
+            path = text->get<std::string>();
+    }
+    // No file name holds a NUL: the system would see only the part before it.
+    if (path && path->find('\0') != std::string::npos)
         return std::nullopt;
-    if (const auto exact = Value.find("path_base64"); exact != Value.end())
-        return exact->is_string() ? Base64Decode(exact->get<std::string>()) : std::nullopt;
-    if (const auto path = Value.find("path"); path != Value.end() && path->is_string())
-        return path->get<std::string>();
-    return std::nullopt;
+    return path;
+}
+
+bool IsPlainAbsolutePath(std::string_view Path) {
+    if (Path.size() < 2 || Path.front() != '/' || Path.find('\0') != std::string_view::npos)
+        return false;
+    // Each component once and plainly: "." , ".." or an empty one would let two spellings
+    // name one file.
+    std::size_t at = 1;
+    while (at <= Path.size()) {
+        std::size_t end = Path.find('/', at);
+        if (end == std::string_view::npos)
+            end = Path.size();
+        const std::string_view part = Path.substr(at, end - at);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 bool ReadFileEntry(const nlohmann::json& Value, TFileEntry& Entry, std::string& Error) {
@@ -179,25 +208,40 @@ bool ReadFileEntry(const nlohmann::json& Value, TFileEntry& Entry, std::string& 
         return false;
     }
     const std::optional<std::string> path = PathOfJson(Value);
-    if (!path || path->empty() || path->front() != '/') {
-        Error = "a file has no absolute path";
+    if (!path || !IsPlainAbsolutePath(*path)) {
+        Error = "a file has no plain absolute path";
         return false;
     }
     Entry.Path = *path;
     const auto size = Value.find("size");
-    if (size == Value.end() || !size->is_number_integer() || size->get<std::int64_t>() < 0) {
+    if (size == Value.end() || !size->is_number_integer() ||
+        (size->is_number_unsigned() &&
+         size->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) ||
+        size->get<std::int64_t>() < 0) {
         Error = "the file " + Entry.Path + " has no size";
         return false;
     }
     Entry.Size = size->get<std::int64_t>();
+    // A field of the wrong type is a document made by hand or broken: never guessed at.
+    bool typesOk = true;
     auto text = [&](const char* key) {
         const auto it = Value.find(key);
-        return it != Value.end() && it->is_string() ? it->get<std::string>() : std::string();
+        if (it == Value.end())
+            return std::string();
+        if (!it->is_string()) {
+            typesOk = false;
+            return std::string();
+        }
+        return it->get<std::string>();
     };
     auto number = [&](const char* key) -> std::optional<std::uint64_t> {
         const auto it = Value.find(key);
-        if (it == Value.end() || !it->is_number_unsigned())
+        if (it == Value.end())
             return std::nullopt;
+        if (!it->is_number_unsigned()) {
+            typesOk = false;
+            return std::nullopt;
+        }
         return it->get<std::uint64_t>();
     };
     Entry.Modified = text("modified");
@@ -206,13 +250,78 @@ bool ReadFileEntry(const nlohmann::json& Value, TFileEntry& Entry, std::string& 
     Entry.Device = number("device");
     Entry.Inode = number("inode");
     const auto checked = Value.find("checked");
+    if (checked != Value.end() && !checked->is_boolean())
+        typesOk = false;
     Entry.Checked = checked != Value.end() && checked->is_boolean() && checked->get<bool>();
+    if (!typesOk) {
+        Error = "the file " + Entry.Path + " has a field of the wrong type";
+        return false;
+    }
     return true;
 }
 
+bool ParseJsonLimited(std::string_view Text, nlohmann::json& Value, std::size_t MaxDepth) {
+    // A raw NUL is not JSON, and the parser would take it for the end of the text, accepting
+    // whatever follows.
+    if (Text.find('\0') != std::string_view::npos)
+        return false;
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t limit = [&](int Depth, nlohmann::json::parse_event_t,
+                                                        nlohmann::json&) {
+        if (static_cast<std::size_t>(Depth) > MaxDepth)
+            tooDeep = true;
+        // Once too deep, nothing more is kept, so the value stays small and flat.
+        return !tooDeep;
+    };
+    Value = nlohmann::json::parse(Text, limit, false);
+    if (tooDeep || Value.is_discarded()) {
+        Value = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode) {
+    if (Group.size() < 2)
+        return "fewer than two files";
+    const TFileEntry& first = Group.front();
+    const auto lowerAscii = [](std::string_view Name) {
+        std::string lower(Name);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return lower;
+    };
+    const auto nameOf = [](const std::string& Path) {
+        return std::string_view(Path).substr(Path.rfind('/') + 1);
+    };
+    for (const TFileEntry& file : Group) {
+        if (file.Size != first.Size)
+            return "the sizes differ";
+        switch (Mode) {
+        case dtDataSize:
+            if (file.Size != 0)
+                return "a file is not empty";
+            break;
+        case dtMd5:
+        case dtMd5Part:
+            if (DigestOfText(file.Md5) == TMd5Digest() || file.Md5.size() != 32)
+                return "a file has no digest";
+            if (DigestOfText(file.Md5) != DigestOfText(first.Md5))
+                return "the digests differ";
+            break;
+        case dtFileName:
+            if (lowerAscii(nameOf(file.Path)) != lowerAscii(nameOf(first.Path)))
+                return "the names differ";
+            break;
+        }
+    }
+    return {};
+}
+
 bool ParseDocument(std::string_view Text, TDocument& Document, std::string& Error) {
-    const nlohmann::json root = nlohmann::json::parse(Text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    nlohmann::json root;
+    if (!ParseJsonLimited(Text, root, kMaxDocumentDepth) || !root.is_object()) {
         Error = "not a JSON object";
         return false;
     }
@@ -242,18 +351,33 @@ bool ParseDocument(std::string_view Text, TDocument& Document, std::string& Erro
                 Error = "a protected folder cannot be read";
                 return false;
             }
+            // Ignoring it would act on what the document meant to keep.
+            if (path->empty() || path->front() != '/') {
+                Error = "the protected folder \"" + *path + "\" is not an absolute path";
+                return false;
+            }
             document.Protected.push_back(*path);
         }
     }
+    std::unordered_map<std::string, std::size_t> seen;
     for (const nlohmann::json& group : *groups) {
         if (!group.is_array()) {
             Error = "a group is not a list";
             return false;
         }
         std::vector<TFileEntry>& files = document.Groups.emplace_back();
-        for (const nlohmann::json& file : group)
+        for (const nlohmann::json& file : group) {
             if (!ReadFileEntry(file, files.emplace_back(), Error))
                 return false;
+            ++seen[files.back().Path];
+        }
+    }
+    for (const std::vector<TFileEntry>& group : document.Groups) {
+        std::string fault = GroupFault(group, document.Mode);
+        for (const TFileEntry& file : group)
+            if (fault.empty() && seen[file.Path] > 1)
+                fault = "the file " + file.Path + " is listed more than once";
+        document.Faults.push_back(std::move(fault));
     }
     Document = std::move(document);
     return true;

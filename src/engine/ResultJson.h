@@ -56,18 +56,38 @@ struct TFileEntry {
 };
 
 /// The exact path of a "path"/"path_base64" pair or of a plain string; nothing when neither
-/// is there or the Base64 is bad.
+/// is there, the Base64 is bad, a "path" is not a string or either holds a NUL byte.
 std::optional<std::string> PathOfJson(const nlohmann::json& Value);
-/// False with a reason when the object lacks a path or a size.
+/// An absolute path without NUL bytes and without empty, "." or ".." components: one
+/// spelling per file, as the scan writes them.
+bool IsPlainAbsolutePath(std::string_view Path);
+/// False with a reason when the object lacks a plain absolute path or a size (a whole number
+/// from 0 to 2^63 - 1), or when a field has the wrong type.
 bool ReadFileEntry(const nlohmann::json& Value, TFileEntry& Entry, std::string& Error);
+
+/// Deeper nesting than any document of this program, or any answer of its services, has.
+inline constexpr std::size_t kMaxDocumentDepth = 16;
+/// Parses JSON text with at most MaxDepth levels of arrays and objects; false for text that
+/// is not JSON, holds a NUL byte or nests deeper.
+bool ParseJsonLimited(std::string_view Text, nlohmann::json& Value, std::size_t MaxDepth);
+
+/// Why a group of a saved result cannot be a group of duplicates in Mode; empty when it can.
+/// Fewer than two files, different sizes, in the digest modes a missing or different digest,
+/// in the empty mode a file that is not empty, in the name mode different names.
+std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode);
 
 /// A whole document as read back.
 struct TDocument {
     TDuplicateType Mode = dtMd5;
     std::vector<std::string> Protected;
     std::vector<std::vector<TFileEntry>> Groups;
+    /// Per group, why it is refused (GroupFault, or a path listed more than once in the
+    /// document); empty for a sound group.
+    std::vector<std::string> Faults;
 };
-/// Parses a document; false with a reason when it is not JSON or not a result.
+/// Parses a document; false with a reason when it is not JSON or not a result, or when a
+/// file or a protected folder cannot be read exactly (see ReadFileEntry; a protected folder
+/// must be absolute).
 bool ParseDocument(std::string_view Text, TDocument& Document, std::string& Error);
 
 /// The digest of 32 hexadecimal digits; none for empty or malformed text.

@@ -200,6 +200,39 @@ TEST_F(ResultFileTest, BadFilesAreRefusedWithAReason) {
         {"NoSize", R"({"mode": "hash", "groups": [[{"path": "/a/b"}]]})"},
         {"BadBase64",
          R"({"mode": "hash", "groups": [[{"path": "/a", "path_base64": "%%", "size": 1}]]})"},
+        // Hostile documents: each would otherwise name a file the scan never saw, or bend
+        // a check.
+        {"NulInPath", std::string(R"({"mode": "hash", "groups": [[{"path": "/a/b)") + '\\' +
+                          "u0000" + R"(c", "size": 1}]]})"},
+        {"NulInBase64Path",
+         R"({"mode": "hash", "groups": [[{"path": "/a", "path_base64": "L2EAYg==", "size": 1}]]})"},
+        {"NulAndJunkAfterTheDocument",
+         std::string(R"({"mode": "hash", "groups": []})") + '\0' + "{junk"},
+        {"DotDotInPath", R"({"mode": "hash", "groups": [[{"path": "/a/../b", "size": 1}]]})"},
+        {"DotInPath", R"({"mode": "hash", "groups": [[{"path": "/a/./b", "size": 1}]]})"},
+        {"EmptyComponent", R"({"mode": "hash", "groups": [[{"path": "/a//b", "size": 1}]]})"},
+        {"RootAsAFile", R"({"mode": "hash", "groups": [[{"path": "/", "size": 1}]]})"},
+        {"NegativeSize", R"({"mode": "hash", "groups": [[{"path": "/a/b", "size": -1}]]})"},
+        {"SizeBeyondInt64",
+         R"({"mode": "hash", "groups": [[{"path": "/a/b", "size": 18446744073709551615}]]})"},
+        {"SizeAsFloat", R"({"mode": "hash", "groups": [[{"path": "/a/b", "size": 1e308}]]})"},
+        {"SizeAsText", R"({"mode": "hash", "groups": [[{"path": "/a/b", "size": "1"}]]})"},
+        {"PathAsNumber", R"({"mode": "hash", "groups": [[{"path": 7, "size": 1}]]})"},
+        {"Md5AsNumber", R"({"mode": "hash", "groups": [[{"path": "/a", "size": 1, "md5": 5}]]})"},
+        {"InodeAsText",
+         R"({"mode": "hash", "groups": [[{"path": "/a", "size": 1, "inode": "12"}]]})"},
+        {"NegativeDevice",
+         R"({"mode": "hash", "groups": [[{"path": "/a", "size": 1, "device": -3}]]})"},
+        {"CheckedAsText",
+         R"({"mode": "hash", "groups": [[{"path": "/a", "size": 1, "checked": "yes"}]]})"},
+        {"ModeAsNumber", R"({"mode": 2, "groups": []})"},
+        {"ModeInCapitals", R"({"mode": "HASH", "groups": []})"},
+        {"RelativeProtectedFolder", R"({"mode": "hash", "protected": ["keep"], "groups": []})"},
+        {"NulInProtectedFolder",
+         R"({"mode": "hash", "protected": [{"path_base64": "L2sAeA=="}], "groups": []})"},
+        {"DeeplyNested", R"({"mode": "hash", "groups": )" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}"},
+        {"TopLevelList", "[]"},
     };
     for (const auto& [name, text] : cases) {
         const std::string path = Tree.Write(std::string(name) + ".json", text);
@@ -213,6 +246,122 @@ TEST_F(ResultFileTest, BadFilesAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(LoadResultFile(Tree / "missing.json", loaded, error));
     EXPECT_FALSE(SaveResultFile(Tree / "no/such/folder/r.json", {}, dtMd5, {}, error));
+}
+
+/// A sound saved result changed by hand so that a group is no group of duplicates.
+struct TForgedCase {
+    const char* Name;
+    TDuplicateType Mode;
+    std::function<void(nlohmann::json& group)> Forge;
+    const char* Reason;
+};
+
+class ForgedGroupTest : public ResultFileTest, public testing::WithParamInterface<TForgedCase> {};
+
+TEST_P(ForgedGroupTest, IsRefusedWithItsReasonAndNeverActedOn) {
+    const TForgedCase& c = GetParam();
+    // Two different files; a third one the same as the first, so that a sound group exists
+    // beside the forged one.
+    const std::string small = Tree.Write("a/same.bin", std::string(68, 'x'));
+    const std::string large = Tree.Write("b/same.bin", std::string(88, 'y'));
+    const std::string empty = Tree.Write("c/same.bin", "");
+    const std::string soundContent = c.Mode == dtDataSize ? "" : "sound";
+    const std::string sound1 = Tree.Write("d/same.bin", soundContent);
+    const std::string sound2 = Tree.Write("e/same.bin", soundContent);
+    const std::string file =
+        Save({Row(Records.Scan(small, c.Mode), 0, true), Row(Records.Scan(large, c.Mode), 0),
+              Row(Records.Scan(sound1, c.Mode), 1), Row(Records.Scan(sound2, c.Mode), 1, true)},
+             c.Mode);
+    auto json = nlohmann::json::parse(ReadFile(file));
+    // Each forgery starts from the group of the two different files, the first ticked.
+    nlohmann::json& group = json["groups"][0];
+    const std::string emptyMd5 = Records.Scan(empty, dtMd5)->Md5.Text();
+    group[0]["md5"] = group[1]["md5"] = IsDigestMode(c.Mode) ? emptyMd5 : "";
+    c.Forge(group);
+    std::ofstream(file, std::ios::trunc) << json.dump();
+
+    const TLoadedResult loaded = Load(file);
+    ASSERT_EQ(loaded.RefusedGroups.size(), 1u);
+    EXPECT_EQ(loaded.RefusedGroups[0].Group, 0u);
+    EXPECT_NE(loaded.RefusedGroups[0].Reason.find(c.Reason), std::string::npos)
+        << loaded.RefusedGroups[0].Reason;
+    ASSERT_FALSE(loaded.Refused.empty());
+    EXPECT_NE(loaded.Refused[0].find(c.Reason), std::string::npos);
+    EXPECT_FALSE(loaded.Checked[0]);
+    EXPECT_TRUE(loaded.Changed[0]);
+    // The sound group beside it is untouched by the refusal.
+    EXPECT_TRUE(loaded.Refused.back().empty());
+    EXPECT_TRUE(loaded.Checked.back());
+
+    // Ticked anyway, the run refuses every file of the forged group.
+    std::vector<TItemRow> rows = loaded.ItemRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!loaded.Refused[i].empty()) {
+            EXPECT_FALSE(rows[i].Checked);
+            rows[i].Checked = i == 0;
+        }
+    Options.Mode = c.Mode;
+    Options.RecycleDelete = false;
+    Options.AutoBackup = false;
+    Run(rows);
+    EXPECT_EQ(ReadFile(small), std::string(68, 'x'));
+    EXPECT_EQ(ReadFile(large), std::string(88, 'y'));
+    EXPECT_TRUE(Exists(empty));
+    EXPECT_FALSE(Exists(sound2)); // the sound group was acted on
+    EXPECT_TRUE(Exists(sound1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forgeries, ForgedGroupTest,
+    testing::Values(
+        // The sizes as the files have them, the digests made equal: each compared only with
+        // its own record, a unique file went.
+        TForgedCase{"SizesDiffer", dtMd5, [](nlohmann::json&) {}, "sizes differ"},
+        TForgedCase{"DigestsDiffer", dtMd5,
+                    [](nlohmann::json& g) {
+                        g[1]["size"] = g[0]["size"];
+                        g[1]["md5"] = "0123456789ABCDEF0123456789ABCDEF";
+                    },
+                    "digests differ"},
+        TForgedCase{"DigestMissing", dtMd5Part,
+                    [](nlohmann::json& g) {
+                        g[1]["size"] = g[0]["size"];
+                        g[1].erase("md5");
+                    },
+                    "no digest"},
+        TForgedCase{"DigestNotHex", dtMd5,
+                    [](nlohmann::json& g) {
+                        g[1]["size"] = g[0]["size"];
+                        g[0]["md5"] = g[1]["md5"] = "ZZ23456789ABCDEF0123456789ABCDEF";
+                    },
+                    "no digest"},
+        TForgedCase{"EmptyModeNotEmpty", dtDataSize,
+                    [](nlohmann::json& g) { g[1]["size"] = g[0]["size"]; }, "not empty"},
+        TForgedCase{"OneFile", dtMd5, [](nlohmann::json& g) { g.erase(1); }, "fewer than two"},
+        TForgedCase{"SamePathTwice", dtMd5,
+                    [](nlohmann::json& g) {
+                        g[1] = g[0];
+                        g[1]["checked"] = false;
+                    },
+                    "more than once"},
+        TForgedCase{"NamesDiffer", dtFileName,
+                    [](nlohmann::json& g) {
+                        g[1]["size"] = g[0]["size"];
+                        g[1]["path"] = g[1]["path"].get<std::string>() + "x";
+                    },
+                    "names differ"}),
+    [](const testing::TestParamInfo<TForgedCase>& testInfo) { return testInfo.param.Name; });
+
+TEST_F(ResultFileTest, AFolderOrAFifoIsNamedForWhatItIsAndNeverWaitedOn) {
+    ASSERT_EQ(::mkfifo((Tree / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Tree / "folder");
+    for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+             {"folder", "is a folder"}, {"fifo", "is not a regular file"}}) {
+        TLoadedResult loaded;
+        std::string error;
+        EXPECT_FALSE(LoadResultFile(Tree / name, loaded, error));
+        EXPECT_NE(error.find(said), std::string::npos) << error;
+    }
 }
 
 } // namespace

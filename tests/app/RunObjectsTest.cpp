@@ -7,10 +7,12 @@
 #include "app/BackupArchive.h"
 #include "app/DeletionRun.h"
 #include "app/RestoreRun.h"
+#include "platform/RunLock.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +92,42 @@ TEST_F(DeletionRunTest, DestroyedWhileTheWorkerWaitsItStopsWithoutAsking) {
     }
     EXPECT_EQ(codes.back(), dsDeleteStart);
     EXPECT_TRUE(Exists(Good));
+}
+
+// One deletion run at a time per user: while another holds the lock, the run says whom it
+// waits for and touches nothing; it goes on once the lock is free, or ends on Stop.
+TEST_F(DeletionRunTest, WaitsForTheRunHoldingTheLockOrEndsOnStop) {
+    const std::string lockFile = Tree / "deletion.lock";
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        Tree.Write("good.txt", "content");
+        Rows[1] = Row(Records.Scan(Good), 0, true);
+        platform::TRunLock held(lockFile);
+        ASSERT_EQ(held.TryTake(), platform::TRunLock::rlTaken);
+        TDeletionRun run(Rows, Options, nullptr, lockFile);
+        std::vector<TDeleteStatus> reports;
+        run.SetStatusHandler([&](const TDeleteStatus& Status) {
+            reports.push_back(Status);
+            return faContinue;
+        });
+        bool finished = false;
+        QObject::connect(&run, &TDeletionRun::Finished, [&] { finished = true; });
+        run.Start();
+        ASSERT_TRUE(ProcessUntil([&] { return !reports.empty(); }));
+        EXPECT_EQ(reports[0].Code, dsRunWaiting);
+        EXPECT_EQ(reports[0].Count, ::getpid());
+        EXPECT_TRUE(Exists(Good));
+        if (stop)
+            run.Stop();
+        else
+            held.Release();
+        ASSERT_TRUE(ProcessUntil([&] { return finished; }));
+        EXPECT_EQ(Exists(Good), stop);
+        if (stop)
+            EXPECT_EQ(reports.size(), 1u);
+        else
+            EXPECT_EQ(reports.back().Code, dsRunEnd);
+    }
 }
 
 namespace {

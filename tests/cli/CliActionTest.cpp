@@ -77,6 +77,8 @@ protected:
             ::setenv("XDG_CONFIG_HOME", (Tree / "config").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (Tree / "share").c_str(), 1);
             ::setenv("XDG_CACHE_HOME", (Tree / "cache").c_str(), 1);
+            // The deletion lock of this tree's runs alone (the tree is 0700).
+            ::setenv("XDG_RUNTIME_DIR", Tree.Path().c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (chdir(Tree.Path().c_str()) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 ||
@@ -304,6 +306,46 @@ TEST_F(CliActionTest, AGroupIsNeverLeftWithoutACopy) {
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(FilesIn(Tree / "data").size(), 6u);
     EXPECT_NE(run.Err.find("left alone"), std::string::npos) << run.Err;
+}
+
+// --protect names a folder through a link, or the settings' folder is reached through one:
+// either way the real folder is what is protected.
+TEST_F(CliActionTest, AProtectedFolderGivenThroughALinkProtectsTheRealFolder) {
+    std::filesystem::create_directory_symlink(Data("guard"), Tree / "alias");
+    const TRun run =
+        Cli({"--select", "newest", "--protect", "alias", "--delete", "permanent", Tree / "data"});
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(ReadAll(Data("guard/f.txt")), "alpha");
+    EXPECT_EQ(ReadAll(Data("three/f.txt")), "alpha");
+    EXPECT_FALSE(std::filesystem::exists(Data("one/f.txt")));
+}
+
+// A saved result is acted on only when every group in it can be a group of duplicates.
+TEST_F(CliActionTest, ASavedResultWithAForgedGroupIsRefusedWhole) {
+    const TRun saved =
+        Cli({"--select", "oldest", "--format", "json", "-o", Scratch / "plan.json", Tree / "data"});
+    ASSERT_EQ(saved.Status, 0) << saved.Err;
+    auto plan = nlohmann::json::parse(ReadAll(Scratch / "plan.json"));
+    // Two different files joined into one group, their digests made equal.
+    ASSERT_EQ(plan["groups"].size(), 2u);
+    nlohmann::json forged = plan["groups"][1][0];
+    forged["md5"] = plan["groups"][0][0]["md5"];
+    forged["checked"] = true;
+    plan["groups"][0].push_back(forged);
+    std::ofstream(Scratch / "plan.json", std::ios::trunc) << plan.dump();
+    const TRun run = Cli({"--from-json", Scratch / "plan.json", "--delete", "permanent"});
+    EXPECT_EQ(run.Status, 1) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("group 1 refused (the sizes differ)"), std::string::npos) << run.Err;
+    EXPECT_EQ(FilesIn(Tree / "data").size(), 6u);
+
+    // What stands at the path says what it is, and a FIFO is never waited on.
+    ASSERT_EQ(::mkfifo((Scratch / "fifo").c_str(), 0600), 0);
+    for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+             {"fifo", "is not a regular file"}, {"", "is a folder"}}) {
+        const TRun other = Cli({"--from-json", Scratch / name, "--delete", "permanent"});
+        EXPECT_EQ(other.Status, 1);
+        EXPECT_NE(other.Err.find(said), std::string::npos) << other.Err;
+    }
 }
 
 } // namespace

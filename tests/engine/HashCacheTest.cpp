@@ -50,6 +50,38 @@ protected:
     TTempFolder folder;
 };
 
+// Digests tell which files are equal: the database and its folder are the user's alone,
+// whatever the umask, also when the folder was made by someone or something else.
+TEST_F(HashCacheTest, TheDatabaseIsPrivateWhateverTheUmaskAndTheFolderIsTightened) {
+    for (const bool folderExists : {false, true}) {
+        const fs::path dir = folder / (folderExists ? "loose" : "fresh");
+        if (folderExists) {
+            fs::create_directories(dir);
+            ::chmod(dir.c_str(), 0755);
+        }
+        const std::string file = dir / "hashes.sqlite";
+        const mode_t previous = ::umask(0);
+        {
+            auto cache = THashCache::Open(file);
+            ::umask(previous);
+            ASSERT_TRUE(cache);
+            cache->Store(kKey, THashEntry{});
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << dir;
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+    // A database left 0644 by an older version is tightened on the next open.
+    const std::string old = folder / "fresh/hashes.sqlite";
+    ::chmod(old.c_str(), 0644);
+    { auto cache = THashCache::Open(old); }
+    struct stat st {};
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(HashCacheTest, FoundOnlyByTheWholeKey) {
     {
         auto cache = THashCache::Open(CacheFile());

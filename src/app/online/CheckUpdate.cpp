@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/CheckUpdate.h"
 
+#include "app/online/AnswerJson.h"
 #include "app/online/FetchUrlText.h"
 
 #include <cerrno>
@@ -15,30 +16,14 @@ namespace {
 
 using TJson = nlohmann::json;
 
-// The service is lenient about types: a number may come as text and the other way round.
-int AsInteger(const TJson& Value) {
-    if (Value.is_number_integer() || Value.is_number_unsigned())
-        return Value.get<int>();
-    if (Value.is_number_float())
-        return static_cast<int>(Value.get<double>());
-    if (Value.is_boolean())
-        return Value.get<bool>() ? 1 : 0;
-    if (Value.is_string()) {
-        try {
-            return std::stoi(Value.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
-std::string AsString(const TJson& Value) {
-    if (Value.is_string())
-        return Value.get<std::string>();
-    if (Value.is_null())
-        return {};
-    return Value.dump();
+// The service is lenient about types: a number may come as text, a flag as a boolean.
+std::optional<int> NumberMember(const TJson& Object, const char* Key) {
+    const auto found = Object.find(Key);
+    if (found == Object.end())
+        return std::nullopt;
+    if (found->is_boolean())
+        return found->get<bool>() ? 1 : 0;
+    return answerjson::AsInt(*found, true);
 }
 
 std::vector<std::string> Lines(const std::string& Text) {
@@ -115,27 +100,33 @@ void ReadUpdateAnswer(std::string Body, TUpdateAnswer& Answer, const std::string
         Answer.DownloadUrl = SecurityProductMarker;
         return;
     }
-    const TJson json = TJson::parse(Body, nullptr, false, true);
-    if (json.is_discarded() || !json.is_object() || !json.contains("stopped"))
+    // Depth-limited, and a field of the wrong type reads as missing: the answer comes from
+    // outside and is shown at every start.
+    const std::optional<TJson> parsed = answerjson::Parse(Body);
+    if (!parsed || !parsed->is_object())
         return;
-    try {
-        if (AsInteger(json["stopped"]) == 0) {
-            if (!json.contains("build"))
-                return;
-            Answer.Build = AsInteger(json["build"]);
-        }
-        if (!json.contains("blog_url"))
-            return;
-        Answer.BlogUrl = AsString(json["blog_url"]);
-        if (!json.contains("url"))
-            return;
-        Answer.DownloadUrl = AsString(json["url"]);
-        if (!json.contains("update_info"))
-            return;
-        Answer.VerInfo = Lines(AsString(json["update_info"]));
-    } catch (...) {
+    const TJson& json = *parsed;
+    const std::optional<int> stopped = NumberMember(json, "stopped");
+    if (!stopped)
         return;
+    if (*stopped == 0) {
+        const std::optional<int> build = NumberMember(json, "build");
+        if (!build)
+            return;
+        Answer.Build = *build;
     }
+    const std::optional<std::string> blogUrl = answerjson::StringMember(json, "blog_url");
+    if (!blogUrl)
+        return;
+    Answer.BlogUrl = *blogUrl;
+    const std::optional<std::string> url = answerjson::StringMember(json, "url");
+    if (!url)
+        return;
+    Answer.DownloadUrl = *url;
+    const std::optional<std::string> info = answerjson::StringMember(json, "update_info");
+    if (!info)
+        return;
+    Answer.VerInfo = Lines(*info);
     if (::access(TempFolder.c_str(), F_OK) != 0) {
         Answer.InfoData = TempFolder;
         return;

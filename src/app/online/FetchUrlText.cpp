@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/FetchUrlText.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,15 @@ TFetchResult Failure(std::string Error, long Status = 0) {
 
 } // namespace
 
+const char* RedirectProtocols(std::string_view Url) {
+    constexpr std::string_view secure = "https://";
+    const bool https = Url.size() >= secure.size() &&
+                       std::equal(secure.begin(), secure.end(), Url.begin(), [](char a, char b) {
+                           return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
+                       });
+    return https ? "https" : "http,https";
+}
+
 TFetchResult FetchUrlText(const std::string& Url, std::chrono::milliseconds Timeout,
                           std::size_t MaxBytes, const std::atomic<bool>* Stop) {
     if (Url.empty())
@@ -65,7 +75,9 @@ TFetchResult FetchUrlText(const std::string& Url, std::chrono::milliseconds Time
     // Worker threads must not meet the signal libcurl would use for its timeouts.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An answer asked for over https stays on https: a redirect must not hand it to plain
+    // http, where anyone on the way could write it.
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(Url));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);

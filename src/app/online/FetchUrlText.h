@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 /// What one fetch brought back. Ok only for a complete 2xx answer within the size cap.
 struct TFetchResult {
@@ -17,11 +18,16 @@ struct TFetchResult {
     std::string ErrorBody;
 };
 
+/// The protocols a redirect from Url may go to, for CURLOPT_REDIR_PROTOCOLS_STR: "https"
+/// when Url is https, so an answer asked for securely never comes over plain http.
+const char* RedirectProtocols(std::string_view Url);
+
 /// The one HTTP routine the online services share: a GET of Url, blocking, so it belongs on
 /// a worker (TFetchRun). Only http and https are spoken, redirects included; certificates
-/// are checked; a proxy comes from the environment as libcurl reads it (http_proxy,
-/// https_proxy, all_proxy, no_proxy); a body larger than MaxBytes is refused. An empty Url
-/// sends nothing. Stop, when given, ends the transfer soon after it turns true.
+/// are checked; a redirect from an https address goes to https only; a proxy comes from the
+/// environment as libcurl reads it (http_proxy, https_proxy, all_proxy, no_proxy); a body larger
+/// than MaxBytes is refused. An empty Url sends nothing. Stop, when given, ends the transfer soon
+/// after it turns true.
 TFetchResult FetchUrlText(const std::string& Url, std::chrono::milliseconds Timeout,
                           std::size_t MaxBytes = 1024 * 1024,
                           const std::atomic<bool>* Stop = nullptr);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/NewsList.h"
 
+#include "app/online/AnswerJson.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -42,19 +44,22 @@ bool LanguageMatches(const std::string& Lang, const std::string& LangCodes) {
     return false;
 }
 
-// Missing members read as 0 or empty; a member of another type ends the reading.
+struct TBadMember {};
+
+// Missing members read as 0 or empty, text of another type as missing; a number that is
+// not a whole number in range ends the reading (never cast: 1e308 has no int).
 int IntMember(const nlohmann::json& Item, const char* Key) {
     const auto found = Item.find(Key);
     if (found == Item.end() || found->is_null())
         return 0;
-    return found->get<int>();
+    const std::optional<int> number = answerjson::AsInt(*found);
+    if (!number || found->is_number_float())
+        throw TBadMember();
+    return *number;
 }
 
 std::string TextMember(const nlohmann::json& Item, const char* Key) {
-    const auto found = Item.find(Key);
-    if (found == Item.end() || found->is_null())
-        return {};
-    return found->get<std::string>();
+    return answerjson::StringMember(Item, Key).value_or(std::string());
 }
 
 } // namespace
@@ -111,7 +116,10 @@ std::vector<TNewsInfo> ParseNews(const std::string& Answer, const std::string& M
     if (Answer.empty())
         return kept;
     try {
-        const nlohmann::json root = nlohmann::json::parse(Answer, nullptr, true, true);
+        const std::optional<nlohmann::json> parsed = answerjson::Parse(Answer);
+        if (!parsed)
+            return kept;
+        const nlohmann::json& root = *parsed;
         const std::string serverTime = TextMember(root, "servertime");
         if (serverTime.empty())
             return kept;
@@ -143,6 +151,8 @@ std::vector<TNewsInfo> ParseNews(const std::string& Answer, const std::string& M
         }
     } catch (const nlohmann::json::exception&) {
         // What was kept before the fault stays.
+    } catch (const TBadMember&) {
+        // So here.
     }
     return kept;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/SupportPages.h"
 
+#include "app/online/AnswerJson.h"
 #include "app/online/PageScript.h"
 
 #include <algorithm>
@@ -90,14 +91,14 @@ TSupportPages::TDecision TSupportPages::Decide(const std::string& Address) const
 
 std::vector<int> ParseUnreadReplies(const std::string& Answer) {
     std::vector<int> ids;
-    try {
-        const nlohmann::json root = nlohmann::json::parse(Answer);
-        if (!root.is_array())
-            return {};
-        for (const nlohmann::json& item : root)
-            ids.push_back(item.at("id").get<int>());
-    } catch (const nlohmann::json::exception&) {
+    const std::optional<nlohmann::json> root = answerjson::Parse(Answer, false);
+    if (!root || !root->is_array())
         return {};
+    for (const nlohmann::json& item : *root) {
+        const std::optional<int> id = answerjson::IntMember(item, "id");
+        if (!id)
+            return {};
+        ids.push_back(*id);
     }
     return ids;
 }

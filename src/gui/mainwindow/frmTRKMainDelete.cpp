@@ -142,6 +142,10 @@ void TfrmTRKMain::StartDeletion() {
 
 int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
     switch (Status.Code) {
+    case dsRunWaiting:
+        lblinfo->setText(CountText(
+            "WaitingForRun", "Waiting for the deletion run of process %d to end...", Status.Count));
+        break;
     case dsRunStart:
         DeletionStarted();
         break;

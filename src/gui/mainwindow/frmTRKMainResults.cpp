@@ -227,6 +227,9 @@ bool TfrmTRKMain::OpenResultsFrom(const QString& File) {
             FModel->SetChanged(i, true);
             ++changed;
         }
+        // A group that cannot be one (sizes or digests differ ...) says why on each row.
+        if (i < FOpenedResult->Refused.size() && !FOpenedResult->Refused[i].empty())
+            FModel->SetFailure(i, QString::fromStdString(FOpenedResult->Refused[i]));
         rows[i].Checked =
             !isChanged && i < FOpenedResult->Checked.size() && FOpenedResult->Checked[i];
     }

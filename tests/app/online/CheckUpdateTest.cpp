@@ -71,6 +71,24 @@ const TAnswerCase AnswerCases[] = {
     {"NulInsideTheObject", std::string(R"({"stopped":0,)") + '\0' + R"("build":120})", 100, "", "",
      0, false},
     {"EmptyBody", "", 100, "", "", 0, false},
+    // 400,000 nested lists (800 KB, under the size cap): refused whole, and nothing walks it.
+    {"DeeplyNestedBlogUrl",
+     R"({"stopped":0,"build":120,"blog_url":)" + std::string(400000, '[') +
+         std::string(400000, ']') + R"(,"url":"u","update_info":"x"})",
+     100, "", "", 0, false},
+    // A text field of another type reads as missing.
+    {"BlogUrlNotAString", R"({"stopped":0,"build":120,"blog_url":["b"],"url":"u"})", 120, "", "", 0,
+     false},
+    {"UrlNotAString", R"({"stopped":0,"build":120,"blog_url":"b","url":{"u":1}})", 120, "", "b", 0,
+     false},
+    // Numbers that have no int are no number at all.
+    {"HugeBuild", Full("0", "1e308"), 100, "", "", 0, false},
+    {"HugeNegativeStopped", Full("-1e308", "120"), 100, "", "", 0, false},
+    {"InfiniteBuild", Full("0", "1e400"), 100, "", "", 0, false},
+    {"BuildBeyondInt", Full("0", "4294967396"), 100, "", "", 0, false},
+    {"BuildTextBeyondInt", Full("0", "\"99999999999\""), 100, "", "", 0, false},
+    {"FractionalBuild", Full("0", "120.7"), 120, "https://dl.example/t.tar",
+     "https://blog.example/r", 2, true},
 };
 
 class CheckUpdateAnswers : public testing::TestWithParam<TAnswerCase> {

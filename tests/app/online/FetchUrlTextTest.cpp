@@ -83,6 +83,17 @@ TEST_F(FetchUrlTextTest, ARedirectToAFileIsNotFollowed) {
     EXPECT_EQ(Server.Requests().size(), 1u);
 }
 
+// No local https server here: the rule handed to libcurl is checked instead.
+TEST(FetchRedirects, AnHttpsAddressIsNeverFollowedToPlainHttp) {
+    for (const auto& [url, allowed] : std::vector<std::pair<std::string, std::string>>{
+             {"https://service.example/a", "https"},
+             {"HTTPS://service.example/a", "https"},
+             {"http://service.example/a", "http,https"},
+             {"https:", "http,https"}, // no address; curl refuses it anyway
+             {"", "http,https"}})
+        EXPECT_EQ(RedirectProtocols(url), allowed) << url;
+}
+
 TEST_F(FetchUrlTextTest, ARunHandsItsResultToTheOwnersThread) {
     TFetchRun run(Server.Url("/text"), 20s);
     QThread* finishedOn = nullptr;

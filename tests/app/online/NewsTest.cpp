@@ -78,6 +78,22 @@ std::vector<TNewsCase> NewsCases() {
          {1}},
         {"CommentsAreAllowed", "/* service */ " + Answer(today, {Message(1, today)}), "", {1}},
         {"NoNewsArray", R"({"servertime":"2026-12-13"})", "", {}},
+        // A number with no int ends the reading, as any other malformed element.
+        {"HugeNumberEndsTheReading",
+         Answer(today, {Message(1, today), R"({"id":1e308,"type":1,"expired":"2026-12-13"})",
+                        Message(3, today)}),
+         "",
+         {1}},
+        // Text of another type reads as missing: no expiry, so the message is skipped.
+        {"ExpiryNotTextIsMissing",
+         Answer(today, {R"({"id":2,"type":1,"expired":["2026-12-13"]})", Message(3, today)}),
+         "",
+         {3}},
+        {"DeeplyNestedGivesNone",
+         R"({"servertime":"2026-12-13","news":)" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         "",
+         {}},
     };
 }
 

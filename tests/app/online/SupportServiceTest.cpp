@@ -131,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TUnreadCase{"AnIdThatIsText", R"([{"id":4},{"id":"5"}])", {}},
                     TUnreadCase{"AnElementWithoutId", R"([{"id":4},{}])", {}},
                     TUnreadCase{"CommentsAreNotStrictJson", R"([/* x */ {"id":4}])", {}},
-                    TUnreadCase{"Garbage", "<html>busy</html>", {}}, TUnreadCase{"Empty", "", {}}),
+                    TUnreadCase{"Garbage", "<html>busy</html>", {}}, TUnreadCase{"Empty", "", {}},
+                    TUnreadCase{"AnIdBeyondInt", R"([{"id":4},{"id":1e308}])", {}},
+                    TUnreadCase{
+                        "DeeplyNested", std::string(100000, '[') + std::string(100000, ']'), {}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 constexpr const char* kUploadPath = "/orlimen_feedback/index.php?to=upload-file";
