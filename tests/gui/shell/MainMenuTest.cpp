@@ -319,6 +319,41 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
 
+    // The menu is rebuilt on every switch; its keyed entries must not pile up on the window,
+    // where two actions with one key make the key do nothing at all.
+    void keysStillWorkAfterLanguageSwitches() {
+        TOpenRecorder opened;
+        TMenuWindow w(AllServices());
+        w.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Window));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        SwitchLanguage("German");
+        SwitchLanguage("English");
+        const std::pair<int, QKeyCombination> keys[] = {
+            {TMainFormMenu::tgHelpOnline, QKeyCombination(Qt::Key_F1)},
+            {TMainFormMenu::tgSettings, QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)},
+            {TMainFormMenu::tgRestoreFile, QKeyCombination(Qt::ControlModifier, Qt::Key_B)},
+        };
+        for (const auto& [tag, key] : keys) {
+            QAction* entry = w.Entry(tag);
+            QVERIFY(entry);
+            // One action per key on the window, the one the menu shows.
+            int sameKey = 0;
+            for (const QAction* held : w.Window.actions())
+                sameKey += held->shortcut() == QKeySequence(key) ? 1 : 0;
+            QCOMPARE(sameKey, 1);
+            QVERIFY(w.Window.actions().contains(entry));
+            QSignalSpy fired(entry, &QAction::triggered);
+            if (tag != TMainFormMenu::tgHelpOnline)
+                WhenModalOpens<QDialog>([](QDialog* Dialog) { Dialog->reject(); });
+            QApplication::setActiveWindow(&w.Window);
+            QVERIFY(QTest::qWaitForWindowActive(&w.Window));
+            QTest::keyClick(&w.Window, key.key(), key.keyboardModifiers());
+            QCOMPARE(fired.count(), 1);
+        }
+        QCOMPARE(opened.Opened, QStringList{QStringLiteral("https://help.example/guide")});
+    }
+
     void qtLocaleOfEveryLanguageFile() {
         const std::pair<const char*, const char*> cases[] = {
             {"0409|0809", "en"},    {"0407|0807", "de"}, {"040C", "fr"}, {"0C0A|040A", "es"},
