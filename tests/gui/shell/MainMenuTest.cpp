@@ -11,6 +11,7 @@
 #include "config/RegionalEdition.h"
 #include "gui/backup/frmBackup.h"
 #include "gui/mainwindow/frmTRKMain.h"
+#include "gui/settings/SysPage.h"
 #include "gui/settings/frmDFSettings.h"
 #include "gui/shell/AddressOpener.h"
 #include "gui/shell/MainFormMenu.h"
@@ -164,6 +165,11 @@ private slots:
             QVERIFY2(VisibleEntries(w.Menu->Menu()) == c.Shown,
                      qPrintable(QString::fromLatin1(c.Name) + QStringLiteral(": ") +
                                 VisibleEntries(w.Menu->Menu()).join(u' ')));
+            // How often to check is offered only where there is something to check.
+            TSysPage page(AppConfig);
+            page.show();
+            QCOMPARE(page.findChild<QWidget*>(QStringLiteral("cbbUpdates"))->isVisible(),
+                     !c.Services.Update.empty());
         }
     }
 
