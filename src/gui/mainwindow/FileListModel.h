@@ -20,8 +20,11 @@ struct TResultTotals {
     std::int64_t Files = 0;
     /// Bytes taken by every shown copy beyond the largest of its group.
     std::int64_t Wasted = 0;
+    /// Shown rows ticked, and what they free.
     std::int64_t Checked = 0;
     std::int64_t CheckedBytes = 0;
+    /// Rows ticked but hidden by the filter: no run acts on them while hidden.
+    std::int64_t HiddenChecked = 0;
 };
 
 /// The rows of the results list: one row per file of the engine's result, the groups one
@@ -75,7 +78,7 @@ public:
     /// Removes every row; the group count starts again at 0. Sort order and filter stay.
     void ClearFileList();
 
-    /// Shown rows checked (hidden rows never count: no run receives them).
+    /// Shown rows checked. Hidden rows keep their ticks but never count: no run acts on them.
     int GetCheckedCount() const { return FCheckedCount; }
     bool IsChecked(int Row) const;
     /// Protected and changed rows refuse a tick.
@@ -98,8 +101,9 @@ public:
     /// load order, with Hidden and Protected set.
     std::vector<TItemRow> ItemRows() const;
     /// Takes over the check flags of Rows (one per row, in load order) in one batch, so the
-    /// view repaints once. Hidden, protected and changed rows end unchecked.
-    void ApplyChecks(std::span<const TItemRow> Rows);
+    /// view repaints once. Protected and changed rows end unchecked; hidden rows keep their
+    /// own ticks unless TakeHidden (a saved result restores every tick).
+    void ApplyChecks(std::span<const TItemRow> Rows, bool TakeHidden = false);
     /// The shown rows in the order shown, and their check flags back in that order.
     std::vector<TItemRow> ShownItemRows() const;
     void ApplyShownChecks(std::span<const TItemRow> Rows);
@@ -110,12 +114,13 @@ public:
     void SetFailure(std::size_t Index, const QString& Reason);
     /// Marks the row at Index as changed since the result was saved; it is never ticked.
     void SetChanged(std::size_t Index, bool Changed);
-    /// Removes every row whose deletion succeeded; the number removed.
+    /// Removes every row whose deletion succeeded, then every group left with one file; the
+    /// number of rows removed.
     int RemoveDeletedItems();
 
     /// Shows only rows whose full path contains Text (any case), or, when Text holds '*' or
     /// '?', whose full path or name matches it as a wildcard mask. Groups left without a
-    /// shown row disappear. Hidden rows are unticked.
+    /// shown row disappear. Hidden rows keep their ticks, out of every run until shown again.
     void SetFilter(const QString& Text);
     const QString& Filter() const { return FFilterText; }
     /// Marks the rows in these folders as protected; they are unticked.
@@ -143,6 +148,10 @@ private:
     void RebuildView();
     void RebuildBands();
     void RecountShown();
+    /// Removes the groups of one row; the number removed.
+    int RemoveLoneRows();
+    /// Counts the ticked rows anew, shown and hidden apart.
+    void RecountChecks();
     bool CustomView() const { return FSortColumn != SortNone || !FFilterText.isEmpty(); }
 
     std::vector<TFileItemData> FRows;
@@ -156,6 +165,7 @@ private:
     std::uint32_t FColor2 = 16711422;
     std::uint32_t FGroupsAdded = 0;
     int FCheckedCount = 0;
+    std::int64_t FHiddenChecked = 0;
     std::int64_t FCheckedBytes = 0;
     std::int64_t FShownGroups = 0;
     std::int64_t FWasted = 0;

@@ -83,6 +83,9 @@ void TfrmTRKMain::BuildPopupMenus() {
     // Called last on every language switch, after the window's captions: the results bar's
     // own texts and hints come after them, so nothing overwrites the bar's hints.
     pnlResults->Localize();
+    // The totals line is worded anew at once, not at the next tick.
+    if (FModel)
+        UpdateTotals();
     // QMenu::clear(): the menus hold plain entries only, and TSkinPopupMenu::Clear reads the
     // entries it has just deleted.
     pmKeepOne->clear();
