@@ -5,6 +5,7 @@
 #include "engine/DuplicateFile.h"
 #include "engine/WildcardMask.h"
 #include "gui/mainwindow/FileItemData.h"
+#include "platform/LocaleInfo.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
@@ -70,6 +71,10 @@ public:
     /// Band colours (0x00BBGGRR) for the groups loaded from now on: even groups take the first.
     void SetGroupColors(std::uint32_t Color1, std::uint32_t Color2);
     void SetHeaderTexts(const QStringList& Texts);
+    /// Sizes and dates from now on in the conventions of LocaleName (empty: the user's own),
+    /// with the size units of the current language file. Until the first call both follow
+    /// the user's locale with the units untranslated.
+    void SetDisplayLocale(const std::string& LocaleName);
 
     /// Appends every group of Result in one batch; returns the number of rows added.
     int LoadResults(const TDuplicateResult& Result);
@@ -140,6 +145,7 @@ signals:
 private:
     void AppendGroup(const TDuplicateGroup& Group);
     QString DisplayText(const TFileItemData& Item, int Column) const;
+    QString SizeText(std::int64_t Size) const;
     bool SameGroup(int Row, int Other) const;
     void ChangeCheckedCount(int Delta);
     bool Tickable(const TFileItemData& Item) const;
@@ -161,6 +167,11 @@ private:
     std::vector<bool> FBand;
     std::unordered_map<const TDuplicateFile*, QString> FFailures;
     QStringList FHeaders;
+    bool FLocalized = false;
+    std::string FLocaleName;
+    platform::TNumberSeparators FSeparators;
+    /// Bytes, KB, MB, GB in the language of the list.
+    std::vector<std::string> FUnitWords;
     std::uint32_t FColor1 = 15461355;
     std::uint32_t FColor2 = 16711422;
     std::uint32_t FGroupsAdded = 0;

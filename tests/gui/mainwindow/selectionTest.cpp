@@ -232,6 +232,25 @@ private slots:
         QCOMPARE(totals->text(), english);
     }
 
+    // The list's sizes and dates speak the chosen language.
+    void sizesAndDatesFollowTheLanguage() {
+        TFileListModel& model = *F->Window.FileModel();
+        const int row = F->RowOf(Path("a/x")); // 12 bytes, modified 2023-01-04 12:00
+        const auto cell = [&](int Column) {
+            return model.data(model.index(row, Column), Qt::DisplayRole).toString();
+        };
+        QCOMPARE(cell(TFileListModel::colFileSize), QStringLiteral("12 Bytes"));
+        SwitchLanguage("Russian");
+        QCOMPARE(cell(TFileListModel::colFileSize), QStringLiteral("12 байт"));
+        QVERIFY2(cell(TFileListModel::colLastDate).startsWith(QStringLiteral("04.01.2023 12")),
+                 qPrintable(cell(TFileListModel::colLastDate)));
+        SwitchLanguage("Japanese");
+        QVERIFY2(cell(TFileListModel::colLastDate).startsWith(QStringLiteral("2023/01/04 12")),
+                 qPrintable(cell(TFileListModel::colLastDate)));
+        SwitchLanguage("English");
+        QCOMPARE(cell(TFileListModel::colFileSize), QStringLiteral("12 Bytes"));
+    }
+
 private:
     QString Path(const char* Relative) const {
         return FTree->Path() + u'/' + QString::fromUtf8(Relative);
