@@ -83,6 +83,9 @@ struct TAppConfig {
     bool HashCache = true;
     /// The results' preview panel; [General] "ShowPreview".
     bool ShowPreview = false;
+    /// The question before a deletion to the trash or after a backup; [General]
+    /// "ShowDeleteNotice". A deletion with no backup is always asked about.
+    bool ShowDeleteNotice = true;
     TServiceUrls Services;
 };
 

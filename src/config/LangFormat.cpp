@@ -132,6 +132,32 @@ int FirstLanguageId(const QString& LangCode) {
     return ok && id > 0 ? id : 0x0409;
 }
 
+QString LanguageLocaleName(const QString& LangCode) {
+    bool ok = false;
+    const int id = LangCode.section(u'|', 0, 0).trimmed().toInt(&ok, 16);
+    if (!ok)
+        return QStringLiteral("en");
+    // A language identifier is a primary language (low 10 bits) and a territory.
+    switch (id & 0x3ff) {
+    case 0x04:
+        return id == 0x0804 || id == 0x1004 ? QStringLiteral("zh_CN") : QStringLiteral("zh_TW");
+    case 0x07:
+        return QStringLiteral("de");
+    case 0x0a:
+        return QStringLiteral("es");
+    case 0x0c:
+        return QStringLiteral("fr");
+    case 0x11:
+        return QStringLiteral("ja");
+    case 0x16:
+        return id == 0x0416 ? QStringLiteral("pt_BR") : QStringLiteral("pt_PT");
+    case 0x19:
+        return QStringLiteral("ru");
+    default:
+        return QStringLiteral("en");
+    }
+}
+
 QString PluralLangText(const QString& Section, const QString& Key, std::int64_t N) {
     const QString prefix = Key + u'.';
     const int language =

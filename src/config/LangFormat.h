@@ -30,6 +30,9 @@ const char* PluralSuffix(TPluralForm Form);
 /// The first language id of a "LangCode" value ("0419|0819" gives 0x0419); 0x0409 (English)
 /// for a value that names none.
 int FirstLanguageId(const QString& LangCode);
+/// The Qt locale name of the language of a "LangCode" value ("de", "pt_BR", "zh_CN" ...);
+/// "en" for a value that names none.
+QString LanguageLocaleName(const QString& LangCode);
 
 /// The text of Key + "." + the form of N in the current language file (its "LangCode" picks
 /// the rule), with "%d" filled with N. A file that lacks that form falls back to Key.other,

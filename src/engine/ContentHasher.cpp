@@ -795,10 +795,20 @@ public:
         : FDropLoners(dropLoners), FSize(files.front()->FileSize), FCache(cache),
           FCompleteLoners(cache && completeLoners), FFiles(files),
           FChunkCapacity(std::clamp(budget / files.size(), kMinChunk, kReadChunk)),
-          FPlanned(files.size() * FChunkCapacity) {}
+          FPlanned(files.size() * FChunkCapacity), FFileCount(files.size()) {}
 
     /// The most room the buffers take from Begin until the set is dropped.
     std::size_t BufferBytes() const { return FPlanned; }
+
+    /// The bytes of the set's files passed since the last call: as far as the reading has
+    /// got in each, or, Done, all of them (files dropped or failed count as passed).
+    std::int64_t TakeRead(bool Done) {
+        const auto count = static_cast<std::int64_t>(FFileCount);
+        const std::int64_t reached = count * (Done ? FSize : std::min(FOffset, FSize));
+        const std::int64_t delta = reached - FCredited;
+        FCredited = reached;
+        return delta;
+    }
 
     /// Opens the files; false when there is nothing to read.
     bool Begin() {
@@ -970,6 +980,8 @@ private:
     std::vector<TDuplicateFile*> FFiles;
     std::size_t FChunkCapacity;
     std::size_t FPlanned;
+    std::size_t FFileCount;
+    std::int64_t FCredited = 0;
     std::size_t FChunk = 0;
     std::int64_t FOffset = 0;
     std::int64_t FStarted = 0;
@@ -999,13 +1011,15 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
     // The sets of a bucket's files to read; files whose whole digest is stored take it.
     auto prepare = [&](const TBucket& bucket, std::size_t share, TSides& sides) {
         const auto& files = bucket.Files;
-        if (FPoster.Active())
-            for (TDuplicateFile* file : files)
-                FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
         std::vector<TDuplicateFile*> toRead;
         for (TDuplicateFile* file : files) {
             const TKnown* known = Known(*file);
-            if (known && !known->Entry.Whole.Empty()) {
+            const bool stored = known && !known->Entry.Whole.Empty();
+            // A file to be read counts its bytes as they are read (spHashBytes), so that
+            // progress does not run ahead of the reading of large files.
+            if (FPoster.Active())
+                FPoster.PostText(spHashFile, file->FileName(), stored ? file->FileSize : 0);
+            if (stored) {
                 file->Md5 = known->Entry.Whole;
                 FCacheHits.fetch_add(1, std::memory_order_relaxed);
             } else {
@@ -1025,18 +1039,26 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
         }
     };
     // Steps every set once and hashes what they read; the sets done are ended and dropped.
+    auto postRead = [&](std::int64_t bytes) {
+        if (bytes > 0 && FPoster.Active())
+            FPoster.Post(spHashBytes, 0, bytes);
+    };
     auto step = [&](TSides& sides, std::size_t& held, std::vector<TMd5Lanes::TUpdate>& updates) {
         updates.clear();
+        std::int64_t read = 0;
         for (auto side = sides.begin(); side != sides.end();) {
             if ((*side)->Step()) {
                 (*side)->Pending(updates);
+                read += (*side)->TakeRead(false);
                 ++side;
             } else {
                 (*side)->End();
+                read += (*side)->TakeRead(true);
                 held -= (*side)->BufferBytes();
                 side = sides.erase(side);
             }
         }
+        postRead(read);
         if (!Stopped()) // a stopped search leaves these files without digests
             TMd5Lanes::Update(updates);
     };
@@ -1061,8 +1083,10 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
                     TSides sides;
                     prepare(buckets[b], budget, sides);
                     for (auto& side : sides) {
-                        if (!side->Begin())
+                        if (!side->Begin()) {
+                            postRead(side->TakeRead(true));
                             continue;
+                        }
                         std::size_t alone = side->BufferBytes();
                         TSides one;
                         one.push_back(std::move(side));
@@ -1077,6 +1101,8 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
                 if (waiting.back()->Begin()) {
                     held += need;
                     active.push_back(std::move(waiting.back()));
+                } else {
+                    postRead(waiting.back()->TakeRead(true));
                 }
                 waiting.pop_back();
             }

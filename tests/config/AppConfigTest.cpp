@@ -48,6 +48,7 @@ TEST_F(AppConfigTest, FirstStartCreatesFoldersAndTakesDefaults) {
     EXPECT_EQ(LanguagesSet, std::vector<std::string>{"Detected"});
     EXPECT_TRUE(config.bCheckNews);
     EXPECT_TRUE(config.RecycleDelete);
+    EXPECT_TRUE(config.ShowDeleteNotice);
     EXPECT_TRUE(config.AutoBackup);
     EXPECT_TRUE(config.VerifyBeforeDelete);
     EXPECT_EQ(config.backPath, config.DataPath); // no data folder named: the old place
@@ -222,6 +223,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     config.ProtectedFolders = {"/home/u/Keep", "/data/a=b"};
     config.HashCache = false;
     config.ShowPreview = true;
+    config.ShowDeleteNotice = false;
     ASSERT_TRUE(SaveConfig(config, Setup));
     EXPECT_NE(ConfigBytes().find("MaxSize=4294967296\n"), std::string::npos);
 
@@ -251,6 +253,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     EXPECT_EQ(loaded.ProtectedFolders, config.ProtectedFolders);
     EXPECT_FALSE(loaded.HashCache);
     EXPECT_TRUE(loaded.ShowPreview);
+    EXPECT_FALSE(loaded.ShowDeleteNotice);
 
     const std::string bytes = ConfigBytes();
     EXPECT_EQ(bytes.rfind("; mine\n[General]\nFuture=keep me\n", 0), 0u);

@@ -245,10 +245,21 @@ TEST_F(SearchTest, ACompleteRunPostsEveryPhaseInOrder) {
     Search(dtMd5);
     const auto messages = receiver.Messages();
     std::vector<int> phases;
+    // The bytes read come among the files' messages, between 3 and 5 only.
     for (const auto& m : messages)
-        if (phases.empty() || phases.back() != m.Phase)
+        if ((phases.empty() || phases.back() != m.Phase) && m.Phase != spHashBytes)
             phases.push_back(m.Phase);
     EXPECT_EQ(phases, (std::vector<int>{9, 1, 8, 2, 3, 4, 5, 6, 7, 10}));
+    const auto phaseAt = [&](TSearchPhase phase) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [&](const auto& m) { return m.Phase == phase; }) -
+               messages.begin();
+    };
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (messages[i].Phase == spHashBytes) {
+            EXPECT_GT(static_cast<std::ptrdiff_t>(i), phaseAt(spBeginHash));
+            EXPECT_LT(static_cast<std::ptrdiff_t>(i), phaseAt(spEndHash));
+        }
     EXPECT_EQ(receiver.Count(spCountFiles), 4); // the root and three folders
     const auto candidates = std::find_if(messages.begin(), messages.end(),
                                          [](const auto& m) { return m.Phase == spEndCountFiles; });
@@ -256,11 +267,17 @@ TEST_F(SearchTest, ACompleteRunPostsEveryPhaseInOrder) {
     EXPECT_EQ(receiver.Count(spHashFile), 6); // once per candidate, staged or not
     // The candidates' bytes are announced and then counted off file by file.
     EXPECT_EQ(candidates->Bytes, 4 * 20000 + 2 * 77);
+    // Files read whole count their bytes as they are read, the others when they are done.
     std::int64_t hashedBytes = 0;
-    for (const auto& m : messages)
+    std::int64_t readBytes = 0;
+    for (const auto& m : messages) {
         if (m.Phase == spHashFile)
             hashedBytes += m.Bytes;
-    EXPECT_EQ(hashedBytes, candidates->Bytes);
+        if (m.Phase == spHashBytes)
+            readBytes += m.Bytes;
+    }
+    EXPECT_EQ(readBytes, 4 * 20000);
+    EXPECT_EQ(hashedBytes + readBytes, candidates->Bytes);
     EXPECT_EQ(holder.DuplicateResult()->size(), 2u);
 }
 

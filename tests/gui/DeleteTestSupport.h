@@ -22,12 +22,17 @@ inline QString MessageText(const char* Key, const char* Default = "") {
     return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
 }
 
+/// The object name of the question before every deletion run (files, space and way), which
+/// TWindowFixture::Delete answers; the helpers below leave it alone unless asked.
+inline const QString RunQuestionName = QStringLiteral("dlgDeleteConfirm");
+
 /// Runs Step on the first modal window of type T as soon as it is open (its exec() blocks
-/// the caller).
+/// the caller). The question before a run is not such a window.
 template <class T> void WhenModalOpens(std::function<void(T*)> Step) {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [Step, poll] {
-        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget()))
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (modal && modal->objectName() != RunQuestionName)
             Step(modal);
         else
             QTimer::singleShot(10, *poll);
@@ -37,10 +42,12 @@ template <class T> void WhenModalOpens(std::function<void(T*)> Step) {
 
 /// Answers every message box that opens from now on with Answer until the object goes, and
 /// counts and keeps their texts. With DontShowAgain the box's check box is ticked first.
+/// The question before a deletion run is answered only by an answerer made for it alone.
 class TBoxAnswerer : public QObject {
 public:
-    explicit TBoxAnswerer(TMsgDlgBtn Answer, bool DontShowAgain = false)
-        : FAnswer(Answer), FDontShowAgain(DontShowAgain) {
+    enum TBoxes { OtherBoxes, RunQuestion };
+    explicit TBoxAnswerer(TMsgDlgBtn Answer, bool DontShowAgain = false, TBoxes Boxes = OtherBoxes)
+        : FAnswer(Answer), FDontShowAgain(DontShowAgain), FBoxes(Boxes) {
         connect(&FPoll, &QTimer::timeout, this, [this] { Poll(); });
         FPoll.start(10);
     }
@@ -50,7 +57,8 @@ public:
 private:
     void Poll() {
         auto* box = qobject_cast<TSkinMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == FLast)
+        if (!box || box == FLast ||
+            (box->objectName() == RunQuestionName) != (FBoxes == RunQuestion))
             return;
         FLast = box;
         FTexts << box->Text();
@@ -60,6 +68,7 @@ private:
     }
     TMsgDlgBtn FAnswer;
     bool FDontShowAgain;
+    TBoxes FBoxes;
     QTimer FPoll;
     QStringList FTexts;
     QPointer<TSkinMessageBox> FLast;
@@ -88,10 +97,16 @@ struct TWindowFixture {
         return QTest::qWaitFor([&] { return Window.Face() == TfrmTRKMain::TFace::fcResult; },
                                20000);
     }
-    bool Delete() {
+    /// Presses Delete and answers the question before the run with RunAnswer; its texts are
+    /// kept in RunQuestions.
+    bool Delete(TMsgDlgBtn RunAnswer = mbYes, bool DontShowAgain = false) {
+        TBoxAnswerer run(RunAnswer, DontShowAgain, TBoxAnswerer::RunQuestion);
         QTest::mouseClick(Control<TSkinButton>("btnDel"), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return !Window.DeletionRunning(); }, 20000);
+        const bool ended = QTest::qWaitFor([&] { return !Window.DeletionRunning(); }, 20000);
+        RunQuestions = run.Texts();
+        return ended;
     }
+    QStringList RunQuestions;
     QString RowPath(int Row) const {
         return QFile::decodeName(
             QByteArray::fromStdString(Window.FileModel()->ItemData(Row).DupFile->FileName()));

@@ -143,14 +143,43 @@ QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const
     case colFolderName:
         return QString::fromStdString(VisibleText(file.Folder()));
     case colFileSize:
-        return QString::fromStdString(FormatFileSize(file.FileSize));
+        return SizeText(file.FileSize);
     case colLastDate:
-        return QString::fromStdString(DateTimeText(file.LastTime));
+        return QString::fromStdString(DateTimeText(file.LastTime, FLocaleName));
     case colCreateDate:
-        return QString::fromStdString(DateTimeText(file.CreateTime));
+        return QString::fromStdString(DateTimeText(file.CreateTime, FLocaleName));
     default:
         return {};
     }
+}
+
+QString TFileListModel::SizeText(std::int64_t Size) const {
+    if (!FLocalized)
+        return QString::fromStdString(FormatFileSize(Size));
+    std::string text = FormatFileSize(Size, FSeparators);
+    // The number keeps its form; the unit word is the language's own where it has one.
+    const std::size_t blank = text.rfind(' ');
+    if (blank == std::string::npos)
+        return QString::fromStdString(text);
+    const std::string unit = text.substr(blank + 1);
+    const char* const units[] = {"Bytes", "KB", "MB", "GB"};
+    for (std::size_t i = 0; i < std::size(units) && i < FUnitWords.size(); ++i) {
+        const bool bytes = i == 0 && (unit == "Byte" || unit == "Bytes");
+        // English "Bytes" is left to the formatter, which says "1 Byte".
+        if ((bytes || unit == units[i]) && !FUnitWords[i].empty() && FUnitWords[i] != "Bytes")
+            text = text.substr(0, blank + 1) + FUnitWords[i];
+    }
+    return QString::fromStdString(text);
+}
+
+void TFileListModel::SetDisplayLocale(const std::string& LocaleName) {
+    FLocalized = true;
+    FLocaleName = LocaleName;
+    FSeparators = platform::NumberSeparators(LocaleName);
+    FUnitWords = SizeUnitTexts();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, colFileSize), index(rowCount() - 1, colCreateDate),
+                         {Qt::DisplayRole});
 }
 
 bool TFileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -258,6 +287,7 @@ void TFileListModel::ClearFileList() {
     FFailures = {};
     FGroupsAdded = 0;
     FCheckedBytes = 0;
+    FHiddenChecked = 0;
     FShownGroups = 0;
     FWasted = 0;
     endResetModel();
@@ -384,23 +414,20 @@ std::vector<TItemRow> TFileListModel::ItemRows() const {
     return rows;
 }
 
-void TFileListModel::ApplyChecks(std::span<const TItemRow> Rows) {
+void TFileListModel::ApplyChecks(std::span<const TItemRow> Rows, bool TakeHidden) {
     if (Rows.size() != FRows.size() || FRows.empty())
         return;
-    int checked = 0;
-    FCheckedBytes = 0;
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         TFileItemData& item = FRows[i];
-        item.Checked = Rows[i].Checked && Tickable(item) ? 1 : 0;
-        if (item.Checked) {
-            ++checked;
-            FCheckedBytes += item.DupFile->FileSize;
-        }
+        // No rule reaches a hidden row: it keeps the tick it had when the filter hid it.
+        if (item.Hidden && !TakeHidden)
+            continue;
+        item.Checked = Rows[i].Checked && !item.Protected && !item.Changed ? 1 : 0;
     }
     if (rowCount() > 0)
         emit dataChanged(index(0, colFileName), index(rowCount() - 1, colFileName),
                          {Qt::CheckStateRole});
-    ChangeCheckedCount(checked - FCheckedCount);
+    RecountChecks();
     emit TotalsChanged();
 }
 
@@ -451,8 +478,7 @@ void TFileListModel::SetChanged(std::size_t Index, bool Changed) {
     item.Changed = Changed ? 1 : 0;
     if (Changed && item.Checked) {
         item.Checked = 0;
-        FCheckedBytes -= item.DupFile->FileSize;
-        ChangeCheckedCount(-1);
+        RecountChecks();
         emit TotalsChanged();
     }
     const int row = RowOfIndex(Index);
@@ -476,6 +502,60 @@ int TFileListModel::RemoveDeletedItems() {
         last = first - 1;
     }
     // Hidden rows are never handed to a run, so none of them can have gone.
+    return removed + RemoveLoneRows();
+}
+
+int TFileListModel::RemoveLoneRows() {
+    // A file with no copy left beside it is no duplicate any more: its group leaves the list
+    // and the totals. Rows of a group lie together in load order; group numbers never change.
+    std::vector<char> lone(FGroupsAdded, 0);
+    bool hiddenLone = false;
+    for (std::size_t first = 0; first < FRows.size();) {
+        std::size_t end = first + 1;
+        while (end < FRows.size() && FRows[end].Group == FRows[first].Group)
+            ++end;
+        if (end - first == 1 && FRows[first].Group < lone.size()) {
+            lone[FRows[first].Group] = 1;
+            hiddenLone = hiddenLone || FRows[first].Hidden;
+        }
+        first = end;
+    }
+    const auto isLone = [&](const TFileItemData& Item) {
+        return Item.Group < lone.size() && lone[Item.Group];
+    };
+    int removed = 0;
+    // Runs of shown rows go in one call each, from the end, as the deleted ones do.
+    for (int last = rowCount() - 1; last >= 0;) {
+        if (!isLone(ItemData(last))) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && isLone(ItemData(first - 1)))
+            --first;
+        removeRows(first, last - first + 1);
+        removed += last - first + 1;
+        last = first - 1;
+    }
+    if (!hiddenLone)
+        return removed;
+    // Rows out of view leave without a signal: the shown rows keep their numbers.
+    std::vector<std::uint32_t> newIndex(FRows.size());
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        newIndex[i] = kept;
+        if (isLone(FRows[i])) {
+            FFailures.erase(FRows[i].DupFile);
+            ++removed;
+        } else {
+            FRows[kept++] = FRows[i];
+        }
+    }
+    FRows.resize(kept);
+    for (std::uint32_t& index : FView)
+        index = newIndex[index];
+    RecountChecks();
+    emit TotalsChanged();
     return removed;
 }
 
@@ -498,37 +578,44 @@ void TFileListModel::SetFilter(const QString& Text) {
     if (text.contains(u'*') || text.contains(u'?'))
         FFilterMask.emplace(FFilterUtf8);
     beginResetModel();
-    int unticked = 0;
-    for (TFileItemData& item : FRows) {
+    // Hidden rows keep their ticks: clearing the filter shows them ticked again. While
+    // hidden they are left out of the count that the runs and the Delete button follow.
+    for (TFileItemData& item : FRows)
         item.Hidden = FilterHides(item) ? 1 : 0;
-        // Out of sight is out of every run: a hidden row loses its tick.
-        if (item.Hidden && item.Checked) {
-            item.Checked = 0;
-            FCheckedBytes -= item.DupFile->FileSize;
-            ++unticked;
-        }
-    }
     RebuildView();
     endResetModel();
-    ChangeCheckedCount(-unticked);
+    RecountChecks();
     emit TotalsChanged();
+}
+
+void TFileListModel::RecountChecks() {
+    int checked = 0;
+    FHiddenChecked = 0;
+    FCheckedBytes = 0;
+    for (const TFileItemData& item : FRows) {
+        if (!item.Checked)
+            continue;
+        if (item.Hidden) {
+            ++FHiddenChecked;
+            continue;
+        }
+        ++checked;
+        FCheckedBytes += item.DupFile->FileSize;
+    }
+    ChangeCheckedCount(checked - FCheckedCount);
 }
 
 void TFileListModel::SetProtectedFolders(const std::vector<std::string>& Folders) {
     FProtectedFolders = Folders;
-    int unticked = 0;
     for (TFileItemData& item : FRows) {
         item.Protected =
             !Folders.empty() && InProtectedFolder(item.DupFile->FileName(), Folders) ? 1 : 0;
-        if (item.Protected && item.Checked) {
+        if (item.Protected)
             item.Checked = 0;
-            FCheckedBytes -= item.DupFile->FileSize;
-            ++unticked;
-        }
     }
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, colCount - 1));
-    ChangeCheckedCount(-unticked);
+    RecountChecks();
     emit TotalsChanged();
 }
 
@@ -678,6 +765,7 @@ void TFileListModel::RecountShown() {
 }
 
 TResultTotals TFileListModel::Totals() const {
-    return {FShownGroups, static_cast<std::int64_t>(FView.size()), FWasted, FCheckedCount,
-            FCheckedBytes};
+    return {FShownGroups,  static_cast<std::int64_t>(FView.size()),
+            FWasted,       FCheckedCount,
+            FCheckedBytes, FHiddenChecked};
 }

@@ -5,6 +5,7 @@
 #include "engine/DuplicateFile.h"
 #include "engine/WildcardMask.h"
 #include "gui/mainwindow/FileItemData.h"
+#include "platform/LocaleInfo.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
@@ -20,8 +21,11 @@ struct TResultTotals {
     std::int64_t Files = 0;
     /// Bytes taken by every shown copy beyond the largest of its group.
     std::int64_t Wasted = 0;
+    /// Shown rows ticked, and what they free.
     std::int64_t Checked = 0;
     std::int64_t CheckedBytes = 0;
+    /// Rows ticked but hidden by the filter: no run acts on them while hidden.
+    std::int64_t HiddenChecked = 0;
 };
 
 /// The rows of the results list: one row per file of the engine's result, the groups one
@@ -67,6 +71,10 @@ public:
     /// Band colours (0x00BBGGRR) for the groups loaded from now on: even groups take the first.
     void SetGroupColors(std::uint32_t Color1, std::uint32_t Color2);
     void SetHeaderTexts(const QStringList& Texts);
+    /// Sizes and dates from now on in the conventions of LocaleName (empty: the user's own),
+    /// with the size units of the current language file. Until the first call both follow
+    /// the user's locale with the units untranslated.
+    void SetDisplayLocale(const std::string& LocaleName);
 
     /// Appends every group of Result in one batch; returns the number of rows added.
     int LoadResults(const TDuplicateResult& Result);
@@ -75,7 +83,7 @@ public:
     /// Removes every row; the group count starts again at 0. Sort order and filter stay.
     void ClearFileList();
 
-    /// Shown rows checked (hidden rows never count: no run receives them).
+    /// Shown rows checked. Hidden rows keep their ticks but never count: no run acts on them.
     int GetCheckedCount() const { return FCheckedCount; }
     bool IsChecked(int Row) const;
     /// Protected and changed rows refuse a tick.
@@ -98,8 +106,9 @@ public:
     /// load order, with Hidden and Protected set.
     std::vector<TItemRow> ItemRows() const;
     /// Takes over the check flags of Rows (one per row, in load order) in one batch, so the
-    /// view repaints once. Hidden, protected and changed rows end unchecked.
-    void ApplyChecks(std::span<const TItemRow> Rows);
+    /// view repaints once. Protected and changed rows end unchecked; hidden rows keep their
+    /// own ticks unless TakeHidden (a saved result restores every tick).
+    void ApplyChecks(std::span<const TItemRow> Rows, bool TakeHidden = false);
     /// The shown rows in the order shown, and their check flags back in that order.
     std::vector<TItemRow> ShownItemRows() const;
     void ApplyShownChecks(std::span<const TItemRow> Rows);
@@ -110,12 +119,13 @@ public:
     void SetFailure(std::size_t Index, const QString& Reason);
     /// Marks the row at Index as changed since the result was saved; it is never ticked.
     void SetChanged(std::size_t Index, bool Changed);
-    /// Removes every row whose deletion succeeded; the number removed.
+    /// Removes every row whose deletion succeeded, then every group left with one file; the
+    /// number of rows removed.
     int RemoveDeletedItems();
 
     /// Shows only rows whose full path contains Text (any case), or, when Text holds '*' or
     /// '?', whose full path or name matches it as a wildcard mask. Groups left without a
-    /// shown row disappear. Hidden rows are unticked.
+    /// shown row disappear. Hidden rows keep their ticks, out of every run until shown again.
     void SetFilter(const QString& Text);
     const QString& Filter() const { return FFilterText; }
     /// Marks the rows in these folders as protected; they are unticked.
@@ -135,6 +145,7 @@ signals:
 private:
     void AppendGroup(const TDuplicateGroup& Group);
     QString DisplayText(const TFileItemData& Item, int Column) const;
+    QString SizeText(std::int64_t Size) const;
     bool SameGroup(int Row, int Other) const;
     void ChangeCheckedCount(int Delta);
     bool Tickable(const TFileItemData& Item) const;
@@ -143,6 +154,10 @@ private:
     void RebuildView();
     void RebuildBands();
     void RecountShown();
+    /// Removes the groups of one row; the number removed.
+    int RemoveLoneRows();
+    /// Counts the ticked rows anew, shown and hidden apart.
+    void RecountChecks();
     bool CustomView() const { return FSortColumn != SortNone || !FFilterText.isEmpty(); }
 
     std::vector<TFileItemData> FRows;
@@ -152,10 +167,16 @@ private:
     std::vector<bool> FBand;
     std::unordered_map<const TDuplicateFile*, QString> FFailures;
     QStringList FHeaders;
+    bool FLocalized = false;
+    std::string FLocaleName;
+    platform::TNumberSeparators FSeparators;
+    /// Bytes, KB, MB, GB in the language of the list.
+    std::vector<std::string> FUnitWords;
     std::uint32_t FColor1 = 15461355;
     std::uint32_t FColor2 = 16711422;
     std::uint32_t FGroupsAdded = 0;
     int FCheckedCount = 0;
+    std::int64_t FHiddenChecked = 0;
     std::int64_t FCheckedBytes = 0;
     std::int64_t FShownGroups = 0;
     std::int64_t FWasted = 0;

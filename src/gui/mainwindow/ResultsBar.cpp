@@ -47,7 +47,16 @@ QString TotalsText(const TResultTotals& Totals) {
         Text("TotalsCounted", "%s, %s, %s in extra copies"),
         {PluralLangText(counted, QStringLiteral("GroupCount"), Totals.Groups),
          PluralLangText(counted, QStringLiteral("FileCount"), Totals.Files), Size(Totals.Wasted)});
-    if (Totals.Checked > 0)
+    if (Totals.HiddenChecked > 0)
+        // Every tick is counted, and the hidden ones are named as out of the next run.
+        text += QStringLiteral(" \u00B7 ") +
+                FillLangText(
+                    FormatLangText(Text("TotalsTickedHidden",
+                                        "%d ticked, %d of them hidden: not acted on, "
+                                        "%s to free"),
+                                   {Totals.Checked + Totals.HiddenChecked, Totals.HiddenChecked}),
+                    {Size(Totals.CheckedBytes)});
+    else if (Totals.Checked > 0)
         text += QStringLiteral(" \u00B7 ") +
                 FillLangText(
                     FormatLangText(Text("TotalsTicked", "%d ticked, %s to free"), {Totals.Checked}),

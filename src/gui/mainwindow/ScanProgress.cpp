@@ -57,6 +57,11 @@ void TScanProgress::Take(const TSearchProgressItem& Item, std::int64_t NowMs) {
         FFilesDone = std::min(FFilesDone + Item.Count, std::max(FFilesTotal, FFilesDone));
         FBytesDone += Item.Bytes;
         break;
+    case spHashBytes:
+        // Whole contents count as they are read, so a few large files do not show the bar
+        // full and no time left while they are still being compared.
+        FBytesDone += Item.Bytes;
+        break;
     case spEndHash:
     case spBeginCountResult:
         FComparing = false;

@@ -6,7 +6,7 @@
 namespace {
 
 bool Foldable(TSearchPhase phase) {
-    return phase == spCountFiles || phase == spHashFile;
+    return phase == spCountFiles || phase == spHashFile || phase == spHashBytes;
 }
 
 } // namespace

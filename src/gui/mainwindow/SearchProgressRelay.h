@@ -13,7 +13,8 @@ class QObject;
 /// One progress message as the window handles it. Count is the number of messages of the
 /// same phase that were folded into this one: a run of spCountFiles keeps only its newest
 /// count, a run of spHashFile its newest path, with Count telling how many files it stands for
-/// and Bytes the sum of their sizes (for other phases the message's own Bytes).
+/// and Bytes the sum of their sizes; a run of spHashBytes the sum of its bytes (for other
+/// phases the message's own Bytes).
 struct TSearchProgressItem {
     TSearchMessage Message;
     std::int64_t Count = 1;

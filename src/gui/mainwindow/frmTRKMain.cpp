@@ -221,7 +221,7 @@ QWidget* TfrmTRKMain::BuildBottomBar() {
 void TfrmTRKMain::ConnectControls() {
     connect(btnScan, &QPushButton::clicked, this, &TfrmTRKMain::btnScanClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmTRKMain::btnCancelClick);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmTRKMain::btnCanceDelClick);
+    connect(btnBack, &QPushButton::clicked, this, &TfrmTRKMain::btnBackClick);
     connect(btnFolder, &QPushButton::clicked, this, &TfrmTRKMain::btnPathClick);
     connect(btnAdvSetting, &QPushButton::clicked, this, &TfrmTRKMain::btnSettingClick);
     connect(cbbMode, &QComboBox::activated, this, &TfrmTRKMain::cbbModeChange);

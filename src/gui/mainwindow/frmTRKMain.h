@@ -113,6 +113,8 @@ public slots:
     void btnCancelClick();
     /// The Back button: the start screen with an empty list.
     void btnCanceDelClick();
+    /// A press on Back: with ticked files it asks first, since their ticks would be lost.
+    void btnBackClick();
     /// The folder button: the settings window on its scan-locations page.
     void btnPathClick();
     /// The advanced-settings link: the settings window on its advanced page.
@@ -178,6 +180,8 @@ private:
     bool pmPopBeforPopup();
     void vtfileContextMenu(const QPoint& Position);
     bool ConfirmDeletion();
+    /// The question naming the files, their space and the way they go; false: nothing runs.
+    bool ConfirmRunWay();
     void StartDeletion();
     int WMDeleteStatus(const TDeleteStatus& Status);
     void DeletionStarted();

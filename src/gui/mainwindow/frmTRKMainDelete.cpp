@@ -7,10 +7,12 @@
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
 #include "config/LangText.h"
+#include "config/TextFormat.h"
 #include "config/VisibleText.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/frmTRKMain.h"
+#include "gui/toolkit/ImageAnimation.h"
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinLabel.h"
@@ -44,8 +46,10 @@ QString CountText(const char* Key, const char* Default, std::int64_t Count) {
 
 /// A question whose Yes destroys files: No is the default button and holds the focus, so
 /// Enter, Space and Esc all keep the files.
-bool AskDefaultNo(int Type, const QString& Title, const QString& Text, QWidget* Owner) {
+bool AskDefaultNo(int Type, const QString& Title, const QString& Text, QWidget* Owner,
+                  const QString& Name = {}) {
     TSkinMessageBox box(Owner);
+    box.setObjectName(Name);
     box.SetType(Type);
     box.SetTitle(Title);
     box.SetText(Text);
@@ -61,8 +65,12 @@ bool AskDefaultNo(int Type, const QString& Title, const QString& Text, QWidget* 
     return box.Execute().Result == mrYes;
 }
 
-bool AskDefaultNo(int Type, const QString& Text, QWidget* Owner) {
-    return AskDefaultNo(Type, MessageTitle(Type), Text, Owner);
+bool AskDefaultNo(int Type, const QString& Text, QWidget* Owner, const QString& Name = {}) {
+    return AskDefaultNo(Type, MessageTitle(Type), Text, Owner, Name);
+}
+
+QString SizeText(std::int64_t Bytes) {
+    return QString::fromStdString(FormatFileSize(Bytes));
 }
 
 QString FailureText(const TDeleteStatus& Status) {
@@ -77,7 +85,7 @@ constexpr std::size_t kListedPaths = 10;
 } // namespace
 
 void TfrmTRKMain::btnDeleteClick() {
-    if (DeletionRunning() || GetCheckedCount() == 0 || !ConfirmDeletion())
+    if (DeletionRunning() || GetCheckedCount() == 0 || !ConfirmDeletion() || !ConfirmRunWay())
         return;
     FHardLinkRun = false;
     StartDeletion();
@@ -116,6 +124,64 @@ bool TfrmTRKMain::ConfirmDeletion() {
                   "be left. Are you sure you want to delete them?",
                   static_cast<std::int64_t>(losing));
     return AskDefaultNo(mtWarning, text, this);
+}
+
+void TfrmTRKMain::btnBackClick() {
+    const TResultTotals totals = FModel->Totals();
+    const std::int64_t ticked = totals.Checked + totals.HiddenChecked;
+    if (FFace == TFace::fcResult && ticked > 0 &&
+        !AskDefaultNo(mtConfirmation,
+                      CountText("DiscardTicks",
+                                "Go back and put this result away with its %d ticked file(s)? "
+                                "The ticks are lost.",
+                                ticked),
+                      this))
+        return;
+    btnCanceDelClick();
+}
+
+bool TfrmTRKMain::ConfirmRunWay() {
+    const std::int64_t files = GetCheckedCount();
+    const QString size = SizeText(FModel->Totals().CheckedBytes);
+    if (!AppConfig.RecycleDelete && !AppConfig.AutoBackup) {
+        // Nothing can bring these files back: always asked, and No unless the user says Yes.
+        const QString text = FillLangText(
+            CountText("ConfirmForGood",
+                      "Delete %d ticked file(s), %s, permanently with no backup? They cannot be "
+                      "restored.",
+                      files),
+            {size});
+        return AskDefaultNo(mtWarning, text, this, QStringLiteral("dlgDeleteConfirm"));
+    }
+    if (!AppConfig.ShowDeleteNotice)
+        return true;
+    const QString text =
+        AppConfig.RecycleDelete
+            ? FillLangText(
+                  CountText("ConfirmTrash", "Move %d ticked file(s), %s, to the trash?", files),
+                  {size})
+            : FillLangText(CountText("ConfirmBackup",
+                                     "Delete %d ticked file(s), %s, permanently after a backup "
+                                     "into %s?",
+                                     files),
+                           {size, QString::fromStdString(VisibleText(AppConfig.backPath))});
+    TSkinMessageBox box(this);
+    box.setObjectName(QStringLiteral("dlgDeleteConfirm"));
+    box.SetType(mtConfirmation);
+    box.SetTitle(MessageTitle(mtConfirmation));
+    box.SetText(text);
+    box.SetButtons(mbYes | mbNo);
+    box.SetCheckBoxCaption(DontShowAgainCaption());
+    const TMessageAnswer answer = box.Execute();
+    if (answer.Result != mrYes)
+        return false;
+    // Only a Yes is remembered: a No with the box ticked would make the next press delete
+    // without the question the user just backed away from.
+    if (answer.DontShowAgain) {
+        AppConfig.ShowDeleteNotice = false;
+        SaveConfig();
+    }
+    return true;
 }
 
 void TfrmTRKMain::StartDeletion() {
@@ -295,7 +361,17 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
         text += u',' + CountText("delfailed", "%d file(s) deletion failed", Failed);
     lblc->setText(text);
     g1->setValue(g1->maximum());
-    lblinfo->setText(MessageText("delCompleted", "delete file(s) completed"));
+    // The title and the picture say whether everything asked for was done.
+    if (Failed > 0)
+        lblinfo->setText(
+            FHardLinkRun
+                ? MessageText("LinksIncomplete", "Links made, but some files could not be replaced")
+                : MessageText("delIncomplete",
+                              "Deletion finished, but some files could not be deleted"));
+    else
+        lblinfo->setText(FHardLinkRun ? MessageText("LinksMade", "Links made")
+                                      : MessageText("delCompleted", "delete file(s) completed"));
+    FAnimation->ShowOutcome(Failed == 0);
     FModel->RemoveDeletedItems();
 }
 

@@ -233,7 +233,7 @@ bool TfrmTRKMain::OpenResultsFrom(const QString& File) {
         rows[i].Checked =
             !isChanged && i < FOpenedResult->Checked.size() && FOpenedResult->Checked[i];
     }
-    FModel->ApplyChecks(rows);
+    FModel->ApplyChecks(rows, true);
     // The result face without the search's result: the list holds the file's.
     FFoundGroups = static_cast<std::int64_t>(FOpenedResult->Result.size());
     FFoundFiles = static_cast<std::int64_t>(rows.size());

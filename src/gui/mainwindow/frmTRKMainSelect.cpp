@@ -12,6 +12,8 @@
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
+#include <QLocale>
+
 namespace {
 
 constexpr int kKeepOneTag = 0;
@@ -83,6 +85,16 @@ void TfrmTRKMain::BuildPopupMenus() {
     // Called last on every language switch, after the window's captions: the results bar's
     // own texts and hints come after them, so nothing overwrites the bar's hints.
     pnlResults->Localize();
+    // The totals line is worded anew at once, not at the next tick, and the list's sizes
+    // and dates follow the language: the user's own formats where the system speaks it.
+    if (FModel) {
+        const QLocale chosen(LanguageLocaleName(
+            GetLangText(QStringLiteral("Translation"), QStringLiteral("LangCode"))));
+        FModel->SetDisplayLocale(chosen.language() == QLocale::system().language()
+                                     ? std::string()
+                                     : chosen.name().toStdString());
+        UpdateTotals();
+    }
     // QMenu::clear(): the menus hold plain entries only, and TSkinPopupMenu::Clear reads the
     // entries it has just deleted.
     pmKeepOne->clear();

@@ -100,6 +100,7 @@ QWidget* TSysPage::BuildUpdateRow() {
     layout->addStretch(1);
     cbbUpdates->setMinimumWidth(160);
     layout->addWidget(cbbUpdates);
+    row->setVisible(!AppConfig.Services.Update.empty()); // no update service: nothing to time
     return row;
 }
 

@@ -90,6 +90,13 @@ void TMainFormMenu::AddMenumItem() {
             }
             continue;
         }
+        if (QAction* keyed = KeyedEntry(item.Tag)) {
+            // Made once: the window holds it too, and a second one would make its key
+            // ambiguous.
+            keyed->setText(MenuCaption(item.Name));
+            FMenu->addAction(keyed);
+            continue;
+        }
         QAction* entry = FMenu->AddEntry(QString::fromLatin1(item.Name) == QStringLiteral("-")
                                              ? QStringLiteral("-")
                                              : MenuCaption(item.Name),
@@ -112,19 +119,34 @@ void TMainFormMenu::AddMenumItem() {
     for (const auto& [tag, visible] : shown)
         FMenu->EntryByTag(tag)->setVisible(visible);
     FMenu->EntryByTag(tgHelpOnline)->setText(TfrmHelp::MenuCaption());
+}
 
-    // The keys work with the menu shut, so the window holds the entries too.
-    const std::pair<int, QKeySequence> keys[] = {
+QAction* TMainFormMenu::KeyedEntry(int Tag) {
+    // The keys work with the menu shut, so the window holds these entries too.
+    static const std::pair<int, QKeySequence> keys[] = {
         {tgHelpOnline, QKeySequence(Qt::Key_F1)},
         {tgSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {tgRestoreFile, QKeySequence(Qt::CTRL | Qt::Key_B)},
     };
     for (const auto& [tag, key] : keys) {
-        QAction* entry = FMenu->EntryByTag(tag);
+        if (tag != Tag)
+            continue;
+        if (QAction* made = FKeyed.value(Tag))
+            return made;
+        // Owned by this object, not the menu: the menu's clear() must not take it away.
+        auto* entry = new QAction(this);
+        entry->setData(Tag);
+        for (const TEntry& item : Entries)
+            if (item.Tag == Tag)
+                entry->setObjectName(QLatin1String(item.Name));
         entry->setShortcut(key);
         entry->setShortcutContext(Qt::WindowShortcut);
+        connect(entry, &QAction::triggered, this, [this, Tag, entry] { MenuClick(Tag, entry); });
         FWindow->addAction(entry);
+        FKeyed.insert(Tag, entry);
+        return entry;
     }
+    return nullptr;
 }
 
 void TMainFormMenu::MenuClick(int Tag, QAction*) {

@@ -3,6 +3,7 @@
 
 #include "app/online/CheckUpdate.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -68,10 +69,14 @@ signals:
 private:
     explicit TMainFormMenu(TfrmTRKMain* Window);
     void ChooseLanguage(QAction* Entry);
+    /// The entry of a tag that has a key (help, settings, backups), made on first use and
+    /// kept across rebuilds; null for other tags.
+    QAction* KeyedEntry(int Tag);
     void ShowAbout();
 
     TfrmTRKMain* FWindow;
     TSkinPopupMenu* FMenu;
+    QHash<int, QAction*> FKeyed;
     QPointer<TCheckUpdate> FCheck;
     bool fShowNewVerInfo = false;
     bool FWarningShown = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/shell/QtTranslations.h"
 
+#include "config/LangFormat.h"
 #include "config/LangText.h"
 
 #include <QCoreApplication>
@@ -19,29 +20,7 @@ TQtTranslations::~TQtTranslations() {
 }
 
 QString TQtTranslations::LocaleName(const QString& LangCode) {
-    bool ok = false;
-    const int id = LangCode.section(u'|', 0, 0).trimmed().toInt(&ok, 16);
-    if (!ok)
-        return QStringLiteral("en");
-    // A language identifier is a primary language (low 10 bits) and a territory.
-    switch (id & 0x3ff) {
-    case 0x04:
-        return id == 0x0804 || id == 0x1004 ? QStringLiteral("zh_CN") : QStringLiteral("zh_TW");
-    case 0x07:
-        return QStringLiteral("de");
-    case 0x0a:
-        return QStringLiteral("es");
-    case 0x0c:
-        return QStringLiteral("fr");
-    case 0x11:
-        return QStringLiteral("ja");
-    case 0x16:
-        return id == 0x0416 ? QStringLiteral("pt_BR") : QStringLiteral("pt_PT");
-    case 0x19:
-        return QStringLiteral("ru");
-    default:
-        return QStringLiteral("en");
-    }
+    return LanguageLocaleName(LangCode);
 }
 
 bool TQtTranslations::Load() {

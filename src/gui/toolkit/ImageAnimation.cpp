@@ -35,6 +35,13 @@ void TImageAnimation::Stop(bool Completed) {
     update();
 }
 
+void TImageAnimation::ShowOutcome(bool Succeeded) {
+    FTimer.stop();
+    FState = Succeeded ? TAnimState::asFinished : TAnimState::asFailed;
+    FFrame = 0;
+    update();
+}
+
 void TImageAnimation::NextFrame() {
     FFrame = (FFrame + 1) % TImgData::Instance().FramesRunning();
     update();
@@ -48,6 +55,11 @@ QSize TImageAnimation::sizeHint() const {
 void TImageAnimation::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     const QSize Side = size();
+    if (FState == TAnimState::asFailed) {
+        Painter.drawPixmap(
+            rect(), TImgData::Instance().Pixmap(TSkinGlyph::sgMsgError, Side, devicePixelRatioF()));
+        return;
+    }
     Painter.drawPixmap(rect(),
                        TImgData::Instance().ScanFrame(FState, FFrame, Side, devicePixelRatioF()));
 }

@@ -19,6 +19,8 @@ public:
     /// Stops the animation and shows the finished picture, or for a scan that did not
     /// complete the idle one.
     void Stop(bool Completed = true);
+    /// The finished picture for a run that did all it was asked, else the error picture.
+    void ShowOutcome(bool Succeeded);
     TAnimState State() const { return FState; }
     int Frame() const { return FFrame; }
 

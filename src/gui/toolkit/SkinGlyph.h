@@ -34,5 +34,5 @@ enum class TSkinGlyph {
 enum class TGlyphState { gsNormal, gsHover, gsPressed, gsDisabled };
 
 /// The faces of the scan animation; a scan the user stopped shows the idle picture, since its
-/// result is not complete.
-enum class TAnimState { asIdle, asRunning, asFinished, asStopped };
+/// result is not complete. A run that ended with failures shows the error picture.
+enum class TAnimState { asIdle, asRunning, asFinished, asStopped, asFailed };

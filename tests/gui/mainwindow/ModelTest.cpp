@@ -6,8 +6,11 @@
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
+#include "engine/SearchHolper.h"
+#include "engine/SearchRequest.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/FilePropertiesDialog.h"
+#include "gui/mainwindow/ScanProgress.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/SearchRequest.h"
 
@@ -17,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -337,6 +341,63 @@ private slots:
                                                     spHashFile, spFinish};
         QCOMPARE(order, expected);
         QVERIFY(target.Count < 2 * kFiles / 100);
+    }
+
+    // Two large copies compared whole: once both have started, the bar is far from full and
+    // time is left; it fills only as their bytes are read.
+    void progressFollowsTheBytesRead() {
+        QTemporaryDir dir;
+        const QByteArray big(4 << 20, 'q');
+        for (const char* name : {"a/big.bin", "b/big.bin"}) {
+            QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(QLatin1String(name))).path()));
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(big), qint64(big.size()));
+        }
+        struct TRecorder final : TSearchProgressReceiver {
+            std::mutex Lock;
+            std::vector<TSearchMessage> Messages;
+            void PostSearchProgress(TSearchMessage Message) override {
+                const std::lock_guard lock(Lock);
+                Messages.push_back(std::move(Message));
+            }
+        } recorder;
+        TSearchHolper holder;
+        TSearchRequest request;
+        request.Mode = dtMd5;
+        request.Locations = {dir.path().toStdString()};
+        QCOMPARE(holder.FindDuplicateFiles(&recorder, request), 0u);
+        holder.WaitForSearch();
+        QCOMPARE(holder.DuplicateResult()->size(), std::size_t(1));
+
+        const auto& messages = recorder.Messages;
+        std::size_t lastFile = 0;
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            if (messages[i].Phase == spHashFile)
+                lastFile = i;
+        QVERIFY(lastFile > 0);
+        TScanProgress progress;
+        progress.Reset(true);
+        std::int64_t now = 0;
+        int readMessages = 0;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            progress.Take({messages[i], 1, messages[i].Bytes}, now);
+            readMessages += i > lastFile && messages[i].Phase == spHashBytes ? 1 : 0;
+            if (i == lastFile) {
+                now = 2000;
+                QVERIFY2(progress.BarValue() < progress.BarMaximum() / 10,
+                         qPrintable(QString::number(progress.BarValue())));
+                QVERIFY(!progress.Text(now).contains(QStringLiteral(" 0:00")));
+            }
+            if (messages[i].Phase == spEndHash)
+                break;
+            if (progress.Comparing() && i > lastFile && i + 1 < messages.size() &&
+                messages[i + 1].Phase == spHashBytes)
+                QVERIFY(progress.BarValue() < progress.BarMaximum()); // not full before the end
+        }
+        QVERIFY(readMessages > 1);
+        QCOMPARE(progress.BytesDone(), 2 * std::int64_t(big.size()));
+        QCOMPARE(progress.BytesDone(), progress.BytesTotal());
     }
 };
 

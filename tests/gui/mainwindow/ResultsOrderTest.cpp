@@ -172,7 +172,7 @@ private slots:
     void filterHidesRowsAndEmptyGroups() {
         QFETCH(QString, filter);
         QFETCH(QStringList, shown);
-        // Tick everything first: whatever the filter hides must lose its tick.
+        // Tick everything first: what the filter hides keeps its tick but leaves the count.
         std::vector<TItemRow> all = FModel->ItemRows();
         for (TItemRow& row : all)
             row.Checked = true;
@@ -185,10 +185,10 @@ private slots:
         for (const TItemRow& row : rows) {
             const bool isShown = shown.contains(QString::fromStdString(row.DupFile->FileName()));
             QCOMPARE(row.Hidden, !isShown);
-            if (row.Hidden)
-                QVERIFY(!row.Checked);
+            QVERIFY(row.Checked);
         }
         QCOMPARE(FModel->GetCheckedCount(), int(shown.size()));
+        QCOMPARE(FModel->Totals().HiddenChecked, std::int64_t(7 - shown.size()));
         // Sorting a filtered list keeps the filter.
         FModel->sort(TFileListModel::colFileName, Qt::AscendingOrder);
         QCOMPARE(FModel->rowCount(), int(shown.size()));
@@ -274,6 +274,50 @@ private slots:
         QCOMPARE(totals.Wasted, 100);
         QCOMPARE(totals.Checked, 1);
         QCOMPARE(totals.CheckedBytes, 100);
+        QCOMPARE(totals.HiddenChecked, 1);
+        FModel->SetFilter(QString());
+        totals = FModel->Totals();
+        QCOMPARE(totals.Checked, 2);
+        QCOMPARE(totals.CheckedBytes, 110);
+        QCOMPARE(totals.HiddenChecked, 0);
+    }
+
+    // A hidden row keeps its tick through every rule and tick command while hidden, and
+    // shows it again when the filter goes; the protected and changed rows still lose theirs.
+    void hiddenTicksOutliveRulesAndComeBack_data() {
+        QTest::addColumn<int>("rule");
+        QTest::newRow("keep the newest") << int(krLastWrite);
+        QTest::newRow("invert") << 0;
+        QTest::newRow("all but the first") << -1;
+        QTest::newRow("untick the shown range") << -2;
+    }
+    void hiddenTicksOutliveRulesAndComeBack() {
+        QFETCH(int, rule);
+        std::vector<TItemRow> all = FModel->ItemRows();
+        for (TItemRow& row : all)
+            row.Checked = true;
+        FModel->ApplyChecks(all);
+        FModel->SetFilter(QStringLiteral("*.iso")); // hides rows 0 to 3
+        std::vector<TItemRow> rows = FModel->ItemRows();
+        if (rule > 0)
+            KeepOne(rows, static_cast<TKeepOneRule>(rule), krFirstWrite);
+        else if (rule == 0)
+            InvertSelection(rows);
+        else if (rule == -1)
+            TickAllButFirst(rows);
+        if (rule == -2)
+            FModel->SetCheckedRange(0, FModel->rowCount() - 1, false);
+        else
+            FModel->ApplyChecks(rows);
+        FModel->SetProtectedFolders({std::string("/srv/f/")}); // y.log, hidden and ticked
+        const std::vector<TItemRow> after = FModel->ItemRows();
+        for (std::size_t i = 0; i < 4; ++i)
+            QCOMPARE(after[i].Checked, i != 2);
+        QCOMPARE(FModel->Totals().HiddenChecked, 3);
+        FModel->SetFilter(QString());
+        QCOMPARE(FModel->Totals().HiddenChecked, 0);
+        for (std::size_t i = 0; i < 4; ++i)
+            QCOMPARE(FModel->IsChecked(FModel->RowOfIndex(i)), i != 2);
     }
 
     // The run reports rows by their load position; the sorted list removes the right ones.
@@ -282,9 +326,10 @@ private slots:
         FModel->SetDeleted(5, true); // /data/d/b.iso
         FModel->SetDeleted(1, true); // /home/a/z.txt
         FModel->SetFailure(2, QStringLiteral("busy"));
-        QCOMPARE(FModel->RemoveDeletedItems(), 2);
-        QCOMPARE(ShownPaths(*FModel), (L({"/data/c/a.iso", "/home/e/c.iso", "/srv/f/y.log",
-                                          "/srv/g/x.log", "/home/b/m.txt"})));
+        // m.txt, left alone in its group, goes too: it is no duplicate any more.
+        QCOMPARE(FModel->RemoveDeletedItems(), 3);
+        QCOMPARE(ShownPaths(*FModel),
+                 (L({"/data/c/a.iso", "/home/e/c.iso", "/srv/f/y.log", "/srv/g/x.log"})));
         VerifyGroupsIntact(*FModel);
         const int failed = 2;
         QCOMPARE(FModel->data(FModel->index(failed, 0), TFileListModel::FailedRole).toString(),
@@ -292,8 +337,26 @@ private slots:
         QVERIFY(FModel->data(FModel->index(failed, 0), Qt::ToolTipRole)
                     .toString()
                     .endsWith(QStringLiteral("busy")));
-        QCOMPARE(FModel->ItemRows().size(), std::size_t(5));
+        QCOMPARE(FModel->ItemRows().size(), std::size_t(4));
         QCOMPARE(FModel->Totals().Wasted, 100 + 50);
+        QCOMPARE(FModel->Totals().Groups, 2);
+    }
+
+    // A group left with one file leaves the list even while the filter hides that file, and
+    // the rows shown keep their places.
+    void loneHiddenRowsLeaveToo() {
+        FModel->SetChecked(0, true); // m.txt, ticked before the filter hides it
+        FModel->SetFilter(QStringLiteral("z.txt"));
+        QCOMPARE(FModel->rowCount(), 1);
+        FModel->SetDeleted(1, true); // z.txt
+        QCOMPARE(FModel->RemoveDeletedItems(), 2);
+        QCOMPARE(FModel->rowCount(), 0);
+        QCOMPARE(FModel->Totals().HiddenChecked, 0);
+        FModel->SetFilter(QString());
+        QCOMPARE(ShownPaths(*FModel), (L({"/srv/f/y.log", "/srv/g/x.log", "/data/c/a.iso",
+                                          "/data/d/b.iso", "/home/e/c.iso"})));
+        QCOMPARE(FModel->Totals().Groups, 2);
+        VerifyGroupsIntact(*FModel);
     }
 
     // Ctrl+A in a sorted list keeps the first row of each group as shown.

@@ -5,13 +5,17 @@
 // question; closing during a run; a failed restore.
 #include "DeleteTestSupport.h"
 #include "config/LangFormat.h"
+#include "config/TextFormat.h"
 #include "gui/backup/frmBackup.h"
+#include "gui/toolkit/ImageAnimation.h"
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/WaitNotice.h"
 
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <sys/stat.h>
 
 class TDeletionTest : public QObject {
     Q_OBJECT
@@ -31,6 +35,7 @@ private slots:
         AppConfig.RecycleDelete = false;
         AppConfig.AutoBackup = true;
         AppConfig.backPath = FBackups->path().toStdString() + '/';
+        AppConfig.ShowDeleteNotice = true; // a test before may have saved it off
         QVERIFY(F->Scan(FTree->Path()));
         QCOMPARE(F->Window.FileModel()->rowCount(), 6);
     }
@@ -43,10 +48,13 @@ private slots:
     void keepNewestDeleteWithBackupThenRestore() {
         KeepNewest();
         QVERIFY(F->Delete());
-        QCOMPARE(F->Window.FileModel()->rowCount(), 3);
+        // Each group is left with its one kept file: no duplicates are left to list.
+        QCOMPARE(F->Window.FileModel()->rowCount(), 0);
+        QCOMPARE(F->Window.FileModel()->Totals().Groups, 0);
         QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
                  FormatLangText(MessageText("delsucceed"), {3}));
         QCOMPARE(F->Control<TSkinLabel>("lblinfo")->text(), MessageText("delCompleted"));
+        QCOMPARE(F->Control<TImageAnimation>("aniScan")->State(), TAnimState::asFinished);
         for (const char* name : {"one.txt", "two.bin", "three.dat"})
             QVERIFY(!QFile::exists(Path("old/deep/", name)));
         QVERIFY(F->Control<TSkinButton>("btnBack")->isEnabled());
@@ -74,7 +82,7 @@ private slots:
         AppConfig.RecycleDelete = true; // backups stay on: the trash needs none
         KeepNewest();
         QVERIFY(F->Delete());
-        QCOMPARE(F->Window.FileModel()->rowCount(), 3);
+        QCOMPARE(F->Window.FileModel()->rowCount(), 0);
         const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
         for (const char* name : {"one.txt", "two.bin", "three.dat"}) {
             QVERIFY(!QFile::exists(Path("old/deep/", name)));
@@ -126,6 +134,9 @@ private slots:
         QCOMPARE(F->Control<TSkinLabel>("lblc")->text(),
                  FormatLangText(MessageText("delsucceed"), {0}) + u',' +
                      FormatLangText(MessageText("delfailed"), {failed}));
+        // No "completed" under a tick when files are left.
+        QCOMPARE(F->Control<TSkinLabel>("lblinfo")->text(), MessageText("delIncomplete"));
+        QCOMPARE(F->Control<TImageAnimation>("aniScan")->State(), TAnimState::asFailed);
         // Nothing went: every row stays, still checked.
         QCOMPARE(F->Window.FileModel()->rowCount(), 6);
         QCOMPARE(F->Window.GetCheckedCount(), 3);
@@ -157,6 +168,137 @@ private slots:
         QVERIFY(F->Delete());
         QCOMPARE(yes.Count(), 1);
         QCOMPARE(model.rowCount(), 4);
+    }
+
+    // One question before every run names the files, their space and the way they go. Only
+    // the way with no backup defaults to No, has no "do not show again" and is always asked.
+    void runQuestionNamesFilesSpaceAndWay_data() {
+        QTest::addColumn<bool>("recycle");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("yesByDefault");
+        QTest::newRow("trash") << true << true << "ConfirmTrash" << true;
+        QTest::newRow("backup first") << false << true << "ConfirmBackup" << true;
+        QTest::newRow("no backup") << false << false << "ConfirmForGood" << false;
+    }
+    void runQuestionNamesFilesSpaceAndWay() {
+        QFETCH(bool, recycle);
+        QFETCH(bool, backup);
+        QFETCH(QString, key);
+        QFETCH(bool, yesByDefault);
+        AppConfig.RecycleDelete = recycle;
+        AppConfig.AutoBackup = backup;
+        KeepNewest();
+        std::int64_t bytes = 0;
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            bytes += QFileInfo(Path("old/deep/", name)).size();
+        QString expected = FormatLangText(MessageText(key.toLatin1().constData()), {3});
+        expected = FillLangText(expected, {QString::fromStdString(FormatFileSize(bytes)),
+                                           QString::fromStdString(AppConfig.backPath)});
+        QString asked;
+        bool defaultYes = !yesByDefault;
+        bool checkBox = !yesByDefault;
+        WhenRunQuestionOpens([&](TSkinMessageBox* Box) {
+            asked = Box->Text();
+            defaultYes = Box->Button(mbYes)->isDefault() && !Box->Button(mbNo)->isDefault();
+            checkBox = Box->CheckBox() && !Box->CheckBox()->isHidden();
+            QTest::keyClick(Box, Qt::Key_Escape);
+        });
+        QTest::mouseClick(F->Control<TSkinButton>("btnDel"), Qt::LeftButton);
+        QCOMPARE(asked, expected);
+        QCOMPARE(defaultYes, yesByDefault);
+        QCOMPARE(checkBox, yesByDefault);
+        // Backed away from: nothing ran.
+        QCOMPARE(F->Window.FileModel()->rowCount(), 6);
+        QCOMPARE(F->Window.GetCheckedCount(), 3);
+        for (const char* name : {"one.txt", "two.bin", "three.dat"})
+            QVERIFY(QFile::exists(Path("old/deep/", name)));
+        QVERIFY(QDir(FBackups->path()).isEmpty());
+    }
+
+    void doNotShowAgainIsRememberedButNeverForAPermanentRun() {
+        AppConfig.RecycleDelete = false;
+        AppConfig.AutoBackup = true;
+        KeepNewest();
+        TFileListModel& model = *F->Window.FileModel();
+        QVERIFY(F->Delete(mbYes, true));
+        QCOMPARE(F->RunQuestions.size(), 1);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!AppConfig.ShowDeleteNotice);
+        QFile saved(QString::fromStdString(AppConfig.ConfigFile));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("ShowDeleteNotice=0"));
+
+        // Not asked again with a backup; asked, and No by default, with none.
+        FTree->Write(QStringLiteral("again/one.txt"), ReadAll(Path("new/", "one.txt")));
+        QVERIFY(F->Scan(FTree->Path()));
+        model.SetChecked(F->RowOf(Path("again/", "one.txt")), true);
+        AppConfig.AutoBackup = false;
+        QVERIFY(F->Delete(mbNo));
+        QCOMPARE(F->RunQuestions.size(), 1);
+        QVERIFY(QFile::exists(Path("again/", "one.txt")));
+        AppConfig.AutoBackup = true;
+        QVERIFY(F->Delete(mbNo));
+        QVERIFY(F->RunQuestions.isEmpty());
+        QVERIFY(!QFile::exists(Path("again/", "one.txt")));
+    }
+
+    // The hard-link run has its own question and its own end title.
+    void hardLinkRunEndsWithItsOwnTitle() {
+        KeepNewest();
+        {
+            TBoxAnswerer yes(mbYes);
+            F->Window.ReplaceWithHardLinks();
+            QVERIFY(QTest::qWaitFor([&] { return !F->Window.DeletionRunning(); }, 20000));
+            QCOMPARE(yes.Count(), 1);
+        }
+        QCOMPARE(F->Control<TSkinLabel>("lblinfo")->text(), MessageText("LinksMade"));
+        QCOMPARE(F->Control<TImageAnimation>("aniScan")->State(), TAnimState::asFinished);
+        for (const char* name : {"one.txt", "two.bin", "three.dat"}) {
+            struct stat replaced {};
+            struct stat kept {};
+            QCOMPARE(::stat(QFile::encodeName(Path("old/deep/", name)).constData(), &replaced), 0);
+            QCOMPARE(::stat(QFile::encodeName(Path("new/", name)).constData(), &kept), 0);
+            QCOMPARE(replaced.st_ino, kept.st_ino);
+        }
+    }
+
+    // Ticks hidden by the filter stay, are named in the totals, are left out of the run, and
+    // show again when the filter is cleared.
+    void filteredRunActsOnlyOnShownTicks() {
+        AppConfig.AutoBackup = false;
+        KeepNewest();
+        auto* filter = F->Window.findChild<QLineEdit*>(QStringLiteral("edFilter"));
+        auto* totals = F->Control<TSkinLabel>("lblTotals");
+        QVERIFY(filter && totals);
+        QTest::keyClicks(filter, QStringLiteral("one.txt"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        TFileListModel& model = *F->Window.FileModel();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(F->Window.GetCheckedCount(), 1);
+        const QString size =
+            QString::fromStdString(FormatFileSize(QFileInfo(Path("old/deep/", "one.txt")).size()));
+        const QString hiddenNote =
+            FillLangText(FormatLangText(GetLangText(QStringLiteral("Results"),
+                                                    QStringLiteral("TotalsTickedHidden")),
+                                        {3, 2}),
+                         {size});
+        QVERIFY2(totals->text().contains(hiddenNote), qPrintable(totals->text()));
+
+        QVERIFY(F->Delete());
+        QCOMPARE(F->RunQuestions, QStringList{FillLangText(
+                                      FormatLangText(MessageText("ConfirmForGood"), {1}), {size})});
+        QVERIFY(!QFile::exists(Path("old/deep/", "one.txt")));
+        for (const char* name : {"two.bin", "three.dat"})
+            QVERIFY(QFile::exists(Path("old/deep/", name)));
+
+        filter->clear();
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(model.rowCount(), 4); // one.txt's group left with one file went
+        QCOMPARE(F->Window.GetCheckedCount(), 2);
+        for (const char* name : {"two.bin", "three.dat"})
+            QVERIFY(model.IsChecked(F->RowOf(Path("old/deep/", name))));
+        QVERIFY(!totals->text().contains(hiddenNote));
     }
 
     // Enter answers with the default button: for a question that destroys files it is No.
@@ -218,7 +360,7 @@ private slots:
         QCOMPARE(yes.Count(), 1);
         QVERIFY(!QFile::exists(other));
         QCOMPARE(ReadAll(kept), QByteArray("aaaa"));
-        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.rowCount(), 0);
     }
 
     void closingDuringARunStopsItAndClosesAtItsEnd() {
@@ -227,6 +369,7 @@ private slots:
         ChangeOldCopies();
         int boxes = 0;
         bool closed = true;
+        TBoxAnswerer run(mbYes, false, TBoxAnswerer::RunQuestion);
         WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
             ++boxes;
             closed = F->Window.close();
@@ -243,6 +386,7 @@ private slots:
         AppConfig.AutoBackup = false;
         KeepNewest();
         ChangeOldCopies();
+        TBoxAnswerer run(mbYes, false, TBoxAnswerer::RunQuestion);
         QTest::mouseClick(F->Control<TSkinButton>("btnDel"), Qt::LeftButton);
         QVERIFY(F->Window.DeletionRunning());
         F.reset(); // would hang on a question or on the worker waiting for the window
@@ -264,7 +408,7 @@ private slots:
         QVERIFY2(status.startsWith(
                      MessageText("LogWriteFailed", "The deletion log could not be written:")),
                  qPrintable(status));
-        QCOMPARE(F->Window.FileModel()->rowCount(), 3); // the deletion itself went on
+        QCOMPARE(F->Window.FileModel()->rowCount(), 0); // the deletion itself went on
     }
 
     void failedRestoreNamesTheArchiveAndKeepsIt() {
@@ -306,6 +450,18 @@ private slots:
     }
 
 private:
+    /// Runs Step on the question before the run once it is open.
+    static void WhenRunQuestionOpens(std::function<void(TSkinMessageBox*)> Step) {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [Step, poll] {
+            auto* box = qobject_cast<TSkinMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->objectName() == RunQuestionName)
+                Step(box);
+            else
+                QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+    }
     QString Path(const char* Folder, const char* Name) const {
         return FTree->Path() + u'/' + QLatin1String(Folder) + QLatin1String(Name);
     }

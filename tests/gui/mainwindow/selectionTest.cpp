@@ -2,8 +2,11 @@
 // The selection commands, the context menu and the CSV export of the main window, on a real
 // scan of a temporary tree.
 #include "DeleteTestSupport.h"
+#include "config/LangFormat.h"
 #include "gui/mainwindow/FilePropertiesDialog.h"
+#include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ResultsView.h"
+#include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
 #include <QContextMenuEvent>
@@ -178,6 +181,74 @@ private slots:
         // message is checked for the folder part that cannot exist.
         QVERIFY2(answerer.Texts().at(0).contains(Path("a/x") + u'/'),
                  qPrintable(answerer.Texts().at(0)));
+    }
+
+    // Back throws the result away: with ticks, also the hidden ones, it asks first, No by
+    // default; without ticks it goes at once.
+    void backAsksBeforeThrowingTicksAway() {
+        auto* back = F->Control<TSkinButton>("btnBack");
+        TFileListModel& model = *F->Window.FileModel();
+        model.SetChecked(F->RowOf(Path("b/x")), true);
+        model.SetFilter(QStringLiteral("/a/")); // the ticked row is hidden now
+        QCOMPARE(F->Window.GetCheckedCount(), 0);
+        bool noIsDefault = false;
+        QString asked;
+        WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
+            asked = Box->Text();
+            noIsDefault = Box->Button(mbNo)->isDefault();
+            QTest::keyClick(Box, Qt::Key_Return);
+        });
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY(noIsDefault);
+        QCOMPARE(asked, FormatLangText(MessageText("DiscardTicks"), {1}));
+        QCOMPARE(F->Window.Face(), TfrmTRKMain::TFace::fcResult);
+        model.SetFilter(QString());
+        QVERIFY(model.IsChecked(F->RowOf(Path("b/x"))));
+        {
+            TBoxAnswerer yes(mbYes);
+            QTest::mouseClick(back, Qt::LeftButton);
+            QCOMPARE(yes.Count(), 1);
+        }
+        QCOMPARE(F->Window.Face(), TfrmTRKMain::TFace::fcIdle);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(F->Scan(FTree->Path()));
+        TBoxAnswerer none(mbYes);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(F->Window.Face(), TfrmTRKMain::TFace::fcIdle);
+        QCOMPARE(none.Count(), 0);
+    }
+
+    // A language switch words the totals line anew at once.
+    void totalsLineFollowsALanguageSwitch() {
+        F->Window.FileModel()->SetChecked(0, true);
+        auto* totals = F->Control<TSkinLabel>("lblTotals");
+        const QString english = totals->text();
+        QCOMPARE(english, TotalsText(F->Window.FileModel()->Totals()));
+        SwitchLanguage("German");
+        const QString german = totals->text();
+        QCOMPARE(german, TotalsText(F->Window.FileModel()->Totals()));
+        SwitchLanguage("English");
+        QVERIFY(german != english);
+        QCOMPARE(totals->text(), english);
+    }
+
+    // The list's sizes and dates speak the chosen language.
+    void sizesAndDatesFollowTheLanguage() {
+        TFileListModel& model = *F->Window.FileModel();
+        const int row = F->RowOf(Path("a/x")); // 12 bytes, modified 2023-01-04 12:00
+        const auto cell = [&](int Column) {
+            return model.data(model.index(row, Column), Qt::DisplayRole).toString();
+        };
+        QCOMPARE(cell(TFileListModel::colFileSize), QStringLiteral("12 Bytes"));
+        SwitchLanguage("Russian");
+        QCOMPARE(cell(TFileListModel::colFileSize), QStringLiteral("12 байт"));
+        QVERIFY2(cell(TFileListModel::colLastDate).startsWith(QStringLiteral("04.01.2023 12")),
+                 qPrintable(cell(TFileListModel::colLastDate)));
+        SwitchLanguage("Japanese");
+        QVERIFY2(cell(TFileListModel::colLastDate).startsWith(QStringLiteral("2023/01/04 12")),
+                 qPrintable(cell(TFileListModel::colLastDate)));
+        SwitchLanguage("English");
+        QCOMPARE(cell(TFileListModel::colFileSize), QStringLiteral("12 Bytes"));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "config/RegionalEdition.h"
 #include "gui/backup/frmBackup.h"
 #include "gui/mainwindow/frmTRKMain.h"
+#include "gui/settings/SysPage.h"
 #include "gui/settings/frmDFSettings.h"
 #include "gui/shell/AddressOpener.h"
 #include "gui/shell/MainFormMenu.h"
@@ -170,6 +171,11 @@ private slots:
             QVERIFY2(VisibleEntries(w.Menu->Menu()) == c.Shown,
                      qPrintable(QString::fromLatin1(c.Name) + QStringLiteral(": ") +
                                 VisibleEntries(w.Menu->Menu()).join(u' ')));
+            // How often to check is offered only where there is something to check.
+            TSysPage page(AppConfig);
+            page.show();
+            QCOMPARE(page.findChild<QWidget*>(QStringLiteral("cbbUpdates"))->isVisible(),
+                     !c.Services.Update.empty());
         }
     }
 
@@ -387,6 +393,41 @@ private slots:
         SwitchLanguage("English");
         QCOMPARE(w.Entry(TMainFormMenu::tgSettings)->text(), QStringLiteral("Settings"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // The menu is rebuilt on every switch; its keyed entries must not pile up on the window,
+    // where two actions with one key make the key do nothing at all.
+    void keysStillWorkAfterLanguageSwitches() {
+        TOpenRecorder opened;
+        TMenuWindow w(AllServices());
+        w.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Window));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        SwitchLanguage("German");
+        SwitchLanguage("English");
+        const std::pair<int, QKeyCombination> keys[] = {
+            {TMainFormMenu::tgHelpOnline, QKeyCombination(Qt::Key_F1)},
+            {TMainFormMenu::tgSettings, QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)},
+            {TMainFormMenu::tgRestoreFile, QKeyCombination(Qt::ControlModifier, Qt::Key_B)},
+        };
+        for (const auto& [tag, key] : keys) {
+            QAction* entry = w.Entry(tag);
+            QVERIFY(entry);
+            // One action per key on the window, the one the menu shows.
+            int sameKey = 0;
+            for (const QAction* held : w.Window.actions())
+                sameKey += held->shortcut() == QKeySequence(key) ? 1 : 0;
+            QCOMPARE(sameKey, 1);
+            QVERIFY(w.Window.actions().contains(entry));
+            QSignalSpy fired(entry, &QAction::triggered);
+            if (tag != TMainFormMenu::tgHelpOnline)
+                WhenModalOpens<QDialog>([](QDialog* Dialog) { Dialog->reject(); });
+            QApplication::setActiveWindow(&w.Window);
+            QVERIFY(QTest::qWaitForWindowActive(&w.Window));
+            QTest::keyClick(&w.Window, key.key(), key.keyboardModifiers());
+            QCOMPARE(fired.count(), 1);
+        }
+        QCOMPARE(opened.Opened, QStringList{QStringLiteral("https://help.example/guide")});
     }
 
     void qtLocaleOfEveryLanguageFile() {
