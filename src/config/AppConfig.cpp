@@ -97,6 +97,7 @@ void ReadGeneral(TAppConfig& config, const TIniFile& ini, const TConfigSetup& se
     config.CheckedExcludes = ini.ReadString(kGeneral, "ExCheck", "");
     config.HashCache = ini.ReadBool(kGeneral, "HashCache", true);
     config.ShowPreview = ini.ReadBool(kGeneral, "ShowPreview", false);
+    config.CompactRows = ini.ReadBool(kGeneral, "CompactRows", false);
 }
 
 void ReadServices(TServiceUrls& urls, const TIniFile& ini) {
@@ -188,6 +189,7 @@ void WriteGeneral(const TAppConfig& config, TIniFile& ini, const TConfigSetup& s
     ini.WriteString(kGeneral, "ExCheck", config.CheckedExcludes);
     ini.WriteBool(kGeneral, "HashCache", config.HashCache);
     ini.WriteBool(kGeneral, "ShowPreview", config.ShowPreview);
+    ini.WriteBool(kGeneral, "CompactRows", config.CompactRows);
 }
 
 void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {

@@ -80,6 +80,8 @@ struct TAppConfig {
     bool HashCache = true;
     /// The results' preview panel; [General] "ShowPreview".
     bool ShowPreview = false;
+    /// Results rows about half the usual height, for long lists; [General] "CompactRows".
+    bool CompactRows = false;
     TServiceUrls Services;
 };
 

@@ -124,6 +124,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     config.ProtectedFolders = {"/home/u/Keep", "/data/a=b"};
     config.HashCache = false;
     config.ShowPreview = true;
+    config.CompactRows = true;
     ASSERT_TRUE(SaveConfig(config, Setup));
     EXPECT_NE(ConfigBytes().find("MaxSize=4294967296\n"), std::string::npos);
 
@@ -153,6 +154,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     EXPECT_EQ(loaded.ProtectedFolders, config.ProtectedFolders);
     EXPECT_FALSE(loaded.HashCache);
     EXPECT_TRUE(loaded.ShowPreview);
+    EXPECT_TRUE(loaded.CompactRows);
 
     const std::string bytes = ConfigBytes();
     EXPECT_EQ(bytes.rfind("; mine\n[General]\nFuture=keep me\n", 0), 0u);
