@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
 
@@ -74,6 +75,7 @@ private slots:
     void everyGlyphRendersSharp();
     void waitNoticeStepsBehindAQuestion();
     void comboListOpensUnderTheBoxAfterAMove();
+    void shortenedLineShowsItsWholeTextAsHint();
 
 private:
     std::unique_ptr<TImgData> FSkin;
@@ -441,6 +443,25 @@ void TToolkitTest::comboListOpensUnderTheBoxAfterAMove() {
         Combo->hidePopup();
         QTRY_VERIFY(!Popup->isVisible());
     }
+}
+
+void TToolkitTest::shortenedLineShowsItsWholeTextAsHint() {
+    QWidget Host;
+    Host.resize(700, 40);
+    auto* Label = new TSkinLabel(QStringLiteral("Comparing: /home/user/Pictures/2023/IMG_2041.jpg"),
+                                 TLabelRole::lrStatus, &Host);
+    Label->SetElideMode(Qt::ElideMiddle);
+    Label->setGeometry(0, 0, 80, 24);
+    Host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Host));
+    QVERIFY(Label->Elided());
+    QHelpEvent Help(QEvent::ToolTip, QPoint(5, 5), Label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Label, &Help);
+    QTRY_COMPARE(QToolTip::text(), Label->text());
+    QToolTip::hideText();
+    // Whole, it needs no hint.
+    Label->setGeometry(0, 0, 680, 24);
+    QVERIFY(!Label->Elided());
 }
 
 QTEST_MAIN(TToolkitTest)
