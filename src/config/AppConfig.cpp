@@ -112,6 +112,7 @@ void ReadGeneral(TAppConfig& config, const TIniFile& ini, const TConfigSetup& se
     config.HashCache = ini.ReadBool(kGeneral, "HashCache", true);
     config.ShowPreview = ini.ReadBool(kGeneral, "ShowPreview", false);
     config.ShowDeleteNotice = ini.ReadBool(kGeneral, "ShowDeleteNotice", true);
+    config.CompactRows = ini.ReadBool(kGeneral, "CompactRows", false);
 }
 
 void ReadServices(TServiceUrls& urls, const TIniFile& ini) {
@@ -204,6 +205,7 @@ void WriteGeneral(const TAppConfig& config, TIniFile& ini, const TConfigSetup& s
     ini.WriteBool(kGeneral, "HashCache", config.HashCache);
     ini.WriteBool(kGeneral, "ShowPreview", config.ShowPreview);
     ini.WriteBool(kGeneral, "ShowDeleteNotice", config.ShowDeleteNotice);
+    ini.WriteBool(kGeneral, "CompactRows", config.CompactRows);
 }
 
 void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {

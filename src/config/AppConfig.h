@@ -86,6 +86,8 @@ struct TAppConfig {
     /// The question before a deletion to the trash or after a backup; [General]
     /// "ShowDeleteNotice". A deletion with no backup is always asked about.
     bool ShowDeleteNotice = true;
+    /// Results rows about half the usual height, for long lists; [General] "CompactRows".
+    bool CompactRows = false;
     TServiceUrls Services;
 };
 

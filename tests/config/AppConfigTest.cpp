@@ -224,6 +224,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     config.HashCache = false;
     config.ShowPreview = true;
     config.ShowDeleteNotice = false;
+    config.CompactRows = true;
     ASSERT_TRUE(SaveConfig(config, Setup));
     EXPECT_NE(ConfigBytes().find("MaxSize=4294967296\n"), std::string::npos);
 
@@ -254,6 +255,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     EXPECT_FALSE(loaded.HashCache);
     EXPECT_TRUE(loaded.ShowPreview);
     EXPECT_FALSE(loaded.ShowDeleteNotice);
+    EXPECT_TRUE(loaded.CompactRows);
 
     const std::string bytes = ConfigBytes();
     EXPECT_EQ(bytes.rfind("; mine\n[General]\nFuture=keep me\n", 0), 0u);

@@ -59,10 +59,11 @@ void TBackupListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& O
 
 QSize TBackupListDelegate::sizeHint(const QStyleOptionViewItem& Option,
                                     const QModelIndex& Index) const {
-    // Wide enough for the text (and the box), so that the columns can be fitted to it.
+    // Wide enough for the text (and the box), so that the columns can be fitted to it; the
+    // padding on both sides keeps the last column's text off the window's edge.
     const TSkinMetrics& metrics = TImgData::Instance().Metrics();
     int width = Option.fontMetrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString()) +
-                metrics.RowPadding + 4;
+                2 * metrics.RowPadding + 4;
     if (Index.column() == 0)
         width += metrics.CheckMargin + metrics.CheckBoxSize + kTextGap - metrics.RowPadding;
     return {width, metrics.RowHeight};

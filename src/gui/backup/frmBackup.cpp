@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTreeWidget>
 
@@ -249,7 +250,15 @@ void TfrmBackup::btnRestoreClick() {
                                         QStringLiteral("Restore files")));
     FRestore = std::make_unique<TRestoreRun>(std::move(archives), AppConfig.DataPath);
     FRestore->SetConflictQuestion(
-        [this](const std::string& Path) { return AskConflict(Path, this); });
+        [this, notice = QPointer<TWaitNotice>(FWaitNotice)](const std::string& Path) {
+            // The question comes on top and readable; the notice waits behind it.
+            if (notice)
+                notice->StepBack();
+            const TConflictAnswer answer = AskConflict(Path, this);
+            if (notice)
+                notice->StepForward();
+            return answer;
+        });
     // Queued: the end handler destroys the run that sends the signal.
     connect(FRestore.get(), &TRestoreRun::Finished, this, &TfrmBackup::RestoreFinished,
             Qt::QueuedConnection);

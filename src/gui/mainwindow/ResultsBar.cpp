@@ -83,18 +83,24 @@ TResultsBar::TResultsBar(QWidget* Parent) : QWidget(Parent) {
     btnOpenResult->setObjectName(QStringLiteral("btnOpenResult"));
     lblTotals = new TSkinLabel({}, TLabelRole::lrSecondary);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
-    lblTotals->SetElideMode(Qt::ElideRight);
-    lblTotals->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A line of its own under the tools, wrapped rather than cut: the counts and sizes are
+    // what the user decides by, in every language and at every scale.
+    lblTotals->setWordWrap(true);
+    lblTotals->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2 * metrics.Grid, metrics.Grid, 2 * metrics.Grid, metrics.Grid);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2 * metrics.Grid, metrics.Grid, 2 * metrics.Grid, metrics.Grid);
+    column->setSpacing(metrics.Grid / 2);
+    auto* row = new QHBoxLayout;
     row->setSpacing(metrics.Grid);
-    row->addWidget(edFilter);
+    row->addWidget(edFilter, 1);
     row->addWidget(cbbOrder);
-    row->addWidget(lblTotals, 1);
+    row->addStretch(0);
     row->addWidget(btnPreview);
     row->addWidget(btnOpenResult);
     row->addWidget(btnSaveResult);
+    column->addLayout(row);
+    column->addWidget(lblTotals);
 
     // A million paths are searched per change: wait until typing pauses.
     FFilterDelay.setSingleShot(true);

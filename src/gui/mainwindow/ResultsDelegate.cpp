@@ -60,6 +60,11 @@ QList<QLine> TResultsDelegate::BracketLines(const QRect& Cell, int GroupPosition
     }
 }
 
+int TResultsDelegate::NameIndent() {
+    const TSkinMetrics& metrics = TImgData::Instance().Metrics();
+    return metrics.CheckMargin + metrics.CheckBoxSize + kTextGap;
+}
+
 void TResultsDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                              const QModelIndex& Index) const {
     Painter->save();

@@ -22,6 +22,8 @@ public:
 
     /// The check box of a row whose first cell is Cell.
     static QRect CheckRect(const QRect& Cell);
+    /// Where a file name starts in its cell: right of the check box.
+    static int NameIndent();
     /// The bracket's lines for a row (see TFileListModel::TGroupPosition) in Cell, which is
     /// the row's first cell; each line is drawn one pixel wide, both ends included.
     static QList<QLine> BracketLines(const QRect& Cell, int GroupPosition);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/ResultsView.h"
 
+#include "config/AppConfig.h"
 #include "config/TextFormat.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/ResultsDelegate.h"
@@ -10,12 +11,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 
 namespace {
 
 using TWidths = std::array<int, TFileListModel::colCount>;
 constexpr TWidths kColumnWidths = {150, 300, 80, 120, 120};
+// Room for the check box and a line of text; the bracket still fits left of the box.
+constexpr int kCompactRowHeight = 22;
 
 // Texts as wide as the widest a column usually shows.
 const double kWideDate = 45285.99896; // 2023-12-25 23:58:30
@@ -37,7 +41,7 @@ TResultsView::TResultsView(QWidget* Parent)
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(TImgData::Instance().Metrics().RowHeight);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,6 +73,9 @@ void TResultsView::SetFileModel(TFileListModel* Model) {
     for (int column = 0; column < TFileListModel::colCount; ++column)
         horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
     FUserSized = false;
+    // The name column follows the names listed.
+    connect(Model, &QAbstractItemModel::modelReset, this, &TResultsView::FitColumns);
+    connect(Model, &QAbstractItemModel::rowsInserted, this, &TResultsView::FitColumns);
     FitColumns();
 }
 
@@ -88,9 +95,36 @@ void TResultsView::FitColumns() {
     int used = 0;
     for (int width : widths)
         used += width;
-    const int spare = std::max(0, viewport()->width() - used);
-    widths[TFileListModel::colFileName] += spare / 3;
-    widths[TFileListModel::colFolderName] += spare - spare / 3;
+    int spare = viewport()->width() - used;
+    if (spare >= 0) {
+        // The names first, as far as the longest of the first rows needs and two fifths
+        // of the list at most: a name cut short is what makes rows look alike.
+        const int box = TResultsDelegate::NameIndent() + 4;
+        int longest = 0;
+        for (int row = 0; row < std::min(FModel->rowCount(), 500); ++row)
+            longest = std::max(
+                longest, fontMetrics().horizontalAdvance(
+                             FModel->index(row, TFileListModel::colFileName).data().toString()));
+        int& name = widths[TFileListModel::colFileName];
+        const int wanted = std::min(longest + box, viewport()->width() * 2 / 5);
+        const int more = std::clamp(wanted - name, 0, spare);
+        name += more;
+        spare -= more;
+        name += spare / 3;
+        widths[TFileListModel::colFolderName] += spare - spare / 3;
+    } else {
+        // Narrow (the preview beside it, a small window): the folder, shortened in the
+        // middle, gives way first, then the name; the sizes and dates stay in view, and the
+        // whole path is in every row's tool tip.
+        int shortage = -spare;
+        for (const auto& [column, floor] :
+             {std::pair{TFileListModel::colFolderName, 120}, {TFileListModel::colFileName, 100}}) {
+            int& width = widths[static_cast<std::size_t>(column)];
+            const int given = std::min(shortage, std::max(0, width - floor));
+            width -= given;
+            shortage -= given;
+        }
+    }
     FFitting = true;
     for (int column = 0; column < TFileListModel::colCount; ++column)
         horizontalHeader()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
@@ -106,6 +140,16 @@ void TResultsView::changeEvent(QEvent* Event) {
     QTableView::changeEvent(Event);
     if (Event->type() == QEvent::FontChange)
         FitColumns();
+    // The settings window is modal: the list's window is active again once it has closed.
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        AppConfig.CompactRows != FCompact)
+        SetCompactRows(AppConfig.CompactRows);
+}
+
+void TResultsView::showEvent(QShowEvent* Event) {
+    QTableView::showEvent(Event);
+    if (AppConfig.CompactRows != FCompact)
+        SetCompactRows(AppConfig.CompactRows);
 }
 
 bool TResultsView::viewportEvent(QEvent* Event) {
@@ -157,9 +201,31 @@ QRect TResultsView::RowCellRect(int Row) const {
 }
 
 int TResultsView::SelectedRow() const {
-    const QModelIndexList rows =
-        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    if (!selectionModel())
+        return -1;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row()))
+        return current.row();
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> TResultsView::SelectedRows() const {
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TResultsView::SetCompactRows(bool Compact) {
+    FCompact = Compact;
+    verticalHeader()->setDefaultSectionSize(Compact ? kCompactRowHeight
+                                                    : TImgData::Instance().Metrics().RowHeight);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 int TResultsView::SelectedCount() const {
@@ -168,7 +234,13 @@ int TResultsView::SelectedCount() const {
 
 void TResultsView::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::RightButton) {
+        // The menu acts on the selection: a right click inside it keeps it.
         const QModelIndex index = indexAt(Event->position().toPoint());
+        if (index.isValid() && selectionModel()->isRowSelected(index.row())) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            Event->accept();
+            return;
+        }
         if (index.isValid())
             setCurrentIndex(index);
     }
@@ -246,8 +318,17 @@ void TResultsView::keyPressEvent(QKeyEvent* Event) {
     }
     if ((Event->key() == Qt::Key_Space || Event->key() == Qt::Key_Select) &&
         !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (currentIndex().isValid())
+        const QList<int> selected = SelectedRows();
+        if (currentIndex().isValid() && selected.size() > 1 &&
+            selected.contains(currentIndex().row()) && !(Event->modifiers() & Qt::ShiftModifier)) {
+            // Several rows chosen with Ctrl or Shift: one key ticks or unticks them all.
+            const bool tick = !FModel->IsChecked(currentIndex().row());
+            for (int row : selected)
+                FModel->SetChecked(row, tick);
+            FAnchorIndex = static_cast<std::int64_t>(FModel->IndexOfRow(currentIndex().row()));
+        } else if (currentIndex().isValid()) {
             ToggleRow(currentIndex().row(), Event->modifiers() & Qt::ShiftModifier);
+        }
         Event->accept();
         return;
     }

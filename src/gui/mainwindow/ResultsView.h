@@ -8,13 +8,16 @@ class TFileListModel;
 class TResultsDelegate;
 
 /// The results list `vtfile`: a flat report view over TFileListModel with fixed 40-pixel
-/// rows, a 22-pixel header of captioned, sizable columns, a vertical scroll bar only, single
-/// selection and hot tracking of the row under the mouse. A right click selects the row under
-/// the mouse before the context menu opens.
+/// rows (22 with compact rows), a 22-pixel header of captioned, sizable columns, a vertical
+/// scroll bar only, and hot tracking of the row under the mouse. Ctrl+click and Shift+click
+/// away from the boxes select several rows for the context menu; a right click selects the
+/// row under the mouse before the menu opens, unless that row is already part of the
+/// selection.
 ///
 /// A header click sorts by its column, ascending, then descending, then back to the order
 /// found. Space ticks or unticks the focused row, Shift+Space and Shift+click on a box give
-/// the rows from the last one ticked by hand to this one that row's state, Home and End go to
+/// the rows from the last one ticked by hand to this one that row's state, Space on several
+/// selected rows gives them all the focused row's new state, Home and End go to
 /// the first and last row, Ctrl+A asks for every file but the first of each group.
 ///
 /// A table view, not a tree: with fixed row heights it keeps nothing per row, so a million
@@ -28,9 +31,14 @@ public:
     TFileListModel* FileModel() const { return FModel; }
     /// The first cell of Row in viewport coordinates.
     QRect RowCellRect(int Row) const;
-    /// The selected row, or -1.
+    /// The focused row when it is selected, else the first selected row, or -1.
     int SelectedRow() const;
     int SelectedCount() const;
+    /// The selected rows, in list order.
+    QList<int> SelectedRows() const;
+    /// Rows of 22 pixels instead of 40 (the setting "CompactRows").
+    void SetCompactRows(bool Compact);
+    bool CompactRows() const { return FCompact; }
     /// The row under the mouse, or -1.
     int HotRow() const { return FHotRow; }
 
@@ -57,6 +65,7 @@ protected:
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     bool viewportEvent(QEvent* Event) override;
 
@@ -71,6 +80,7 @@ private:
     TResultsDelegate* FDelegate;
     bool FFitting = false;
     bool FUserSized = false;
+    bool FCompact = false;
     int FHotRow = -1;
     /// Index (load order) of the row last ticked or unticked by hand; survives sorting.
     std::int64_t FAnchorIndex = -1;

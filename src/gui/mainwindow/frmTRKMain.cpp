@@ -10,6 +10,7 @@
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
+#include "gui/mainwindow/ModeHint.h"
 #include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGridLayout>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -151,13 +153,21 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     for (TSkinButton* big : {btnScan, btnCancel})
         big->setMinimumWidth(136);
 
-    auto* controls = new QHBoxLayout;
-    controls->setSpacing(metrics.Grid);
-    controls->addWidget(lblLocation);
-    controls->addWidget(edPath, 1);
-    controls->addWidget(btnFolder);
-    controls->addSpacing(metrics.Grid);
-    controls->addWidget(cbbMode);
+    // The path box has a line of its own: beside a long mode name in some languages it
+    // would show hardly a folder. The mode box comes under it, and under that a line on what
+    // the mode compares.
+    auto* location = new QHBoxLayout;
+    location->setSpacing(metrics.Grid);
+    location->addWidget(edPath, 1);
+    location->addWidget(btnFolder);
+    auto* controls = new QGridLayout;
+    controls->setHorizontalSpacing(metrics.Grid);
+    controls->setVerticalSpacing(metrics.Grid);
+    controls->addWidget(lblLocation, 0, 0);
+    controls->addLayout(location, 0, 1);
+    controls->addWidget(cbbMode, 1, 1, Qt::AlignLeft);
+    controls->addWidget(new TModeHint(cbbMode), 2, 1);
+    controls->setColumnStretch(1, 1);
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(metrics.Grid + 4);

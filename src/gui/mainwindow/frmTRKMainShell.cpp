@@ -2,6 +2,7 @@
 // The results list's context menu: open, properties and show-in-folder through the desktop,
 // delete, and the CSV export.
 #include "app/CsvExport.h"
+#include "config/LangFormat.h"
 #include "config/LangText.h"
 #include "gui/backup/frmBackup.h"
 #include "gui/mainwindow/FileListModel.h"
@@ -18,8 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSet>
 
 namespace {
+
+// More windows than this at once from one click are asked about first.
+constexpr qsizetype kManyAtOnce = 10;
 
 enum TPopTag { ptExecute = 1, ptProperties = 2, ptShowInFolder = 3, ptDelete = 5, ptExport = 7 };
 
@@ -46,16 +51,38 @@ void TfrmTRKMain::pmPopItemClick(int Tag) {
     if (row < 0 || row >= FModel->rowCount())
         return;
     // The bytes as scanned: decoding a name that is not UTF-8 would lose it.
-    const QByteArray path = QByteArray::fromStdString(FModel->ItemData(row).DupFile->FileName());
+    const auto pathOf = [this](int Row) {
+        return QByteArray::fromStdString(FModel->ItemData(Row).DupFile->FileName());
+    };
+    const QByteArray path = pathOf(row);
     switch (Tag) {
     case ptExecute:
-        OpenWithDefaultProgram(path, this);
+    case ptShowInFolder: {
+        // Every selected file; a folder is shown once however many of its files are chosen.
+        QList<QByteArray> targets;
+        QSet<QByteArray> folders;
+        for (int each : vtfile->SelectedRows()) {
+            const QByteArray target = pathOf(each);
+            const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+            if (Tag == ptShowInFolder && folders.contains(folder))
+                continue;
+            folders.insert(folder);
+            targets << target;
+        }
+        if (targets.size() > kManyAtOnce &&
+            ShowMessageDlg(
+                mtConfirmation,
+                FormatLangText(GetLangText(QStringLiteral("Message"), QStringLiteral("OpenMany"),
+                                           QStringLiteral("Windows to open: %d. Open them all?")),
+                               {targets.size()}),
+                mbYes | mbNo, this) != mrYes)
+            break;
+        for (const QByteArray& target : targets)
+            Tag == ptExecute ? OpenWithDefaultProgram(target, this) : ShowInFolder(target, this);
         break;
+    }
     case ptProperties:
         ShowFileProperties(path, this);
-        break;
-    case ptShowInFolder:
-        ShowInFolder(path, this);
         break;
     case ptDelete:
         btnDeleteClick();

@@ -48,6 +48,8 @@ void TSysPage::BuildControls() {
     chkHashCache = Named(
         new TSkinCheckBox(QStringLiteral("Remember file digests to make repeated scans faster")),
         "chkHashCache");
+    chkCompactRows = Named(new TSkinCheckBox(QStringLiteral("Compact rows in the results list")),
+                           "chkCompactRows");
     btnClearCache = Named(new TSkinButton(QStringLiteral("Clear cache"), TButtonKind::bkSecondary),
                           "btnClearCache");
     lblBackup->setBuddy(btnFolder);
@@ -62,6 +64,7 @@ void TSysPage::BuildControls() {
     layout->addSpacing(4);
     layout->addWidget(BuildUpdateRow());
     layout->addWidget(BuildColorRow());
+    layout->addWidget(chkCompactRows);
     layout->addWidget(BuildCacheRow());
     layout->addStretch(1);
 
@@ -135,6 +138,7 @@ void TSysPage::LoadSysPage() {
     shp1->SetColor(ColorFromConfig(FConfig.GroupColor1));
     shp4->SetColor(ColorFromConfig(FConfig.GroupColor2));
     chkHashCache->setChecked(FConfig.HashCache);
+    chkCompactRows->setChecked(FConfig.CompactRows);
     chkRecycleDeleteChange();
 }
 
@@ -146,6 +150,7 @@ void TSysPage::SaveSysPage() {
     FConfig.GroupColor1 = ColorToConfig(shp1->Color());
     FConfig.GroupColor2 = ColorToConfig(shp4->Color());
     FConfig.HashCache = chkHashCache->isChecked();
+    FConfig.CompactRows = chkCompactRows->isChecked();
 }
 
 void TSysPage::chkRecycleDeleteChange() {

@@ -13,9 +13,9 @@ class TSkinEdit;
 class TSkinLabel;
 
 /// The page "Sys" of the settings window: deletion to the trash or permanently with a
-/// backup, the backup folder, the update frequency, the two band colours of the results
-/// list and the hash cache. Nothing reaches the configuration before SaveSysPage; "Clear
-/// cache" acts at once, as there is nothing to keep or undo.
+/// backup, the backup folder, the update frequency, the two band colours and the row height of
+/// the results list, and the hash cache. Nothing reaches the configuration before SaveSysPage;
+/// "Clear cache" acts at once, as there is nothing to keep or undo.
 class TSysPage final : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +45,7 @@ public:
     TColorSwatch* shp4;
     TColorSwatch* shp1;
     TSkinCheckBox* chkHashCache;
+    TSkinCheckBox* chkCompactRows;
     TSkinButton* btnClearCache;
 
 private:

@@ -4,8 +4,10 @@
 #include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/SkinPainter.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 TSkinComboBox::TSkinComboBox(QWidget* Parent) : QComboBox(Parent) {
@@ -31,6 +33,34 @@ QSize TSkinComboBox::sizeHint() const {
 QSize TSkinComboBox::minimumSizeHint() const {
     // Never narrower than its longest item: a cut mode name reads as a different mode.
     return sizeHint();
+}
+
+void TSkinComboBox::showPopup() {
+    QComboBox::showPopup();
+    QWidget* Popup = view() ? view()->window() : nullptr;
+    if (!Popup || Popup == window() || !Popup->isVisible())
+        return;
+    // Placed from where the box is at this moment: under a plain window manager a dialog
+    // moved while it was being shown can leave the list's own placement at the screen's
+    // corner.
+    const QRect Field(mapToGlobal(QPoint(0, 0)), size());
+    QRect Target(Field.bottomLeft() + QPoint(0, 1), Popup->size());
+    Target.setWidth(qMax(Target.width(), Field.width()));
+    if (const QScreen* Where = screen()) {
+        const QRect Room = Where->availableGeometry();
+        if (Target.bottom() > Room.bottom() &&
+            Field.top() - Room.top() > Room.bottom() - Field.bottom())
+            Target.moveBottom(Field.top() - 1);
+        if (Target.right() > Room.right())
+            Target.moveRight(Room.right());
+        if (Target.left() < Room.left())
+            Target.moveLeft(Room.left());
+        if (Target.top() < Room.top())
+            Target.setTop(Room.top());
+        if (Target.bottom() > Room.bottom())
+            Target.setBottom(Room.bottom());
+    }
+    Popup->setGeometry(Target);
 }
 
 bool TSkinComboBox::event(QEvent* Event) {

@@ -11,6 +11,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    /// Opens the list right under the box, or above it when the screen has no room below.
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 TSkinLabel::TSkinLabel(QWidget* Parent) : TSkinLabel(QString(), TLabelRole::lrNormal, Parent) {}
 
@@ -80,6 +82,26 @@ QSize TSkinLabel::minimumSizeHint() const {
         return QLabel::minimumSizeHint();
     }
     return {0, fontMetrics().height()};
+}
+
+bool TSkinLabel::Elided() const {
+    return FElide != Qt::ElideNone &&
+           fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+bool TSkinLabel::event(QEvent* Event) {
+    // A shortened line shows its whole text when the mouse rests on it, unless the label
+    // has a hint of its own.
+    if (Event->type() == QEvent::ToolTip && FElide != Qt::ElideNone && toolTip().isEmpty()) {
+        if (Elided()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), text(), this);
+        } else {
+            QToolTip::hideText();
+            Event->ignore();
+        }
+        return true;
+    }
+    return QLabel::event(Event);
 }
 
 void TSkinLabel::paintEvent(QPaintEvent* Event) {

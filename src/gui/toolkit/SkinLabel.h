@@ -27,7 +27,11 @@ public:
 
     QSize minimumSizeHint() const override;
 
+    /// The text does not fit as one line: it is shown shortened.
+    bool Elided() const;
+
 protected:
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;

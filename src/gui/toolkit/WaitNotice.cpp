@@ -41,6 +41,7 @@ TWaitNotice::TWaitNotice(QWidget* Owner)
 }
 
 void TWaitNotice::ShowNotice(const QString& Text) {
+    SetOnTop(true);
     SetText(Text);
     adjustSize();
     PlaceOverOwner();
@@ -64,6 +65,34 @@ QString TWaitNotice::Text() const {
 void TWaitNotice::CloseNotice() {
     FSpin.stop();
     hide();
+}
+
+void TWaitNotice::StepBack() {
+    if (!isVisible() || FSteppedBack)
+        return;
+    // Mapped again without the flag before the question is shown: the question, shown
+    // last, lies above it.
+    SetOnTop(false);
+}
+
+void TWaitNotice::StepForward() {
+    if (!FSteppedBack)
+        return;
+    SetOnTop(true);
+    raise();
+}
+
+void TWaitNotice::SetOnTop(bool OnTop) {
+    FSteppedBack = !OnTop;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == OnTop)
+        return;
+    // A new flag makes a new native window, which starts hidden.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);
+    if (shown) {
+        PlaceOverOwner();
+        show();
+    }
 }
 
 void TWaitNotice::PlaceOverOwner() {

@@ -18,15 +18,23 @@ public:
     QString Text() const;
     void CloseNotice();
 
+    /// A question asked during the wait comes on top: the notice gives up its place above
+    /// every window and waits behind it, still shown, until StepForward.
+    void StepBack();
+    void StepForward();
+    bool SteppedBack() const { return FSteppedBack; }
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void PlaceOverOwner();
+    void SetOnTop(bool OnTop);
 
     QWidget* FOwner;
     QLabel* FText;
     QTimer FSpin;
     int FAngle = 0;
+    bool FSteppedBack = false;
 };

@@ -6,6 +6,7 @@
 #include "app/BackupArchive.h"
 #include "app/DeletedList.h"
 #include "gui/backup/frmBackup.h"
+#include "gui/toolkit/WaitNotice.h"
 
 #include <QTreeWidget>
 
@@ -63,8 +64,15 @@ private slots:
         list->topLevelItem(0)->setCheckState(0, Qt::Checked);
 
         QStringList questions;
+        auto* notice = backup.findChild<TWaitNotice*>();
+        QVERIFY(notice);
         WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
             questions << Box->Text();
+            // The question lies on top; the wait notice, still shown, waits behind it.
+            QVERIFY(Box->isVisible());
+            QVERIFY(notice->isVisible());
+            QVERIFY(notice->SteppedBack());
+            QVERIFY(!notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             QCOMPARE(Box->Button(mbYes)->text(), MessageText("RestoreKeepBoth"));
             QCOMPARE(Box->Button(mbNo)->text(), MessageText("RestoreReplace"));
             QCOMPARE(Box->Button(mbCancel)->text(), MessageText("RestoreSkip"));

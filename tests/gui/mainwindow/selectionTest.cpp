@@ -7,10 +7,14 @@
 #include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/toolkit/SkinLabel.h"
+#include "gui/mainwindow/ResultsDelegate.h"
+#include "gui/toolkit/DesktopOpener.h"
+#include "gui/toolkit/ImgData.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QUrl>
 #include <map>
 
 class TSelectionTest : public QObject {
@@ -41,6 +45,7 @@ private slots:
         F.reset();
         FTree.reset();
         AppConfig.GroupColor2 = 16711422;
+        AppConfig.CompactRows = false;
     }
 
     void keepOneMenuOpensUpwardAndAppliesItsRule_data() {
@@ -143,6 +148,74 @@ private slots:
         QCOMPARE(F->Window.FileView()->SelectedRow(), 3);
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
+    }
+
+    // Ctrl and Shift choose several rows away from the boxes; a right click inside the choice
+    // keeps it, Space ticks them all, and Open hands each file to the desktop.
+    void severalRowsForTheMenu() {
+        TResultsView* view = F->Window.FileView();
+        QWidget* viewport = view->viewport();
+        const auto onText = [&](int Row) {
+            return QPoint(view->columnViewportPosition(1) + 20,
+                          view->RowCellRect(Row).center().y());
+        };
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, onText(0));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, onText(2));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, onText(4));
+        QCOMPARE(view->SelectedRows(), (QList<int>{0, 2, 4}));
+        QCOMPARE(F->Window.GetCheckedCount(), 0); // choosing rows ticks nothing
+
+        QTest::mousePress(viewport, Qt::RightButton, {}, onText(2));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, onText(2));
+        QCOMPARE(view->SelectedRows(), (QList<int>{0, 2, 4}));
+        QCOMPARE(view->SelectedRow(), 2);
+
+        QTest::keyClick(view, Qt::Key_Space);
+        for (int row = 0; row < 7; ++row)
+            QCOMPARE(F->Window.FileModel()->IsChecked(row), row == 0 || row == 2 || row == 4);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(F->Window.GetCheckedCount(), 0);
+
+        QStringList opened;
+        SetDesktopOpener([&](const QString& Uri, QObject*, std::function<void(bool)> Done) {
+            opened << Uri;
+            Done(true);
+        });
+        F->Window.pmPopItemClick(1);
+        SetDesktopOpener({});
+        QCOMPARE(opened.size(), 3);
+        QStringList files;
+        for (const QString& uri : opened)
+            files << QUrl(uri).toLocalFile();
+        QCOMPARE(files, (QStringList{F->RowPath(0), F->RowPath(2), F->RowPath(4)}));
+
+        // A right click outside the choice chooses that row alone; Shift reaches from it.
+        QTest::mousePress(viewport, Qt::RightButton, {}, onText(5));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, onText(5));
+        QCOMPARE(view->SelectedRows(), QList<int>{5});
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, onText(3));
+        QCOMPARE(view->SelectedRows(), (QList<int>{3, 4, 5}));
+        // A plain click last: Qt keeps the modifiers of the last event for the next test.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, onText(3));
+        QCOMPARE(view->SelectedRows(), QList<int>{3});
+    }
+
+    // Compact rows follow the setting once the window is active again after the settings.
+    void compactRowsFollowTheSetting() {
+        TResultsView* view = F->Window.FileView();
+        QCOMPARE(view->rowHeight(0), TImgData::Instance().Metrics().RowHeight);
+        AppConfig.CompactRows = true;
+        F->Window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&F->Window));
+        QEvent activated(QEvent::ActivationChange);
+        QApplication::sendEvent(view, &activated);
+        QCOMPARE(view->rowHeight(0), 22);
+        // The box and the group's bracket still lie inside the row.
+        const QRect row = view->RowCellRect(1);
+        QVERIFY(row.contains(TResultsDelegate::CheckRect(row)));
+        AppConfig.CompactRows = false;
+        QApplication::sendEvent(view, &activated);
+        QCOMPARE(view->rowHeight(0), TImgData::Instance().Metrics().RowHeight);
     }
 
     void propertiesFallBackToOurOwnDialog() {

@@ -77,13 +77,21 @@ int main(int argc, char* argv[]) {
         Settle();
         saved = Save(*form.get(), folder, name) && saved;
     }
-    Tfrminput dialog;
-    dialog.CaptionBar()->SetTitle(
-        GetLangText(QStringLiteral("Message"), QStringLiteral("InputKey")));
-    dialog.labinfo->setText(GetLangText(QStringLiteral("Message"), QStringLiteral("InputKeyMsg")));
-    dialog.edittype->setText(QStringLiteral("*.bak"));
-    dialog.show();
-    Settle();
-    saved = Save(dialog, folder, "settings-keyword.png") && saved;
+    // The keyword dialog in the languages whose texts run longest and in a CJK one.
+    for (auto [language, name] : {std::pair{"English", "settings-keyword.png"},
+                                  {"Russian", "settings-keyword-ru.png"},
+                                  {"Japanese", "settings-keyword-ja.png"}}) {
+        SetLanguage(language);
+        Tfrminput dialog;
+        dialog.CaptionBar()->SetTitle(
+            GetLangText(QStringLiteral("Message"), QStringLiteral("InputKey")));
+        dialog.labinfo->setText(
+            GetLangText(QStringLiteral("Message"), QStringLiteral("InputKeyMsg")));
+        dialog.edittype->setText(QStringLiteral("*.bak"));
+        dialog.show();
+        Settle();
+        saved = Save(dialog, folder, name) && saved;
+    }
+    SetLanguage("English");
     return saved ? 0 : 1;
 }

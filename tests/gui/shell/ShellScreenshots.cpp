@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main menu, its language submenu, the About window and the update question over
-// the main window into PNG files, in English and German, so that the look can be judged:
+// the main window into PNG files, in English, German, Russian and Japanese, so that the look
+// can be judged:
 //   tarnwick_gui_shell_screenshots <folder>
 #include "DeleteTestSupport.h"
 #include "config/AppConfig.h"
@@ -78,11 +79,11 @@ int main(int argc, char* argv[]) {
     window.show();
     Settle(400);
     bool saved = true;
-    for (const char* language : {"English", "German"}) {
+    for (auto [language, code] :
+         {std::pair{"English", "en"}, {"German", "de"}, {"Russian", "ru"}, {"Japanese", "ja"}}) {
         SwitchLanguage(language);
         Settle();
-        const QString suffix = language == std::string("English") ? QStringLiteral("-en.png")
-                                                                  : QStringLiteral("-de.png");
+        const QString suffix = u'-' + QLatin1String(code) + QStringLiteral(".png");
         TSkinPopupMenu* pmsys = menu->Menu();
         pmsys->PopupBelow(window.CaptionBar()->MenuButton());
         Settle();

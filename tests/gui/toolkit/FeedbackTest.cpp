@@ -12,6 +12,7 @@
 #include "gui/toolkit/DesktopOpener.h"
 #include "gui/toolkit/ImageAnimation.h"
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinProgressBar.h"
 #include "gui/toolkit/StockDialog.h"
@@ -109,6 +110,35 @@ private slots:
         totals.Groups = groups;
         totals.Files = files;
         QVERIFY2(TotalsText(totals).startsWith(counts), qPrintable(TotalsText(totals)));
+    }
+
+    // Under the mode box one line says what the chosen mode reads, in the current language,
+    // and it goes with the box when a scan starts.
+    void modeLineSaysWhatTheModeReads() {
+        TWindowFixture f;
+        auto* box = f.Control<TSkinComboBox>("cbbMode");
+        auto* line = f.Control<TSkinLabel>("lblModeHint");
+        QVERIFY(box && line);
+        QStringList seen;
+        for (int mode = 0; mode < box->count(); ++mode) {
+            box->setCurrentIndex(mode);
+            QVERIFY(!line->text().isEmpty());
+            QVERIFY(!seen.contains(line->text()));
+            seen << line->text();
+        }
+        QVERIFY(seen[0].contains(QStringLiteral("not read"))); // same name and size
+        box->setCurrentIndex(0);
+        SwitchLanguage("Russian");
+        QCOMPARE(line->text(),
+                 GetLangText(QStringLiteral("Message"), QStringLiteral("mdFileNameHint")));
+        QVERIFY(line->text() != seen[0]);
+        SwitchLanguage("English");
+        QCOMPARE(line->text(), seen[0]);
+        QVERIFY(line->isVisible());
+        f.Window.ShowScanningState();
+        QVERIFY(!line->isVisible());
+        f.Window.ShowIdleState();
+        QVERIFY(line->isVisible());
     }
 
     // A scan the user stopped may lack duplicates: it must not show the "completed" picture.

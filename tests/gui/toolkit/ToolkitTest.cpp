@@ -6,16 +6,22 @@
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinCheckBox.h"
+#include "gui/toolkit/SkinComboBox.h"
+#include "gui/toolkit/SkinDialog.h"
 #include "gui/toolkit/SkinFrame.h"
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/SkinWindow.h"
+#include "gui/toolkit/WaitNotice.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
 
@@ -67,6 +73,9 @@ private slots:
     void buttonColoursFollowState_data();
     void buttonColoursFollowState();
     void everyGlyphRendersSharp();
+    void waitNoticeStepsBehindAQuestion();
+    void comboListOpensUnderTheBoxAfterAMove();
+    void shortenedLineShowsItsWholeTextAsHint();
 
 private:
     std::unique_ptr<TImgData> FSkin;
@@ -373,6 +382,86 @@ void TToolkitTest::everyGlyphRendersSharp() {
     }
     const QPixmap Frame = Skin.ScanFrame(TAnimState::asRunning, 3, QSize(64, 64), 1.5);
     QCOMPARE(Frame.size(), QSize(96, 96));
+}
+
+void TToolkitTest::waitNoticeStepsBehindAQuestion() {
+    TSkinWindow Owner;
+    Owner.setGeometry(100, 100, 600, 400);
+    Owner.show();
+    TWaitNotice Notice(&Owner);
+    Notice.ShowNotice(QStringLiteral("Restoring files"));
+    QVERIFY(Notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // While a question is up the notice stays in sight, but no longer above every window.
+    Notice.StepBack();
+    QVERIFY(Notice.isVisible());
+    QVERIFY(!Notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(Notice.SteppedBack());
+    QCOMPARE(Notice.geometry().center(), Owner.geometry().center());
+    Notice.StepForward();
+    QVERIFY(Notice.isVisible());
+    QVERIFY(Notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Closed while it waited behind, the next notice comes on top again; a hidden notice
+    // does not step anywhere.
+    Notice.StepBack();
+    Notice.CloseNotice();
+    Notice.StepBack();
+    QVERIFY(!Notice.isVisible());
+    Notice.ShowNotice(QStringLiteral("Deleting"));
+    QVERIFY(Notice.isVisible());
+    QVERIFY(Notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!Notice.SteppedBack());
+}
+
+void TToolkitTest::comboListOpensUnderTheBoxAfterAMove() {
+    TSkinDialog Dialog;
+    auto* Combo = new TSkinComboBox;
+    for (const char* Item : {"Daily", "Weekly", "Monthly", "Never"})
+        Combo->addItem(QLatin1String(Item));
+    Combo->setCurrentIndex(2);
+    auto* Layout = new QVBoxLayout(Dialog.ClientArea());
+    Layout->setContentsMargins(40, 60, 40, 40);
+    Layout->addWidget(Combo);
+    Dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Dialog));
+    for (const QPoint Where : {QPoint(300, 250), QPoint(20, 30)}) {
+        Dialog.move(Where);
+        QTRY_COMPARE(Dialog.pos(), Where);
+        Combo->showPopup();
+        QWidget* Popup = Combo->view()->window();
+        QTRY_VERIFY(Popup->isVisible());
+        const QRect Field(Combo->mapToGlobal(QPoint(0, 0)), Combo->size());
+        const QRect List = Popup->geometry();
+        QCOMPARE(List.left(), Field.left());
+        QVERIFY2(List.top() > Field.bottom() && List.top() <= Field.bottom() + 2,
+                 qPrintable(QStringLiteral("list at %1,%2, box ends at %3")
+                                .arg(List.left())
+                                .arg(List.top())
+                                .arg(Field.bottom())));
+        QVERIFY(List.width() >= Field.width());
+        Combo->hidePopup();
+        QTRY_VERIFY(!Popup->isVisible());
+    }
+}
+
+void TToolkitTest::shortenedLineShowsItsWholeTextAsHint() {
+    QWidget Host;
+    Host.resize(700, 40);
+    auto* Label = new TSkinLabel(QStringLiteral("Comparing: /home/user/Pictures/2023/IMG_2041.jpg"),
+                                 TLabelRole::lrStatus, &Host);
+    Label->SetElideMode(Qt::ElideMiddle);
+    Label->setGeometry(0, 0, 80, 24);
+    Host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Host));
+    QVERIFY(Label->Elided());
+    QHelpEvent Help(QEvent::ToolTip, QPoint(5, 5), Label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Label, &Help);
+    QTRY_COMPARE(QToolTip::text(), Label->text());
+    QToolTip::hideText();
+    // Whole, it needs no hint.
+    Label->setGeometry(0, 0, 680, 24);
+    QVERIFY(!Label->Elided());
 }
 
 QTEST_MAIN(TToolkitTest)

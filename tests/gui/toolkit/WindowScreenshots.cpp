@@ -3,6 +3,10 @@
 //   tarnwick_window_screenshots <folder>        the backup manager; the main window in
 //                                                Japanese and in Russian
 //   tarnwick_window_screenshots <folder> 2      the main and settings windows at 200 %
+//   tarnwick_window_screenshots <folder> 1|2 English,Russian,...
+//                                                every window at its usual size in each of
+//                                                the languages, at 100 % or 200 %:
+//                                                <language>-<scale>-<window>.png
 // Run it on a real X server large enough for the scaled windows (xvfb-run -s "-screen 0
 // 3840x2160x24"), so that the windows are placed and sized as on a desktop.
 #include "GuiTestSupport.h"
@@ -11,9 +15,12 @@
 #include "engine/SearchHolper.h"
 #include "gui/backup/frmBackup.h"
 #include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/settings/frmDFSettings.h"
+#include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinButton.h"
 
 #include <QElapsedTimer>
 #include <QTreeWidget>
@@ -117,6 +124,57 @@ bool BackupShot(const QString& Folder, const TTempTree& Tree) {
     return Save(backup, Folder, "backup-manager.png");
 }
 
+bool SaveAs(QWidget& Window, const QString& Folder, const QString& Prefix, const char* Name) {
+    return Save(Window, Folder, (Prefix + QLatin1String(Name)).toUtf8().constData());
+}
+
+// Every window of the program at its usual size in one language: what a user sees first.
+bool EveryWindow(const QString& Folder, const TTempTree& Tree, const QString& Language,
+                 const QString& Scale) {
+    const QString prefix = Language + u'-' + Scale + u'-';
+    bool ok = true;
+    TSearchHolper holder;
+    TSearchProgressRelay relay;
+    TfrmTRKMain window(&holder, &relay);
+    SwitchLanguage(Language.toStdString());
+    AppConfig.includePath = {(Tree.Path() + QStringLiteral("/Documents")).toStdString(),
+                             (Tree.Path() + QStringLiteral("/Pictures")).toStdString()};
+    AppConfig.CompareMode = 1;
+    AppConfig.ShowPreview = false;
+    window.show();
+    ok = SaveAs(window, Folder, prefix, "main-idle.png") && ok;
+    ok = ScanAndSave(window, Tree, Folder,
+                     (prefix + QStringLiteral("main-results.png")).toUtf8().constData()) &&
+         ok;
+    // The preview strip open with nothing in it, then the narrowest window.
+    if (auto* preview = window.findChild<TSkinButton*>(QStringLiteral("btnPreview"))) {
+        preview->click();
+        window.FileView()->setCurrentIndex({});
+        ok = SaveAs(window, Folder, prefix, "main-preview-empty.png") && ok;
+        preview->click();
+    }
+    window.resize(window.minimumSize());
+    ok = SaveAs(window, Folder, prefix, "main-results-narrowest.png") && ok;
+    window.resize(TImgData::Instance().Metrics().MainWindowSize);
+    for (auto [page, name] : {std::pair{TSettingsPage::spPath, "settings-path.png"},
+                              {TSettingsPage::spAdv, "settings-filters.png"},
+                              {TSettingsPage::spSys, "settings-system.png"}}) {
+        TAppConfig config = AppConfig;
+        TfrmDFSettings settings(page, config, &window);
+        settings.show();
+        ok = SaveAs(settings, Folder, prefix, name) && ok;
+    }
+    Tree.Write(QStringLiteral("backups/TRK46358.3847222222.bak"), QByteArray(183000, 'z'));
+    Tree.Write(QStringLiteral("backups/TRK46369.4270833333.bak"), QByteArray(2300000, 'z'));
+    AppConfig.backPath = (Tree.Path() + QStringLiteral("/backups")).toStdString();
+    {
+        TfrmBackup backup(&window);
+        backup.show();
+        ok = SaveAs(backup, Folder, prefix, "backup-manager.png") && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -132,6 +190,14 @@ int main(int argc, char* argv[]) {
     skin.ApplyTo(app);
     TTempTree tree;
     MakeTree(tree);
+    if (argc > 3) {
+        bool ok = true;
+        for (const QString& language : QString::fromLocal8Bit(argv[3]).split(u','))
+            ok = EveryWindow(folder, tree, language,
+                             scaled ? QStringLiteral("200") : QStringLiteral("100")) &&
+                 ok;
+        return ok ? 0 : 1;
+    }
     const bool ok = scaled ? ScaledShots(folder, tree)
                            : LanguageShots(folder, tree) && BackupShot(folder, tree);
     return ok ? 0 : 1;

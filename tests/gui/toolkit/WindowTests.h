@@ -5,3 +5,4 @@
 /// and gives its number of failures.
 int RunFeedbackTests(int argc, char* argv[]);
 int RunAccessibilityTests(int argc, char* argv[]);
+int RunTextFitTests(int argc, char* argv[]);

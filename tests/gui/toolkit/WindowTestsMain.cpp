@@ -11,5 +11,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     TImgData skin;
     skin.ApplyTo(app);
-    return RunFeedbackTests(argc, argv) + RunAccessibilityTests(argc, argv);
+    return RunFeedbackTests(argc, argv) + RunAccessibilityTests(argc, argv) +
+           RunTextFitTests(argc, argv);
 }
