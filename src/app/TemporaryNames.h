@@ -18,6 +18,11 @@ pid_t RestoreTempOwner(std::string_view Name);
 /// six random letters or digits. A leftover is only a second name of a kept copy.
 std::string LinkTempPrefix(pid_t Owner);
 
+/// ".trk-del-<Owner>-": the name a file takes in its own folder while its deletion is proved
+/// safe, followed by six random letters or digits; it goes, or gets its name back, within the
+/// same step.
+std::string DeleteTempPrefix(pid_t Owner);
+
 /// "<Archive>.part.<Owner>": the backup archive before it is complete. The ZIP library writes
 /// it through a temporary of its own, "<Archive>.part.<Owner>.XXXXXX".
 std::string BackupTempName(const std::string& Archive, pid_t Owner);
