@@ -57,7 +57,8 @@ struct TCliOptions {
     TDeleteWay Delete = dwNone;
     std::string BackupFolder; ///< --backup, absolute, normalised; empty: no archive
     bool DryRun = false;
-    std::string FromJson; ///< --from-json, absolute; the result to act on instead of a search
+    bool LinkAnyOwner = false; ///< --link-any-owner: a link may change owner, mode, xattrs
+    std::string FromJson;      ///< --from-json, absolute; the result to act on instead of a search
 
     /// True when anything beyond listing is asked for: selecting, protecting, acting or a
     /// saved result.

@@ -17,7 +17,7 @@ struct TOptionSpec {
 
 // One option a line, in the order of the help text.
 // clang-format off
-constexpr std::array<TOptionSpec, 19> kOptions = {{
+constexpr std::array<TOptionSpec, 20> kOptions = {{
     {"--mode", "", true},
     {"--min", "", true},
     {"--max", "", true},
@@ -34,6 +34,7 @@ constexpr std::array<TOptionSpec, 19> kOptions = {{
     {"--delete", "", true},
     {"--backup", "", true},
     {"--dry-run", "", false},
+    {"--link-any-owner", "", false},
     {"--from-json", "", true},
     {"--help", "-h", false},
     {"--version", "", false},
@@ -147,6 +148,10 @@ bool TOptionParser::ApplyOption(std::string_view name, const std::string& value)
         options.DryRun = true;
         return true;
     }
+    if (name == "--link-any-owner") {
+        options.LinkAnyOwner = true;
+        return true;
+    }
     if (name == "--select" || name == "--delete" || name == "--protect" || name == "--backup" ||
         name == "--from-json")
         return ApplyAction(name, value);
@@ -212,6 +217,8 @@ bool TOptionParser::CheckActions() {
         return Fail("--backup goes with --delete permanent");
     if (options.DryRun && options.Delete == dwNone)
         return Fail("--dry-run goes with --delete");
+    if (options.LinkAnyOwner && options.Delete != dwLink)
+        return Fail("--link-any-owner goes with --delete link");
     return true;
 }
 
@@ -358,6 +365,9 @@ Selecting and acting:
   --backup DIR        with --delete permanent: first write an archive of the
                       files into DIR; nothing is deleted unless it was written
   --dry-run           print what --delete would do after its checks; change nothing
+  --link-any-owner    with --delete link: also link a file whose owner, group,
+                      permissions, ACLs or extended attributes differ from the
+                      kept copy's (it gets the kept copy's); refused otherwise
   --from-json FILE    act on a result saved with --format json (or by the desktop
                       program) instead of searching; every file is looked at again
                       and one that changed since is never ticked
