@@ -328,6 +328,14 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
     return {anyKept ? rfKeptCopyChanged : rfNoKeptCopy, 0};
 }
 
+// Allocated once per run: zeroing a fresh MiB for every small file would cost more than
+// reading it.
+std::vector<char>& TDeleteGuard::Buffer(std::vector<char>& Block) {
+    if (Block.size() != kCompareBlock)
+        Block.resize(kCompareBlock);
+    return Block;
+}
+
 std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File, bool Whole,
                                                int& Error) {
     const TStateKey key = KeyOf(File.Stat);
@@ -348,7 +356,7 @@ std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File
                       static_cast<off_t>(size - kSampleBlock));
         md5.Update(sample, sizeof sample);
     } else {
-        std::vector<char> block(kCompareBlock);
+        std::vector<char>& block = Buffer(FBlockA);
         for (;;) {
             const ssize_t n = ReadBlock(fd.Get(), block.data(), block.size());
             if (n <= 0) {
@@ -385,7 +393,8 @@ std::optional<bool> TDeleteGuard::SameContent(const platform::TPinnedFile& A,
         Error = errno;
         return std::nullopt;
     }
-    std::vector<char> blockA(kCompareBlock), blockB(kCompareBlock);
+    std::vector<char>& blockA = Buffer(FBlockA);
+    std::vector<char>& blockB = Buffer(FBlockB);
     bool same = true;
     for (;;) {
         const ssize_t na = ReadBlock(fa.Get(), blockA.data(), kCompareBlock);

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 /// Why a checked file is kept although it was asked to go.
 enum TRefusal {
@@ -113,6 +114,8 @@ private:
     std::optional<bool> SameContent(const platform::TPinnedFile& A, const platform::TPinnedFile& B,
                                     int& Error);
 
+    static std::vector<char>& Buffer(std::vector<char>& Block);
+
     TDuplicateType FMode;
     bool FVerify;
     std::set<std::size_t> FAccepted;
@@ -122,6 +125,7 @@ private:
     /// that state vouches for a file moved aside, since moving an alias of the kept copy
     /// moves the kept copy's change time too.
     std::map<std::size_t, TStateKey> FKeptSeen;
+    std::vector<char> FBlockA, FBlockB;
 };
 
 /// The text shown for a refusal (translated); a system error's own text for rfGone and

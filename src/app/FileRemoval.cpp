@@ -5,6 +5,7 @@
 #include "platform/Trash.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,11 @@ TRemoveResult DeleteFileDirect(const platform::TPinnedFile& File, const std::str
     if (!File.Ok())
         return NotMoved(File.Failure == platform::peGone ? ENOENT : ESTALE);
     platform::TPinnedFile moved;
-    if (const int error = platform::MoveAsidePinned(File, TempPrefix, moved); error != 0)
+    // Should the program die before the last step, the name the file had is still there to
+    // read, wherever it fits.
+    const std::string suffix =
+        TempPrefix.size() + 7 + File.Name.size() <= NAME_MAX ? "-" + File.Name : std::string();
+    if (const int error = platform::MoveAsidePinned(File, TempPrefix, moved, suffix); error != 0)
         return NotMoved(error);
     TGuardResult proof = Prove ? Prove(moved) : TGuardResult{};
     // Unwritten since the proof read it: a write in between would go with it.

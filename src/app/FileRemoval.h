@@ -33,7 +33,8 @@ struct TRemoveResult {
 using TRemovalProof = std::function<TGuardResult(const platform::TPinnedFile& Moved)>;
 
 /// Deletes the pinned file for good in two steps that can be undone until the last: renames
-/// it to a free temporary name TempPrefix + six letters in its own folder through the pinned
+/// it to a free temporary name TempPrefix + six letters + "-" + its name (where that fits
+/// 255 bytes) in its own folder through the pinned
 /// folder (only while its name still holds it in the pinned state: identity, size,
 /// modification and change times), asks Prove, and only then unlinks the temporary name,
 /// after a last look that it is unwritten since the proof. When the proof fails the file is

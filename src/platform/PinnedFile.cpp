@@ -238,7 +238,8 @@ int RenameNoReplace(int FromFolder, const char* From, int ToFolder, const char* 
     return ::renameat(FromFolder, From, ToFolder, To) == 0 ? 0 : errno;
 }
 
-int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinnedFile& Moved) {
+int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinnedFile& Moved,
+                    std::string_view TempSuffix) {
     if (!File.Ok())
         return File.Error ? File.Error : EINVAL;
     const int folder = File.Folder.Get();
@@ -250,7 +251,7 @@ int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinne
     std::string temp;
     int error = EEXIST;
     for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        temp = std::string(TempPrefix) + RandomSuffix();
+        temp = std::string(TempPrefix) + RandomSuffix() + std::string(TempSuffix);
         error = RenameNoReplace(folder, File.Name.c_str(), folder, temp.c_str());
     }
     if (error != 0)

@@ -73,11 +73,13 @@ int UnlinkPinned(const TPinnedFile& File);
 
 /// The first step of a removal that can still be undone: renames the pinned file, after
 /// checking that its name still holds it in the pinned state (identity, size, modification
-/// and change times), to a free name TempPrefix + six letters in its own folder, never
+/// and change times), to a free name TempPrefix + six letters + TempSuffix in its own folder,
+/// never
 /// replacing an entry. Moved receives the file under that name (its folder descriptor
 /// duplicated) with its state after the rename. 0 or errno: ESTALE when the name no longer
 /// holds the pinned file as pinned; nothing was moved then.
-int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinnedFile& Moved);
+int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinnedFile& Moved,
+                    std::string_view TempSuffix = {});
 
 /// Undoes MoveAsidePinned: renames Moved back to Name in its folder, never replacing an
 /// entry (EEXIST when the name was taken meanwhile; the file then stays under its temporary

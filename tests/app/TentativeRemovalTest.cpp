@@ -322,7 +322,7 @@ TEST_P(LinkAttributesTest, RefusedUnlessTheUserAgrees) {
     // Yes in the window.
     Reports.clear();
     Answer = [](const TDeleteStatus& s) {
-        return s.Code == dsLinkAttributesDiffer ? daDeleteAnyway : faContinue;
+        return s.Code == dsLinkAttributesDiffer ? int{daDeleteAnyway} : int{faContinue};
     };
     run = Run(rows);
     EXPECT_TRUE(run->Rows()[1].Deleted);

@@ -247,7 +247,7 @@ TEST_P(MoveAsideTest, MovesOnlyThePinnedStateAndPutsItBack) {
     const std::string before = ReadAll(path);
 
     platform::TPinnedFile moved;
-    ASSERT_EQ(platform::MoveAsidePinned(pinned, ".trk-del-1-", moved), c.Moved);
+    ASSERT_EQ(platform::MoveAsidePinned(pinned, ".trk-del-1-", moved, "-file"), c.Moved);
     if (c.Moved != 0) {
         EXPECT_EQ(ReadAll(path), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(root + "/dir"), fs::directory_iterator()),
@@ -256,6 +256,8 @@ TEST_P(MoveAsideTest, MovesOnlyThePinnedStateAndPutsItBack) {
     }
     EXPECT_FALSE(Exists(path));
     EXPECT_TRUE(moved.Name.starts_with(".trk-del-1-"));
+    EXPECT_TRUE(moved.Name.ends_with("-file"));
+    EXPECT_EQ(moved.Name.size(), std::string(".trk-del-1-XXXXXX-file").size());
     EXPECT_EQ(platform::IdentityOf(moved.Stat), platform::IdentityOf(pinned.Stat));
     EXPECT_EQ(ReadAll(root + "/dir/" + moved.Name), "scanned");
     // Put back; a second time the name is its own again, and a taken name is never replaced.
@@ -274,6 +276,6 @@ INSTANTIATE_TEST_SUITE_P(States, MoveAsideTest,
                          testing::Values(TAsideCase{"Unchanged", "", 0},
                                          TAsideCase{"Appended", "append", ESTALE},
                                          TAsideCase{"Replaced", "replace", ESTALE}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 } // namespace
