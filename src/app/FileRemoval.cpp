@@ -20,10 +20,19 @@ int StateNow(const platform::TPinnedFile& File) {
     return S_ISREG(now.st_mode) && platform::SameState(now, File.Stat) ? 0 : ESTALE;
 }
 
-TRemoveResult NotMoved(int error) {
+// Nothing at the name any more (also when its folder went): the run has nothing to remove.
+bool NameGone(const platform::TPinnedFile& File) {
+    struct stat st {};
+    return File.Folder.Valid() &&
+           ::fstatat(File.Folder.Get(), File.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT;
+}
+
+TRemoveResult NotMoved(const platform::TPinnedFile& File, int error) {
     TRemoveResult result;
     result.Error = error;
-    result.Gone = error == ENOENT;
+    // ENOENT may also come from a trash folder: only the name itself tells.
+    result.Gone = File.Ok() ? error == ENOENT && NameGone(File) : File.Failure == platform::peGone;
     if (error == ESTALE)
         result.Refusal = {rfChanged, 0};
     return result;
@@ -34,14 +43,14 @@ TRemoveResult NotMoved(int error) {
 TRemoveResult DeleteFileDirect(const platform::TPinnedFile& File, const std::string& TempPrefix,
                                const TRemovalProof& Prove) {
     if (!File.Ok())
-        return NotMoved(File.Failure == platform::peGone ? ENOENT : ESTALE);
+        return NotMoved(File, File.Failure == platform::peGone ? ENOENT : ESTALE);
     platform::TPinnedFile moved;
     // Should the program die before the last step, the name the file had is still there to
     // read, wherever it fits.
     const std::string suffix =
         TempPrefix.size() + 7 + File.Name.size() <= NAME_MAX ? "-" + File.Name : std::string();
     if (const int error = platform::MoveAsidePinned(File, TempPrefix, moved, suffix); error != 0)
-        return NotMoved(error);
+        return NotMoved(File, error);
     TGuardResult proof = Prove ? Prove(moved) : TGuardResult{};
     // Unwritten since the proof read it: a write in between would go with it.
     if (proof.Refusal == rfNone && StateNow(moved) != 0)
@@ -64,10 +73,10 @@ TRemoveResult DeleteFileDirect(const platform::TPinnedFile& File, const std::str
 TRemoveResult DeleteToRecycleBin(const platform::TPinnedFile& File, const std::string& Path,
                                  const TRemovalProof& Prove) {
     if (!File.Ok())
-        return NotMoved(File.Failure == platform::peGone ? ENOENT : ESTALE);
+        return NotMoved(File, File.Failure == platform::peGone ? ENOENT : ESTALE);
     const platform::TTrashResult trashed = platform::MoveToTrash(File, Path);
     if (!trashed.Ok) {
-        TRemoveResult result = NotMoved(trashed.Error);
+        TRemoveResult result = NotMoved(File, trashed.Error);
         result.NoTrash = trashed.Failure == platform::tfNoTrashOnMount;
         if (trashed.Failure == platform::tfFileChanged)
             result.Refusal = {rfChanged, 0};
