@@ -11,6 +11,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <map>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
@@ -182,7 +187,8 @@ void TBackupThread::DeleteCheckedFiles() {
         platform::TPinnedFile pinned;
         const TGuardResult guard = FLeftOut[i] ? *FLeftOut[i] : FGuard.Check(FRows, i, pinned);
         TAttempt attempt = DeleteOne(i, guard, pinned);
-        const bool goOn = attempt.Ok || AskAboutFailure(i, attempt, pinned, ask);
+        // A file gone from its name was not removed by this run, and there is nothing to ask.
+        const bool goOn = attempt.Ok || attempt.Gone || AskAboutFailure(i, attempt, pinned, ask);
         if (!FOptions.DryRun)
             FRows[i].Deleted = attempt.Ok;
         if (FLog && !FOptions.DryRun)
@@ -190,6 +196,8 @@ void TBackupThread::DeleteCheckedFiles() {
         const bool recorded = !attempt.Removed || !FDeletedList || FDeletedList->Append(path);
         if (attempt.Ok)
             ++FSucceeded;
+        else if (attempt.Gone)
+            ++FGone;
         else
             ++FFailed;
         if (!goOn)
@@ -198,6 +206,7 @@ void TBackupThread::DeleteCheckedFiles() {
               .Index = static_cast<std::int64_t>(i),
               .Path = path,
               .Deleted = attempt.Ok,
+              .Gone = attempt.Gone,
               .Reason = attempt.Reason,
               .SystemError = attempt.Error,
               .Target = attempt.Target});
@@ -213,7 +222,7 @@ void TBackupThread::DeleteCheckedFiles() {
     // not take the record of what was deleted with it.
     if (FLog)
         FLog->Flush();
-    Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed});
+    Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed, .GoneCount = FGone});
 }
 
 // A deletion the record misses would not come back with the archive: stop deleting.
@@ -222,31 +231,76 @@ void TBackupThread::DeletedListFailed() {
     Send({.Code = dsBackupFailed, .Reason = FBackErrMsg});
 }
 
+TBackupThread::TAttempt TBackupThread::TAttempt::AlreadyGone() {
+    TAttempt attempt = Failed(
+        GetLangText("Message", "FileAlreadyGone", "The file is no longer where the scan found it"),
+        ENOENT);
+    attempt.Gone = true;
+    return attempt;
+}
+
 TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuardResult& Guard,
                                                  const platform::TPinnedFile& File) {
+    if (Guard.Refusal == rfGone)
+        return TAttempt::AlreadyGone();
     if (FOptions.HardLink && Guard.Refusal == rfNone)
         return LinkOne(Index, File);
-    const bool recycle = FOptions.RecycleDelete && !FOptions.HardLink;
-    if (Guard.Refusal == rfGone && !recycle && !FOptions.HardLink)
-        return TAttempt::Done(false); // already gone: as good as deleted
     if (Guard.Refusal != rfNone)
-        return TAttempt::Failed(RefusalText(Guard), Guard.Refusal == rfGone ? ENOENT : Guard.Error);
+        return TAttempt::Failed(RefusalText(Guard), Guard.Error);
     if (FOptions.DryRun)
-        return TAttempt::Done(false);
-    const TRemoveResult result = recycle
-                                     ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName())
-                                     : DeleteFileDirect(File);
+        return DryRunCheck(File);
+    if (FOptions.AfterChecks)
+        FOptions.AfterChecks(Index);
+    return Remove(Index, File, FOptions.RecycleDelete);
+}
+
+TBackupThread::TAttempt TBackupThread::Remove(std::size_t Index, const platform::TPinnedFile& File,
+                                              bool Recycle) {
+    const TRemovalProof prove = [this, Index](const platform::TPinnedFile& Moved) {
+        return FGuard.Confirm(FRows, Index, Moved);
+    };
+    const TRemoveResult result =
+        Recycle ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName(), prove)
+                : DeleteFileDirect(File, DeleteTempPrefix(::getpid()), prove);
     if (result.Ok)
         return TAttempt::Done(true);
+    if (result.Gone)
+        return TAttempt::AlreadyGone();
     if (result.NoTrash)
         return TAttempt::Failed(GetLangText("Message", "NoTrashOnMount",
                                             "The drive that holds the file has no trash you "
                                             "can use"),
                                 0, true);
-    // The name was given to another file between the check and the removal.
-    if (result.Error == ESTALE)
-        return TAttempt::Failed(RefusalText({rfChanged, 0}), 0);
-    return TAttempt::Failed(std::strerror(result.Error), result.Error);
+    std::string reason = result.Refusal.Refusal != rfNone ? RefusalText(result.Refusal)
+                                                          : std::strerror(result.Error);
+    // The name was taken while the file was aside: say where it is, so nothing is lost.
+    if (!result.LeftAt.empty())
+        reason += " (" + GetLangText("Message", "FileLeftAt", "the file is now at") + " " +
+                  result.LeftAt + ")";
+    return TAttempt::Failed(reason,
+                            result.Refusal.Refusal != rfNone ? result.Refusal.Error : result.Error);
+}
+
+TBackupThread::TAttempt TBackupThread::DryRunCheck(const platform::TPinnedFile& File) const {
+    const int folder = File.Folder.Get();
+    // Renaming and unlinking need write and search permission on the folder (a read-only
+    // mount answers EROFS).
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return TAttempt::Failed(std::strerror(errno), errno);
+    // The pinned folder descriptor is an O_PATH one: the flags need the folder opened for real.
+    const TUniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto flagsOf = [](int fd) {
+        int flags = 0;
+        return fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
+    };
+    const TUniqueFd file = platform::OpenPinnedForRead(File);
+    const int fileFlags = flagsOf(file.Get());
+    if ((flagsOf(dir.Get()) | fileFlags) & (FS_IMMUTABLE_FL | FS_APPEND_FL))
+        return TAttempt::Failed(
+            GetLangText("Message", "ImmutableFile",
+                        "The file or its folder is marked immutable or append-only"),
+            EPERM);
+    return TAttempt::Done(false);
 }
 
 TBackupThread::TAttempt TBackupThread::LinkOne(std::size_t Index,
@@ -258,8 +312,22 @@ TBackupThread::TAttempt TBackupThread::LinkOne(std::size_t Index,
         return TAttempt::Failed(RefusalText(target), target.Error);
     TAttempt attempt = TAttempt::Done(false);
     attempt.Target = FRows[keptRow].DupFile->FileName();
+    if (!FOptions.LinkAnyOwner) {
+        const std::string differs = AttributesDiffer(File, kept);
+        if (!differs.empty() && Send({.Code = dsLinkAttributesDiffer,
+                                      .Index = static_cast<std::int64_t>(Index),
+                                      .Path = FRows[Index].DupFile->FileName(),
+                                      .Reason = differs,
+                                      .Target = attempt.Target}) != daDeleteAnyway) {
+            TAttempt refused = TAttempt::Failed(differs, 0);
+            refused.Target = attempt.Target;
+            return refused;
+        }
+    }
     if (FOptions.DryRun)
         return attempt;
+    if (FOptions.AfterChecks)
+        FOptions.AfterChecks(Index);
     const int error = platform::ReplaceWithLink(kept, File, LinkTempPrefix(::getpid()));
     if (error == 0)
         return attempt;
@@ -272,6 +340,63 @@ TBackupThread::TAttempt TBackupThread::LinkOne(std::size_t Index,
         failed = TAttempt::Failed(std::strerror(error), error);
     failed.Target = attempt.Target;
     return failed;
+}
+
+namespace {
+
+// Every extended attribute (ACLs among them) of an open file, name to value; nothing when
+// they cannot be read.
+std::optional<std::map<std::string, std::string>> Attributes(int fd) {
+    std::map<std::string, std::string> values;
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP ? std::optional(values) : std::nullopt;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+    if (got < 0)
+        return std::nullopt;
+    names.resize(static_cast<std::size_t>(got));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        const ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (length < 0)
+            return std::nullopt;
+        std::string value(static_cast<std::size_t>(length), '\0');
+        const ssize_t read = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (read < 0)
+            return std::nullopt;
+        value.resize(static_cast<std::size_t>(read));
+        values.emplace(name, std::move(value));
+    }
+    return values;
+}
+
+} // namespace
+
+std::string TBackupThread::AttributesDiffer(const platform::TPinnedFile& File,
+                                            const platform::TPinnedFile& Kept) {
+    std::string what;
+    const auto add = [&what](const char* key, const char* text) {
+        what += (what.empty() ? "" : ", ") + GetLangText("Message", key, text);
+    };
+    if (File.Stat.st_uid != Kept.Stat.st_uid)
+        add("LinkOwnerDiffers", "owner");
+    if (File.Stat.st_gid != Kept.Stat.st_gid)
+        add("LinkGroupDiffers", "group");
+    if ((File.Stat.st_mode & 07777) != (Kept.Stat.st_mode & 07777))
+        add("LinkModeDiffers", "permissions");
+    const TUniqueFd a = platform::OpenPinnedForRead(File);
+    const TUniqueFd b = platform::OpenPinnedForRead(Kept);
+    const auto attrA = a.Valid() ? Attributes(a.Get()) : std::nullopt;
+    const auto attrB = b.Valid() ? Attributes(b.Get()) : std::nullopt;
+    if (!attrA || !attrB || *attrA != *attrB)
+        add("LinkXattrsDiffer", "ACLs or extended attributes");
+    if (what.empty())
+        return what;
+    return GetLangText("Message", "LinkAttributesDiffer",
+                       "The link would give the file the kept copy's attributes, which differ:") +
+           " " + what;
 }
 
 bool TBackupThread::AskAboutFailure(std::size_t Index, TAttempt& Attempt,
@@ -287,10 +412,7 @@ bool TBackupThread::AskAboutFailure(std::size_t Index, TAttempt& Attempt,
     if (answer == faDoNotAskAgain)
         Ask = false;
     // Only on the user's word, and through the file the checks pinned: never a copy.
-    if (answer == faDeletePermanently && Attempt.NoTrash) {
-        const TRemoveResult result = DeleteFileDirect(File);
-        Attempt = result.Ok ? TAttempt::Done(true)
-                            : TAttempt::Failed(std::strerror(result.Error), result.Error);
-    }
+    if (answer == faDeletePermanently && Attempt.NoTrash)
+        Attempt = Remove(Index, File, false);
     return answer != faStop;
 }

@@ -37,6 +37,12 @@ class TDeleteLog;
 /// kept. With HardLink each checked file becomes a hard link to a kept copy of its group
 /// instead (TDeleteGuard::LinkTarget, platform::ReplaceWithLink), without an archive, since
 /// no content goes. A dry run makes every check and reports, but changes nothing.
+///
+/// A removal is tentative until it is proved safe: the file is first renamed aside in its
+/// own folder (or moved into the trash), then TDeleteGuard::Confirm must still reach a kept
+/// copy (with the same content where the mode compares content); only then is the temporary
+/// name unlinked, else the file gets its name back. A kept copy that is the same file seen
+/// through another mount goes away with the rename, so it cannot vouch for itself.
 class TBackupThread final {
 public:
     /// Rows: the whole list in list order (the unchecked rows are the copies kept). Log may
@@ -59,6 +65,8 @@ public:
     const std::string& ArchiveFile() const { return FArchiveFile; }
     std::int64_t Succeeded() const { return FSucceeded; }
     std::int64_t Failed() const { return FFailed; }
+    /// Checked files no longer at their names (a folder renamed since the scan): not removed.
+    std::int64_t Gone() const { return FGone; }
 
 private:
     struct TAttempt {
@@ -68,11 +76,13 @@ private:
         int Error = 0;
         bool NoTrash = false; ///< the trash failed: its mount has none
         std::string Target;   ///< the kept copy a link leads to
+        bool Gone = false;    ///< nothing was at its name: not removed, and not a failure
 
-        static TAttempt Done(bool Removed) { return {true, Removed, {}, 0, false, {}}; }
+        static TAttempt Done(bool Removed) { return {true, Removed, {}, 0, false, {}, false}; }
         static TAttempt Failed(std::string Reason, int Error, bool NoTrash = false) {
-            return {false, false, std::move(Reason), Error, NoTrash, {}};
+            return {false, false, std::move(Reason), Error, NoTrash, {}, false};
         }
+        static TAttempt AlreadyGone();
     };
 
     void CompareWithKeptCopies();
@@ -85,6 +95,15 @@ private:
     TAttempt LinkOne(std::size_t Index, const platform::TPinnedFile& File);
     /// False when the user stopped the run; Attempt becomes the permanent deletion when the
     /// user chose one for a file that had no trash.
+    /// The removal itself, tentative until the kept copy is proved to be still there.
+    TAttempt Remove(std::size_t Index, const platform::TPinnedFile& File, bool Recycle);
+    /// What a dry run can tell of the removal without making it: the folder's write
+    /// permission and the immutable and append-only flags.
+    TAttempt DryRunCheck(const platform::TPinnedFile& File) const;
+    /// Empty, or why a link would change the file's owner, group, permissions, ACLs or
+    /// extended attributes.
+    static std::string AttributesDiffer(const platform::TPinnedFile& File,
+                                        const platform::TPinnedFile& Kept);
     bool AskAboutFailure(std::size_t Index, TAttempt& Attempt, const platform::TPinnedFile& File,
                          bool& Ask);
     void DeletedListFailed();
@@ -110,4 +129,5 @@ private:
     std::string FArchiveFile;
     std::int64_t FSucceeded = 0;
     std::int64_t FFailed = 0;
+    std::int64_t FGone = 0;
 };

@@ -75,6 +75,14 @@ bool Moved(const platform::TPinnedFile& File) {
            now.st_ctim.tv_nsec != File.Stat.st_ctim.tv_nsec;
 }
 
+// The same file seen through another mount (an overlay or FUSE view shows the device of the
+// mount but passes the inode and times through): nothing the two names show tells them apart.
+bool AliasOf(const struct stat& A, const struct stat& B) {
+    return A.st_ino == B.st_ino && A.st_size == B.st_size && A.st_mtim.tv_sec == B.st_mtim.tv_sec &&
+           A.st_mtim.tv_nsec == B.st_mtim.tv_nsec && A.st_ctim.tv_sec == B.st_ctim.tv_sec &&
+           A.st_ctim.tv_nsec == B.st_ctim.tv_nsec;
+}
+
 TGuardResult PinRefusal(const platform::TPinnedFile& File) {
     switch (File.Failure) {
     case platform::peNone:
@@ -111,35 +119,87 @@ TGuardResult TDeleteGuard::Check(std::span<const TItemRow> Rows, std::size_t Ind
         return PinRefusal(File);
     if (!AsScanned(File.Stat, record))
         return {rfChanged, 0};
+    // Whatever a saved result says, only an empty file loses nothing.
     if (FMode == dtDataSize)
-        return {};
-    if (FVerify && FMode == dtMd5) {
-        int error = 0;
-        const std::optional<TMd5Digest> own = Digest(File, true, error);
-        if (!own)
-            return {error == ESTALE ? rfChanged : rfUnreadable, error};
-        if (*own != record.Md5)
-            return {rfChanged, 0};
-    }
+        return File.Stat.st_size == 0 ? TGuardResult{} : TGuardResult{rfChanged, 0};
     const std::uint32_t group = Rows[Index].Group;
     bool anyKept = false;
     for (std::size_t i = Index; !anyKept && i-- > 0 && Rows[i].Group == group;)
         anyKept = !Rows[i].Checked && !Rows[i].Deleted;
     for (std::size_t i = Index + 1; !anyKept && i < Rows.size() && Rows[i].Group == group; ++i)
         anyKept = !Rows[i].Checked && !Rows[i].Deleted;
-    if (anyKept)
-        return FindKeptCopy(Rows, Index, File);
-    // Every copy is checked: the user chose to keep none. The sample mode still makes sure
-    // that the file is the one whose sample was seen.
-    if (FVerify && FMode == dtMd5Part) {
+    if (anyKept) {
+        // The kept copy is read first and the checked file last, so that the state confirmed
+        // for the checked file is as late as it can be.
+        const TGuardResult kept = FindKeptCopy(Rows, Index, File);
+        if (kept.Refusal != rfNone)
+            return kept;
+    }
+    // With verification on the checked file is the one whose digest was seen (in the sample
+    // mode only where no copy is kept, since a kept copy's whole content was compared).
+    if (FVerify && (FMode == dtMd5 || (FMode == dtMd5Part && !anyKept))) {
         int error = 0;
-        const std::optional<TMd5Digest> own = Digest(File, false, error);
+        const std::optional<TMd5Digest> own = Digest(File, FMode == dtMd5, error);
         if (!own)
             return {error == ESTALE ? rfChanged : rfUnreadable, error};
         if (*own != record.Md5)
             return {rfChanged, 0};
     }
     return {};
+}
+
+TGuardResult TDeleteGuard::Confirm(std::span<const TItemRow> Rows, std::size_t Index,
+                                   const platform::TPinnedFile& Moved) {
+    if (FMode == dtDataSize)
+        return Moved.Stat.st_size == 0 ? TGuardResult{} : TGuardResult{rfChanged, 0};
+    const std::uint32_t group = Rows[Index].Group;
+    std::size_t first = Index;
+    while (first > 0 && Rows[first - 1].Group == group)
+        --first;
+    const bool content =
+        IsDigestMode(FMode) || (FMode == dtFileName && FVerify && !FAccepted.count(Index));
+    const platform::TFileIdentity self = platform::IdentityOf(Moved.Stat);
+    bool anyKept = false, differs = false;
+    int readError = 0;
+    for (std::size_t i = first; i < Rows.size() && Rows[i].Group == group; ++i) {
+        if (i == Index || Rows[i].Checked || Rows[i].Deleted)
+            continue;
+        anyKept = true;
+        const TDuplicateFile& record = *Rows[i].DupFile;
+        const platform::TPinnedFile kept =
+            platform::PinFile(record.FileName(), ScannedIdentity(record));
+        const auto seen = FKeptSeen.find(i);
+        if (!kept.Ok() || !AsScanned(kept.Stat, record) ||
+            platform::IdentityOf(kept.Stat) == self || AliasOf(kept.Stat, Moved.Stat) ||
+            seen == FKeptSeen.end() || seen->second != KeyOf(kept.Stat))
+            continue;
+        int error = 0;
+        if (!content) {
+            // Opened, not only looked up: a FUSE view may answer a look-up from its cache.
+            if (platform::OpenPinnedForRead(kept).Valid())
+                return {};
+            if (errno != ESTALE && errno != ENOENT)
+                readError = errno;
+            continue;
+        }
+        const std::optional<bool> same = SameContent(Moved, kept, error);
+        if (!same) {
+            if (error != ESTALE && error != ENOENT)
+                readError = error;
+            continue;
+        }
+        if (*same)
+            return {};
+        differs = true;
+    }
+    // Every copy is checked: the user chose to keep none.
+    if (!anyKept)
+        return {};
+    if (differs)
+        return {rfContentDiffers, 0};
+    if (readError)
+        return {rfUnreadable, readError};
+    return {rfKeptCopyChanged, 0};
 }
 
 TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::size_t Index,
@@ -157,8 +217,11 @@ TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::siz
         const TDuplicateFile& record = *Rows[i].DupFile;
         const platform::TPinnedFile kept =
             platform::PinFile(record.FileName(), ScannedIdentity(record));
-        if (!kept.Ok() || !AsScanned(kept.Stat, record) || platform::IdentityOf(kept.Stat) == self)
+        if (!kept.Ok() || !AsScanned(kept.Stat, record) ||
+            platform::IdentityOf(kept.Stat) == self || AliasOf(kept.Stat, File.Stat))
             continue;
+        FKeptSeen[i] = KeyOf(kept.Stat);
+        // Without verification the content is still compared, once the file is moved aside.
         if (!FVerify)
             return {};
         int error = 0;
@@ -171,8 +234,19 @@ TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::siz
             }
             if (*digest != record.Md5)
                 continue; // the kept copy changed; its scanned content is not there
-            if (FMode == dtMd5)
-                return {};
+            if (FMode == dtMd5) {
+                // Its actual content against the checked file's actual content: two records
+                // of one digest say nothing when a saved result was edited.
+                const std::optional<TMd5Digest> own = Digest(File, true, error);
+                if (!own)
+                    return {error == ESTALE ? rfChanged : rfUnreadable, error};
+                if (*own != Rows[Index].DupFile->Md5)
+                    return {rfChanged, 0};
+                if (*own == *digest)
+                    return {};
+                differs = true;
+                continue;
+            }
         } else if (FAccepted.count(Index)) {
             return {};
         }
@@ -211,7 +285,8 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
         anyKept = true;
         const TDuplicateFile& record = *Rows[i].DupFile;
         platform::TPinnedFile kept = platform::PinFile(record.FileName(), ScannedIdentity(record));
-        if (!kept.Ok() || !AsScanned(kept.Stat, record) || platform::IdentityOf(kept.Stat) == self)
+        if (!kept.Ok() || !AsScanned(kept.Stat, record) ||
+            platform::IdentityOf(kept.Stat) == self || AliasOf(kept.Stat, File.Stat))
             continue;
         if (kept.Stat.st_dev != File.Stat.st_dev) {
             otherDevice = true;
@@ -222,8 +297,10 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
         if (FMode == dtMd5 && FVerify) {
             // Check has confirmed the file's own digest; the kept copy's is read once per state.
             const std::optional<TMd5Digest> digest = Digest(kept, true, error);
-            if (digest)
-                same = *digest == Rows[Index].DupFile->Md5;
+            const std::optional<TMd5Digest> own =
+                digest ? Digest(File, true, error) : std::optional<TMd5Digest>();
+            if (digest && own)
+                same = *digest == *own;
         } else {
             same = SameContent(File, kept, error);
         }
@@ -251,6 +328,14 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
     return {anyKept ? rfKeptCopyChanged : rfNoKeptCopy, 0};
 }
 
+// Allocated once per run: zeroing a fresh MiB for every small file would cost more than
+// reading it.
+std::vector<char>& TDeleteGuard::Buffer(std::vector<char>& Block) {
+    if (Block.size() != kCompareBlock)
+        Block.resize(kCompareBlock);
+    return Block;
+}
+
 std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File, bool Whole,
                                                int& Error) {
     const TStateKey key = KeyOf(File.Stat);
@@ -271,7 +356,7 @@ std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File
                       static_cast<off_t>(size - kSampleBlock));
         md5.Update(sample, sizeof sample);
     } else {
-        std::vector<char> block(kCompareBlock);
+        std::vector<char>& block = Buffer(FBlockA);
         for (;;) {
             const ssize_t n = ReadBlock(fd.Get(), block.data(), block.size());
             if (n <= 0) {
@@ -308,7 +393,8 @@ std::optional<bool> TDeleteGuard::SameContent(const platform::TPinnedFile& A,
         Error = errno;
         return std::nullopt;
     }
-    std::vector<char> blockA(kCompareBlock), blockB(kCompareBlock);
+    std::vector<char>& blockA = Buffer(FBlockA);
+    std::vector<char>& blockB = Buffer(FBlockB);
     bool same = true;
     for (;;) {
         const ssize_t na = ReadBlock(fa.Get(), blockA.data(), kCompareBlock);

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 /// Why a checked file is kept although it was asked to go.
 enum TRefusal {
@@ -67,6 +68,19 @@ public:
     TGuardResult Check(std::span<const TItemRow> Rows, std::size_t Index,
                        platform::TPinnedFile& File);
 
+    /// The last step of a removal: File, which passed Check, has been moved aside (renamed in
+    /// its folder, or into the trash) and lies under Moved. Its removal may become final only
+    /// when a kept copy of its group can still be reached as scanned, in the very state in
+    /// which Check saw it (a change time moved by the move itself betrays an alias), and is
+    /// not Moved seen
+    /// through another mount (a name that went with the move, or one showing Moved's inode,
+    /// size and times), and, in the digest modes whatever the verification setting and in
+    /// the name mode with verification on, unless the user accepted the difference, holds
+    /// the same whole content as Moved, compared byte by byte. A group that keeps no copy by
+    /// the user's choice needs no proof. In the empty-files mode Moved must be empty.
+    TGuardResult Confirm(std::span<const TItemRow> Rows, std::size_t Index,
+                         const platform::TPinnedFile& Moved);
+
     /// For a file that passed Check, to become a hard link: the first kept copy of its group
     /// that is still as scanned, on the same device, and holds the same whole content (its
     /// digest in the whole-MD5 mode with verification on, else compared byte by byte), pinned
@@ -100,11 +114,18 @@ private:
     std::optional<bool> SameContent(const platform::TPinnedFile& A, const platform::TPinnedFile& B,
                                     int& Error);
 
+    static std::vector<char>& Buffer(std::vector<char>& Block);
+
     TDuplicateType FMode;
     bool FVerify;
     std::set<std::size_t> FAccepted;
     std::map<std::pair<TStateKey, bool>, TMd5Digest> FDigests;
     std::map<std::pair<TStateKey, TStateKey>, bool> FComparisons;
+    /// The state in which Check last saw each kept copy (by row): only a kept copy still in
+    /// that state vouches for a file moved aside, since moving an alias of the kept copy
+    /// moves the kept copy's change time too.
+    std::map<std::size_t, TStateKey> FKeptSeen;
+    std::vector<char> FBlockA, FBlockB;
 };
 
 /// The text shown for a refusal (translated); a system error's own text for rfGone and

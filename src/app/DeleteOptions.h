@@ -27,4 +27,12 @@ struct TDeleteOptions {
     /// Every check is made and reported as in a real run, but nothing is archived, deleted,
     /// linked or logged.
     bool DryRun = false;
+    /// With HardLink: replace a file by a link to a kept copy also when the two differ in
+    /// owner, group, permissions, ACLs or extended attributes (the name then gets the kept
+    /// copy's). Otherwise the run asks (dsLinkAttributesDiffer) and refuses at the default
+    /// answer.
+    bool LinkAnyOwner = false;
+    /// Called with the row after its checks passed and right before it is moved aside,
+    /// trashed or replaced: lets a test change the file at that moment.
+    std::function<void(std::size_t Row)> AfterChecks;
 };

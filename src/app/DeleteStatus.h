@@ -9,7 +9,8 @@
 /// The stages a deletion run reports to the window, in the order they come:
 /// [dsRunWaiting], dsRunStart, [dsCompareStart, dsCompareFile..., dsContentDiffers],
 /// [dsBackupStart, dsBackupFile..., dsBackupFailed, dsBackupEnd],
-/// [dsDeleteStart, then per file dsDeleteFailed (when asked) and dsDeleteFile,
+/// [dsDeleteStart, then per file dsLinkAttributesDiffer (links), dsDeleteFailed (when asked)
+/// and dsDeleteFile,
 /// dsBackupFailed (when the record of deleted files failed), dsDeleteTotals], dsRunEnd.
 /// The numbers are those of the window's status message.
 enum TDeleteStatusCode : int {
@@ -23,14 +24,19 @@ enum TDeleteStatusCode : int {
     dsBackupEnd = 13,    ///< Count = rows to archive; after success or failure
     dsBackupFailed = 14, ///< Reason = the failure's text (backerrmsg)
     dsDeleteStart = 21,  ///< Count = rows to delete (checked rows the user did not withdraw)
-    dsDeleteFile = 22,   ///< Index, Path, Deleted: after each attempt
-    dsDeleteTotals = 24, ///< Succeeded, Failed: always sent once the deletion step began
+    dsDeleteFile = 22,   ///< Index, Path, Deleted, Gone: after each attempt
+    /// Succeeded, Failed, Gone: always sent once the deletion step began
+    dsDeleteTotals = 24,
     dsDeleteFailed = 25, ///< Index, Path, Reason, SystemError; the answer is a TFailureAnswer
     /// The name mode with verification: the checked files are compared with their kept
     /// copies before anything is archived or deleted. Count = checked rows.
     dsCompareStart = 31,
     dsCompareFile = 32,    ///< Index, Path: that file has been compared
     dsContentDiffers = 33, ///< Count, Paths: they differ from every kept copy; a TDiffersAnswer
+    /// A hard-link run: the file at Index, Path differs from its kept copy (Target) in owner,
+    /// group, permissions, ACLs or extended attributes (Reason says which), which the link
+    /// would give it; a TDiffersAnswer, daKeep refuses the file.
+    dsLinkAttributesDiffer = 34,
 };
 
 /// The answer to dsDeleteFailed: go on, stop the run, or go on without asking again; for a
@@ -55,6 +61,10 @@ struct TDeleteStatus {
     bool Deleted = false;
     std::int64_t Succeeded = 0;
     std::int64_t Failed = 0;
+    /// dsDeleteFile: the file was no longer at its name, so the run removed nothing;
+    /// dsDeleteTotals: how many were, counted neither as deleted nor as failed.
+    bool Gone = false;
+    std::int64_t GoneCount = 0;
     std::string Reason{}; ///< why a file was not deleted, or why the backup failed
     int SystemError = 0;
     bool NoTrash = false; ///< dsDeleteFailed: the trash failed for want of a trash on its mount

@@ -85,3 +85,7 @@ pid_t RestoreJournalOwner(std::string_view Name) {
 std::string LinkTempPrefix(pid_t Owner) {
     return ".trk-link-" + std::to_string(Owner) + "-";
 }
+
+std::string DeleteTempPrefix(pid_t Owner) {
+    return ".trk-del-" + std::to_string(Owner) + "-";
+}

@@ -18,6 +18,12 @@ pid_t RestoreTempOwner(std::string_view Name);
 /// six random letters or digits. A leftover is only a second name of a kept copy.
 std::string LinkTempPrefix(pid_t Owner);
 
+/// ".trk-del-<Owner>-": the name a file takes in its own folder while its deletion is proved
+/// safe, followed by six random letters or digits and "-<its name>" where that fits; it goes,
+/// or gets its name back, within the same step, so only a run killed in that moment leaves
+/// one behind, its content whole and its old name readable.
+std::string DeleteTempPrefix(pid_t Owner);
+
 /// "<Archive>.part.<Owner>": the backup archive before it is complete. The ZIP library writes
 /// it through a temporary of its own, "<Archive>.part.<Owner>.XXXXXX".
 std::string BackupTempName(const std::string& Archive, pid_t Owner);

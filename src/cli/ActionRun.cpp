@@ -201,6 +201,7 @@ int TActionRun::Run() {
     options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
     options.ProtectedFolders = folders;
     options.DryRun = FOptions.DryRun;
+    options.LinkAnyOwner = FOptions.LinkAnyOwner;
     std::ostream& out = output.Stream();
     if (options.AutoBackup) {
         if (options.DryRun) {
@@ -255,6 +256,8 @@ int TActionRun::Run() {
                 if (Status.Deleted)
                     out << would << Verb(FOptions.Delete) << ": " << Status.Path
                         << (Status.Target.empty() ? "" : " -> " + Status.Target) << '\n';
+                else if (Status.Gone)
+                    out << "gone: " << Status.Path << " (" << Status.Reason << ")\n";
                 else
                     out << (options.DryRun ? "would refuse: " : "refused: ") << Status.Path << " ("
                         << Status.Reason << ")\n";
@@ -271,6 +274,8 @@ int TActionRun::Run() {
                 return 0;
             case dsDeleteFailed:
                 return faContinue;
+            case dsLinkAttributesDiffer:
+                return daKeep; // the reason follows on the file's line
             default:
                 return 0;
             }
@@ -295,10 +300,15 @@ int TActionRun::Run() {
         out << "archive: " << body.ArchiveFile() << '\n';
     if (!output.Close())
         return Fail(kExitFailure, output.Error());
-    const std::int64_t refused = body.Failed() + withdrawn + changedTicks;
+    // A file gone from its name was not removed: the run did not do all it was asked to.
+    const std::int64_t refused = body.Failed() + withdrawn + changedTicks + body.Gone();
     std::cerr << "tarnwick-cli: " << body.Succeeded()
-              << (options.DryRun ? " would be done, " : " done, ") << refused
-              << (options.DryRun ? " would be refused\n" : " refused or failed\n");
+              << (options.DryRun ? " would be done, " : " done, ")
+              << body.Failed() + withdrawn + changedTicks
+              << (options.DryRun ? " would be refused" : " refused or failed");
+    if (body.Gone() > 0)
+        std::cerr << ", " << body.Gone() << " already gone";
+    std::cerr << '\n';
     // A stop during the archive abandons it, which the body reports as a failed backup: the
     // user's Ctrl+C comes first.
     if (stopped || interrupt.Raised())

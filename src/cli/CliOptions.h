@@ -60,6 +60,8 @@ struct TCliOptions {
     /// --no-wait: end instead of waiting while another deletion run holds the user's lock.
     bool NoWait = false;
     std::string FromJson; ///< --from-json, absolute; the result to act on instead of a search
+    bool LinkAnyOwner = false; ///< --link-any-owner: a link may change owner, mode, xattrs
+    std::string FromJson;      ///< --from-json, absolute; the result to act on instead of a search
 
     /// True when anything beyond listing is asked for: selecting, protecting, acting or a
     /// saved result.

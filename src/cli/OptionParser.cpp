@@ -17,7 +17,7 @@ struct TOptionSpec {
 
 // One option a line, in the order of the help text.
 // clang-format off
-constexpr std::array<TOptionSpec, 20> kOptions = {{
+constexpr std::array<TOptionSpec, 21> kOptions = {{
     {"--mode", "", true},
     {"--min", "", true},
     {"--max", "", true},
@@ -35,6 +35,7 @@ constexpr std::array<TOptionSpec, 20> kOptions = {{
     {"--backup", "", true},
     {"--dry-run", "", false},
     {"--no-wait", "", false},
+    {"--link-any-owner", "", false},
     {"--from-json", "", true},
     {"--help", "-h", false},
     {"--version", "", false},
@@ -152,6 +153,10 @@ bool TOptionParser::ApplyOption(std::string_view name, const std::string& value)
         options.NoWait = true;
         return true;
     }
+    if (name == "--link-any-owner") {
+        options.LinkAnyOwner = true;
+        return true;
+    }
     if (name == "--select" || name == "--delete" || name == "--protect" || name == "--backup" ||
         name == "--from-json")
         return ApplyAction(name, value);
@@ -219,6 +224,8 @@ bool TOptionParser::CheckActions() {
         return Fail("--dry-run goes with --delete");
     if (options.NoWait && options.Delete == dwNone)
         return Fail("--no-wait goes with --delete");
+    if (options.LinkAnyOwner && options.Delete != dwLink)
+        return Fail("--link-any-owner goes with --delete link");
     return true;
 }
 
@@ -367,6 +374,9 @@ Selecting and acting:
   --dry-run           print what --delete would do after its checks; change nothing
   --no-wait           with --delete: when another deletion run of this user is under
                       way, end at once (status 1) instead of waiting for it
+  --link-any-owner    with --delete link: also link a file whose owner, group,
+                      permissions, ACLs or extended attributes differ from the
+                      kept copy's (it gets the kept copy's); refused otherwise
   --from-json FILE    act on a result saved with --format json (or by the desktop
                       program) instead of searching; every file is looked at again
                       and one that changed since is never ticked

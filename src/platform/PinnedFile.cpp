@@ -222,6 +222,69 @@ int UnlinkPinned(const TPinnedFile& File) {
     return ::unlinkat(File.Folder.Get(), File.Name.c_str(), 0) == 0 ? 0 : errno;
 }
 
+bool SameState(const struct stat& A, const struct stat& B) {
+    return IdentityOf(A) == IdentityOf(B) && A.st_size == B.st_size &&
+           SameTime(A.st_mtim, B.st_mtim) && SameTime(A.st_ctim, B.st_ctim);
+}
+
+int RenameNoReplace(int FromFolder, const char* From, int ToFolder, const char* To) {
+    if (::renameat2(FromFolder, From, ToFolder, To, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st {};
+    if (::fstatat(ToFolder, To, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(FromFolder, From, ToFolder, To) == 0 ? 0 : errno;
+}
+
+int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinnedFile& Moved,
+                    std::string_view TempSuffix) {
+    if (!File.Ok())
+        return File.Error ? File.Error : EINVAL;
+    const int folder = File.Folder.Get();
+    struct stat st {};
+    if (::fstatat(folder, File.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode) || !SameState(st, File.Stat))
+        return ESTALE;
+    std::string temp;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        temp = std::string(TempPrefix) + RandomSuffix() + std::string(TempSuffix);
+        error = RenameNoReplace(folder, File.Name.c_str(), folder, temp.c_str());
+    }
+    if (error != 0)
+        return error;
+    // The name may have been given to another file between the look and the rename: that one
+    // goes back at once.
+    if (::fstatat(folder, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (IdentityOf(st) != IdentityOf(File.Stat) || st.st_size != File.Stat.st_size ||
+        !SameTime(st.st_mtim, File.Stat.st_mtim)) {
+        RenameNoReplace(folder, temp.c_str(), folder, File.Name.c_str());
+        return ESTALE;
+    }
+    Moved.Folder = TUniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!Moved.Folder.Valid()) {
+        error = errno;
+        RenameNoReplace(folder, temp.c_str(), folder, File.Name.c_str());
+        return error;
+    }
+    Moved.Name = temp;
+    Moved.Stat = st;
+    Moved.Failure = peNone;
+    Moved.Error = 0;
+    return 0;
+}
+
+int PutBackPinned(const TPinnedFile& Moved, const std::string& Name) {
+    if (!Moved.Folder.Valid() || Moved.Name.empty())
+        return EINVAL;
+    return RenameNoReplace(Moved.Folder.Get(), Moved.Name.c_str(), Moved.Folder.Get(),
+                           Name.c_str());
+}
+
 int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::string_view TempPrefix) {
     if (!Kept.Ok() || !Copy.Ok())
         return EINVAL;
@@ -250,6 +313,13 @@ int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::strin
         RemoveIfStill(folder, temp, keptId);
         return ESTALE;
     }
+    // The exchange moves the copy's change time, so an in-place rewrite with its modification
+    // time put back is caught here, just before it, or not at all.
+    if (::fstatat(folder, Copy.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || !SameState(st, Copy.Stat)) {
+        RemoveIfStill(folder, temp, keptId);
+        return ESTALE;
+    }
     if (::renameat2(folder, temp.c_str(), folder, Copy.Name.c_str(), RENAME_EXCHANGE) == 0) {
         // The temporary name now holds what Copy's name held: it goes only if that was the
         // pinned copy, unwritten since it was checked.
@@ -267,7 +337,7 @@ int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::strin
     }
     const int found =
         ::fstatat(folder, Copy.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    if (found != 0 || !Unwritten(st, Copy.Stat)) {
+    if (found != 0 || !Unwritten(st, Copy.Stat) || !SameTime(st.st_ctim, Copy.Stat.st_ctim)) {
         RemoveIfStill(folder, temp, keptId);
         return found == ENOENT ? ENOENT : ESTALE;
     }

@@ -71,6 +71,21 @@ TUniqueFd OpenPinnedForRead(const TPinnedFile& File);
 /// the name now holds another file. 0 or errno.
 int UnlinkPinned(const TPinnedFile& File);
 
+/// The first step of a removal that can still be undone: renames the pinned file, after
+/// checking that its name still holds it in the pinned state (identity, size, modification
+/// and change times), to a free name TempPrefix + six letters + TempSuffix in its own folder,
+/// never
+/// replacing an entry. Moved receives the file under that name (its folder descriptor
+/// duplicated) with its state after the rename. 0 or errno: ESTALE when the name no longer
+/// holds the pinned file as pinned; nothing was moved then.
+int MoveAsidePinned(const TPinnedFile& File, std::string_view TempPrefix, TPinnedFile& Moved,
+                    std::string_view TempSuffix = {});
+
+/// Undoes MoveAsidePinned: renames Moved back to Name in its folder, never replacing an
+/// entry (EEXIST when the name was taken meanwhile; the file then stays under its temporary
+/// name). 0 or errno.
+int PutBackPinned(const TPinnedFile& Moved, const std::string& Name);
+
 /// Makes the name of the pinned Copy a hard link to the pinned Kept file, atomically: Kept,
 /// opened without following a link and checked to be still as pinned (identity, size and
 /// modification and change times), is linked under a free name TempPrefix + six letters in
@@ -80,6 +95,14 @@ int UnlinkPinned(const TPinnedFile& File);
 /// 0 or errno: EXDEV when the two lie on different file systems or mounts, ESTALE when
 /// either is no longer as pinned; Copy's name then still holds Copy.
 int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::string_view TempPrefix);
+
+/// rename that never replaces an entry; file systems without RENAME_NOREPLACE get a check
+/// just before a plain rename. 0 or errno.
+int RenameNoReplace(int FromFolder, const char* From, int ToFolder, const char* To);
+
+/// The whole state of a file as far as a write shows it: identity, size, modification and
+/// change times.
+bool SameState(const struct stat& A, const struct stat& B);
 
 /// Splits an absolute path into its folder (ending with '/') and the last name.
 std::pair<std::string_view, std::string_view> SplitFolderName(std::string_view Path);

@@ -233,19 +233,6 @@ std::string Candidate(const std::string& name, int attempt) {
     return FittingName(name, room) + suffix;
 }
 
-// rename that never replaces an entry; file systems without RENAME_NOREPLACE get a check
-// just before a plain rename.
-int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    struct stat st {};
-    if (::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
-}
-
 bool StillPinned(int folder, const char* name, const struct stat& pinned) {
     struct stat st {};
     return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -279,7 +266,9 @@ void ClaimAndMove(const TTrashFolder& trash, const TPinnedFile& file, const std:
             result.Error = written ? errno : writeError;
             return;
         }
-        if (!StillPinned(file.Folder.Get(), file.Name.c_str(), file.Stat)) {
+        struct stat now {};
+        if (::fstatat(file.Folder.Get(), file.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameState(now, file.Stat)) {
             dropInfo();
             result.Failure = tfFileChanged;
             result.Error = ESTALE;
@@ -314,6 +303,16 @@ void ClaimAndMove(const TTrashFolder& trash, const TPinnedFile& file, const std:
             }
             return;
         }
+        result.Trashed.Folder = TUniqueFd(::fcntl(trash.Files.Get(), F_DUPFD_CLOEXEC, 0));
+        result.InfoFolder = TUniqueFd(::fcntl(trash.Info.Get(), F_DUPFD_CLOEXEC, 0));
+        result.Trashed.Name = entry;
+        result.InfoName = infoName;
+        if (!result.Trashed.Folder.Valid() || !result.InfoFolder.Valid() ||
+            ::fstatat(trash.Files.Get(), entry.c_str(), &result.Trashed.Stat,
+                      AT_SYMLINK_NOFOLLOW) != 0) {
+            result.Trashed.Failure = peSystem;
+            result.Trashed.Error = errno;
+        }
         result.Ok = true;
         return;
     }
@@ -333,6 +332,16 @@ std::string OriginalPath(const TTrashFolder& trash, const std::string& full) {
 }
 
 } // namespace
+
+int TakeBackFromTrash(const TTrashResult& Result, const TPinnedFile& Original) {
+    if (!Result.Ok || !Result.Trashed.Folder.Valid() || !Original.Folder.Valid())
+        return EINVAL;
+    const int error = RenameNoReplace(Result.Trashed.Folder.Get(), Result.Trashed.Name.c_str(),
+                                      Original.Folder.Get(), Original.Name.c_str());
+    if (error == 0 && Result.InfoFolder.Valid())
+        ::unlinkat(Result.InfoFolder.Get(), Result.InfoName.c_str(), 0);
+    return error;
+}
 
 std::string TrashPathEncode(std::string_view Path) {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -27,6 +27,12 @@ struct TTrashResult {
     int Error = 0;           ///< errno of the step that failed
     std::string TrashedFile; ///< the file inside "files/"
     std::string InfoFile;    ///< its ".trashinfo" inside "info/"
+    /// On success, the file as it lies in the trash ("files/" and its entry name, with its
+    /// state after the move), and the folder and name of its ".trashinfo": what
+    /// TakeBackFromTrash needs.
+    TPinnedFile Trashed;
+    TUniqueFd InfoFolder;
+    std::string InfoName;
 };
 
 /// Moves a file (or a link, never what it points at) to the trash of the mount that holds
@@ -41,10 +47,17 @@ struct TTrashResult {
 TTrashResult MoveToTrash(const std::string& Path);
 
 /// The same for a file pinned by PinFile: the rename goes from the pinned folder descriptor,
-/// after checking that the name still holds the pinned file (tfFileChanged, ESTALE when not).
+/// after checking that the name still holds the pinned file in the pinned state (identity,
+/// size, modification and change times; tfFileChanged, ESTALE when not).
 /// Trash folders are opened without following links. Path is the file's full path as the
 /// ".trashinfo" records it.
 TTrashResult MoveToTrash(const TPinnedFile& File, const std::string& Path);
+
+/// Undoes a successful MoveToTrash of Original: renames the trashed file back to Original's
+/// name in Original's folder, never replacing an entry, then removes its ".trashinfo". 0 or
+/// errno (EEXIST when the name was taken meanwhile; the file then stays in the trash with
+/// its info, where it can be restored).
+int TakeBackFromTrash(const TTrashResult& Result, const TPinnedFile& Original);
 
 /// A path as a ".trashinfo" holds it: every byte percent-encoded except letters, digits,
 /// "-", ".", "_", "~" and "/".

@@ -102,7 +102,7 @@ TEST_F(DeletionTest, PermanentWithBackupArchivesFirstAndTheArchiveRestores) {
     EXPECT_EQ(ReadFile(second), "content");
 }
 
-/// Three checked files that vanished after the scan fail in the trash mode; how many notices
+/// Three checked files that changed after the scan fail in the trash mode; how many notices
 /// appear and how far the run goes depends on the answer.
 struct TAnswerCase {
     const char* Name;
@@ -116,8 +116,9 @@ TEST_P(FailureAnswerTest, AnswersSteerTheRun) {
     const TAnswerCase& c = GetParam();
     const std::string good = Tree.Write("good.txt", "x");
     std::vector<TItemRow> rows;
-    for (const char* name : {"gone1", "gone2", "gone3"})
-        rows.push_back(Row(Records.Fake(Tree / name), 0, true));
+    // Records of another time than the files': each is "changed since the scan".
+    for (const char* name : {"changed1", "changed2", "changed3"})
+        rows.push_back(Row(Records.Fake(Tree.Write(name, "y")), 0, true));
     rows.push_back(Row(Records.Scan(good), 0, true));
     Options.RecycleDelete = true;
     Answer = [&](const TDeleteStatus& status) {
@@ -131,9 +132,9 @@ TEST_P(FailureAnswerTest, AnswersSteerTheRun) {
     EXPECT_EQ(CountOf(dsDeleteFile), c.Attempts);
     EXPECT_EQ(Codes().back(), dsRunEnd);
     const TDeleteStatus& notice = First(dsDeleteFailed);
-    EXPECT_EQ(notice.Path, Tree / "gone1");
-    EXPECT_EQ(notice.SystemError, ENOENT);
-    EXPECT_EQ(notice.Reason, std::strerror(ENOENT));
+    EXPECT_EQ(notice.Path, Tree / "changed1");
+    EXPECT_EQ(notice.Reason, "The file has changed since the scan");
+    EXPECT_TRUE(Exists(Tree / "changed1"));
     EXPECT_EQ(Exists(good), c.Succeeded == 0);
     // Untried rows stay checked and not deleted.
     EXPECT_TRUE(run->Rows()[3].Checked);
@@ -146,14 +147,47 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailureAnswerTest,
                                          TAnswerCase{"No", faStop, 1, 1, 0, 0}),
                          [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
-TEST_F(DeletionTest, AVanishedFileCountsAsDeletedWhenDeletingForGood) {
-    Options.RecycleDelete = false;
+/// A checked file whose folder was renamed after the scan still exists under another path:
+/// it is "already gone" from its name, counted apart, never logged as deleted, never asked
+/// about, in every way of removing.
+struct TGoneCase {
+    const char* Name;
+    bool Recycle, HardLink;
+};
+
+class AlreadyGoneTest : public DeletionTest, public testing::WithParamInterface<TGoneCase> {};
+
+TEST_P(AlreadyGoneTest, IsNeitherDeletedNorFailed) {
+    const TGoneCase& c = GetParam();
+    const std::string kept = Tree.Write("keep/file.txt", "same");
+    const std::string ticked = Tree.Write("old/file.txt", "same");
+    const std::vector<TItemRow> rows = {Row(Records.Scan(kept, dtMd5), 0),
+                                        Row(Records.Scan(ticked, dtMd5), 0, true)};
+    std::filesystem::rename(Tree / "old", Tree / "new");
+    Options.Mode = dtMd5;
+    Options.RecycleDelete = c.Recycle;
+    Options.HardLink = c.HardLink;
     Options.AutoBackup = false;
-    const auto run = Run({Row(Records.Fake(Tree / "gone"), 0, true)});
+
+    const auto run = Run(rows);
+    EXPECT_EQ(ReadFile(Tree / "new/file.txt"), "same");
+    EXPECT_FALSE(run->Rows()[1].Deleted);
     EXPECT_EQ(CountOf(dsDeleteFailed), 0u);
-    EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 1);
-    EXPECT_TRUE(run->Rows()[0].Deleted);
+    EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 0);
+    EXPECT_EQ(Last(dsDeleteTotals).Failed, 0);
+    EXPECT_EQ(Last(dsDeleteTotals).GoneCount, 1);
+    EXPECT_EQ(run->Gone(), 1);
+    EXPECT_TRUE(Last(dsDeleteFile).Gone);
+    EXPECT_FALSE(Last(dsDeleteFile).Deleted);
+    ASSERT_EQ(Log->LogList().size(), 1u);
+    EXPECT_EQ(Log->LogList()[0].find("DelSuccess:True"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, AlreadyGoneTest,
+                         testing::Values(TGoneCase{"Permanent", false, false},
+                                         TGoneCase{"Trash", true, false},
+                                         TGoneCase{"Link", false, true}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 /// A file that changed after the scan is never deleted, in either mode.
 struct TChangeCase {
@@ -241,10 +275,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ContentCheckTest,
     testing::Values(TContentCase{"SampleVerified", dtMd5Part, true, false,
                                  "Its content differs from the copy that is kept"},
-                    TContentCase{"SampleUnverified", dtMd5Part, false, true, ""},
+                    // Without verification the content is still compared once the file is
+                    // moved aside: a digest alone never destroys a file.
+                    TContentCase{"SampleUnverified", dtMd5Part, false, false,
+                                 "Its content differs from the copy that is kept"},
                     TContentCase{"WholeVerified", dtMd5, true, false,
                                  "The file has changed since the scan"},
-                    TContentCase{"WholeUnverified", dtMd5, false, true, ""}),
+                    TContentCase{"WholeUnverified", dtMd5, false, false,
+                                 "Its content differs from the copy that is kept"}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(DeletionTest, ASampleMatchWhoseKeptCopyVanishedIsNotDeleted) {
@@ -262,7 +300,8 @@ TEST_F(DeletionTest, ASampleMatchWhoseKeptCopyVanishedIsNotDeleted) {
 }
 
 // 70,000 rows, more than a 16-bit half of a message parameter holds. Rows without files
-// keep it quick: gone counts as deleted for good, and as failed for the trash.
+// keep it quick: gone for the one count, changed since the scan (one file behind records of
+// another time) for the other.
 TEST_F(DeletionTest, TotalsAboveSixteenBitsArriveWhole) {
     std::vector<TItemRow> rows;
     for (int i = 0; i < 70000; ++i)
@@ -271,9 +310,13 @@ TEST_F(DeletionTest, TotalsAboveSixteenBitsArriveWhole) {
     Options.RecycleDelete = false;
     Options.AutoBackup = false;
     Run(rows);
-    EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 70000);
+    EXPECT_EQ(Last(dsDeleteTotals).GoneCount, 70000);
 
     Reports.clear();
+    rows.clear();
+    const std::string changed = Tree.Write("changed.txt", "x");
+    for (int i = 0; i < 70000; ++i)
+        rows.push_back(Row(Records.Fake(changed), i, true));
     Options.RecycleDelete = true;
     Answer = [](const TDeleteStatus&) { return faDoNotAskAgain; };
     Run(rows);
@@ -353,7 +396,8 @@ TEST_F(DeletionTest, ALogThatCannotBeWrittenNeverStopsTheRun) {
     Run({Row(Records.Fake(Tree / "b.txt"), 0, true)});
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(Codes().back(), dsRunEnd);
-    EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 1);
+    EXPECT_EQ(First(dsDeleteTotals).Succeeded, 1);
+    EXPECT_EQ(Last(dsDeleteTotals).GoneCount, 1);
     EXPECT_TRUE(Log->WriteFailed());
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(Log->LogList().size(), 2u); // kept for a later write

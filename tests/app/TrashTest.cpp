@@ -137,4 +137,28 @@ TEST(TrashTest, PathEncodingKeepsOnlyUnreservedBytes) {
     EXPECT_EQ(platform::TrashPathEncode("/\xFF\x01"), "/%FF%01");
 }
 
+// A trashed file whose removal turns out unsafe comes back to its name with its info gone;
+// when another file took the name meanwhile it stays in the trash, restorable.
+TEST(TrashTest, ATrashedFileIsTakenBackOnlyToAFreeName) {
+    TTempTree tree;
+    for (const bool taken : {false, true}) {
+        const std::string path = tree.Write("dir/file.txt", "content");
+        char real[PATH_MAX];
+        ASSERT_TRUE(::realpath(path.c_str(), real));
+        const platform::TPinnedFile pinned = platform::PinFile(real);
+        ASSERT_TRUE(pinned.Ok());
+        const platform::TTrashResult result = platform::MoveToTrash(pinned, real);
+        ASSERT_TRUE(result.Ok) << std::strerror(result.Error);
+        ASSERT_TRUE(result.Trashed.Ok());
+        EXPECT_EQ(platform::IdentityOf(result.Trashed.Stat), platform::IdentityOf(pinned.Stat));
+        if (taken)
+            tree.Write("dir/file.txt", "newcomer");
+        EXPECT_EQ(platform::TakeBackFromTrash(result, pinned), taken ? EEXIST : 0);
+        EXPECT_EQ(ReadFile(path), taken ? "newcomer" : "content");
+        EXPECT_EQ(Exists(result.TrashedFile), taken);
+        EXPECT_EQ(Exists(result.InfoFile), taken);
+        std::filesystem::remove(path);
+    }
+}
+
 } // namespace

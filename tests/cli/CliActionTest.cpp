@@ -254,6 +254,33 @@ TEST_F(CliActionTest, ASavedResultIsActedOnAfterARecheckAndAChangedFileIsRefused
     EXPECT_NE(run.Out.find("refused: " + Data("v/g.bin")), std::string::npos) << run.Out;
 }
 
+// A link would give the name the kept copy's owner and permissions: refused with the reason
+// unless --link-any-owner says so, and that option means nothing without --delete link.
+TEST_F(CliActionTest, ALinkThatWouldChangePermissionsNeedsTheOption) {
+    ::chmod(Data("two/f.txt").c_str(), 0600);
+    for (const char* other : {"one/f.txt", "three/f.txt", "guard/f.txt"})
+        ::chmod(Data(other).c_str(), 0644);
+    const std::vector<std::string> args = {"--select", "oldest", "--protect",  Data("guard"),
+                                           "--delete", "link",   Tree / "data"};
+    const TRun refused = Cli(args);
+    EXPECT_EQ(refused.Status, 3) << refused.Out << refused.Err;
+    EXPECT_NE(InodeOf(Data("two/f.txt")), InodeOf(Data("one/f.txt")));
+    EXPECT_EQ(InodeOf(Data("three/f.txt")), InodeOf(Data("one/f.txt")));
+    EXPECT_NE(refused.Out.find("refused: " + Data("two/f.txt") + " (The link would give"),
+              std::string::npos)
+        << refused.Out;
+
+    std::vector<std::string> any = args;
+    any.insert(any.begin(), "--link-any-owner");
+    const TRun linked = Cli(any);
+    EXPECT_EQ(linked.Status, 0) << linked.Out << linked.Err;
+    EXPECT_EQ(InodeOf(Data("two/f.txt")), InodeOf(Data("one/f.txt")));
+
+    EXPECT_EQ(
+        Cli({"--link-any-owner", "--select", "oldest", "--delete", "trash", Tree / "data"}).Status,
+        2);
+}
+
 TEST(ResultJsonTest, Base64AndUtf8) {
     EXPECT_EQ(resultjson::Base64Encode("caf\xe9 \xff"), "Y2Fm6SD/");
     EXPECT_EQ(resultjson::Base64Encode("caf\xe9"), "Y2Fm6Q==");

@@ -219,4 +219,63 @@ TEST(PinnedFileTest, APinnedFileIsReadAndUnlinkedThroughItsOwnFolder) {
     EXPECT_EQ(ReadAll(root + "/dir/file"), "bystander");
 }
 
+// Moving a file aside is the undoable first step of a removal: only the file in the state it
+// was pinned in moves, and it comes back under its name unless another file took it.
+struct TAsideCase {
+    const char* Name;
+    const char* Change; ///< written to the name after pinning: "" none, "append", "replace"
+    int Moved;          ///< MoveAsidePinned's result
+};
+
+class MoveAsideTest : public testing::TestWithParam<TAsideCase> {};
+
+TEST_P(MoveAsideTest, MovesOnlyThePinnedStateAndPutsItBack) {
+    const TAsideCase& c = GetParam();
+    TTempFolder tree;
+    const std::string root = RealRoot(tree);
+    const std::string path = root + "/dir/file";
+    WriteFile(path, "scanned");
+    const platform::TPinnedFile pinned = platform::PinFile(path, IdentityAt(path));
+    ASSERT_TRUE(pinned.Ok());
+    const std::string change = c.Change;
+    if (change == "append")
+        std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+    if (change == "replace") {
+        WriteFile(root + "/other", "bystander");
+        fs::rename(root + "/other", path);
+    }
+    const std::string before = ReadAll(path);
+
+    platform::TPinnedFile moved;
+    ASSERT_EQ(platform::MoveAsidePinned(pinned, ".trk-del-1-", moved, "-file"), c.Moved);
+    if (c.Moved != 0) {
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root + "/dir"), fs::directory_iterator()),
+                  1);
+        return;
+    }
+    EXPECT_FALSE(Exists(path));
+    EXPECT_TRUE(moved.Name.starts_with(".trk-del-1-"));
+    EXPECT_TRUE(moved.Name.ends_with("-file"));
+    EXPECT_EQ(moved.Name.size(), std::string(".trk-del-1-XXXXXX-file").size());
+    EXPECT_EQ(platform::IdentityOf(moved.Stat), platform::IdentityOf(pinned.Stat));
+    EXPECT_EQ(ReadAll(root + "/dir/" + moved.Name), "scanned");
+    // Put back; a second time the name is its own again, and a taken name is never replaced.
+    EXPECT_EQ(platform::PutBackPinned(moved, pinned.Name), 0);
+    EXPECT_EQ(ReadAll(path), "scanned");
+    platform::TPinnedFile again;
+    const platform::TPinnedFile repinned = platform::PinFile(path, IdentityAt(path));
+    ASSERT_EQ(platform::MoveAsidePinned(repinned, ".trk-del-1-", again), 0);
+    WriteFile(path, "newcomer");
+    EXPECT_EQ(platform::PutBackPinned(again, pinned.Name), EEXIST);
+    EXPECT_EQ(ReadAll(path), "newcomer");
+    EXPECT_EQ(ReadAll(root + "/dir/" + again.Name), "scanned");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MoveAsideTest,
+                         testing::Values(TAsideCase{"Unchanged", "", 0},
+                                         TAsideCase{"Appended", "append", ESTALE},
+                                         TAsideCase{"Replaced", "replace", ESTALE}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
+
 } // namespace

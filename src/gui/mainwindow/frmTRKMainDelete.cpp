@@ -253,6 +253,17 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         break;
     case dsContentDiffers:
         return ConfirmDifferentContent(Status);
+    case dsLinkAttributesDiffer: {
+        // The link would hand the file the kept copy's owner and permissions: only on a Yes.
+        if (FCloseAfterRun)
+            return daKeep;
+        fxwndwhnt1->CloseNotice();
+        const QString text = QString::fromStdString(VisibleText(Status.Path)) +
+                             QStringLiteral("\n\n") + QString::fromStdString(Status.Reason) +
+                             QStringLiteral("\n\n") +
+                             MessageText("LinkAnyway", "Replace it with a link anyway?");
+        return AskDefaultNo(mtWarning, text, this) ? daDeleteAnyway : daKeep;
+    }
     case dsDeleteTotals:
         ShowTotals(Status.Succeeded, Status.Failed);
         break;

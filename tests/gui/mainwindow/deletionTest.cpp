@@ -2,7 +2,8 @@
 // Deleting from the main window and restoring from the backup manager, on real files: keep
 // the newest, delete for good with a backup, restore byte for byte; failures answered Yes, No
 // and "do not show again"; the questions before a run, No by default; the name mode's content
-// question; closing during a run; a failed restore.
+// question; the question before a link that would change permissions; closing during a run;
+// a failed restore.
 #include "DeleteTestSupport.h"
 #include "config/LangFormat.h"
 #include "config/TextFormat.h"
@@ -361,6 +362,43 @@ private slots:
         QVERIFY(!QFile::exists(other));
         QCOMPARE(ReadAll(kept), QByteArray("aaaa"));
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A link would hand the older copy the kept copy's permissions: asked about, No by
+    // default, and then that file stays as it is while the others become links.
+    void linkThatChangesPermissionsIsAskedAbout() {
+        KeepNewest();
+        const QString older = Path("old/deep/", "one.txt");
+        QVERIFY(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QStringList texts;
+        QPointer<TSkinMessageBox> last;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<TSkinMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == last)
+                return;
+            last = box;
+            texts << box->Text();
+            // Yes to the run itself; the default button to everything after it.
+            if (texts.size() == 1)
+                QTest::mouseClick(box->Button(mbYes), Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        F->Window.ReplaceWithHardLinks();
+        QVERIFY(QTest::qWaitFor([&] { return !F->Window.DeletionRunning(); }, 20000));
+        QVERIFY(texts.size() >= 2);
+        QVERIFY(texts[1].contains(older));
+        QVERIFY(texts[1].contains(MessageText("LinkAnyway", "Replace it with a link anyway?")));
+        const auto inode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+        };
+        QVERIFY(inode(older) != inode(Path("new/", "one.txt")));
+        QCOMPARE(ReadAll(older), ReadAll(Path("new/", "one.txt")));
+        for (const char* name : {"two.bin", "three.dat"})
+            QCOMPARE(inode(Path("old/deep/", name)), inode(Path("new/", name)));
     }
 
     void closingDuringARunStopsItAndClosesAtItsEnd() {
