@@ -5,6 +5,7 @@
 #include "app/DeleteLog.h"
 #include "app/FileRemoval.h"
 #include "app/ProtectedFolders.h"
+#include "app/RestoreJournal.h"
 #include "app/TemporaryNames.h"
 #include "config/LangText.h"
 #include "platform/LocalTime.h"
@@ -22,10 +23,10 @@ TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
                              TDeleteStatusHandler Status, TDeleteLog* Log)
     : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log),
       FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete), FWithdrawn(FRows.size(), false),
-      FRefused(FRows.size(), false), FLeftOut(FRows.size()) {
+      FRefused(FRows.size(), false), FLeftOut(FRows.size()), FProtected(FOptions.ProtectedFolders) {
     // Decided on the folders as opened, not on their spelling: a link or a bind mount to a
     // protected folder is protected too.
-    TProtectedFolders protectedFolders(FOptions.ProtectedFolders);
+    TProtectedFolders& protectedFolders = FProtected;
     // Unchecked, they count as the copies they are: kept.
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         TItemRow& row = FRows[i];
@@ -166,6 +167,10 @@ bool TBackupThread::CreateDeletedList() {
 }
 
 void TBackupThread::DeleteCheckedFiles() {
+    // Files go aside under a temporary name before they go for good; should the program be
+    // killed in that moment, the next start finds them through this note and names them back.
+    if (!FOptions.DryRun && !FOptions.RecycleDelete && !FOptions.HardLink)
+        FJournal.emplace(FOptions.JournalFolder, DeleteJournalName(::getpid()));
     std::int64_t refused = 0;
     for (const bool r : FRefused)
         refused += r ? 1 : 0;
@@ -185,7 +190,12 @@ void TBackupThread::DeleteCheckedFiles() {
         if (!Pending(i))
             continue;
         platform::TPinnedFile pinned;
-        const TGuardResult guard = FLeftOut[i] ? *FLeftOut[i] : FGuard.Check(FRows, i, pinned);
+        TGuardResult guard = FLeftOut[i] ? *FLeftOut[i] : FGuard.Check(FRows, i, pinned);
+        // Asked again of the folder actually pinned: a protected folder mounted over the
+        // file's folder since the run began must still win.
+        if (guard.Refusal == rfNone && pinned.Folder.Valid() && !FProtected.Empty() &&
+            FProtected.IsProtected(pinned.Folder.Get()))
+            guard = {rfProtected, 0};
         TAttempt attempt = DeleteOne(i, guard, pinned);
         // A file gone from its name was not removed by this run, and there is nothing to ask.
         const bool goOn = attempt.Ok || attempt.Gone || AskAboutFailure(i, attempt, pinned, ask);
@@ -222,6 +232,7 @@ void TBackupThread::DeleteCheckedFiles() {
     // not take the record of what was deleted with it.
     if (FLog)
         FLog->Flush();
+    FJournal.reset(); // every file moved aside is gone or back under its name by now
     Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed, .GoneCount = FGone});
 }
 
@@ -259,6 +270,8 @@ TBackupThread::TAttempt TBackupThread::Remove(std::size_t Index, const platform:
     const TRemovalProof prove = [this, Index](const platform::TPinnedFile& Moved) {
         return FGuard.Confirm(FRows, Index, Moved);
     };
+    if (!Recycle && FJournal)
+        FJournal->Add(std::string(FRows[Index].DupFile->Folder()));
     const TRemoveResult result =
         Recycle ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName(), prove)
                 : DeleteFileDirect(File, DeleteTempPrefix(::getpid()), prove);

@@ -6,6 +6,8 @@
 #include "app/DeleteStatus.h"
 #include "app/DeletedList.h"
 #include "app/ItemRow.h"
+#include "app/ProtectedFolders.h"
+#include "app/RestoreJournal.h"
 
 #include <atomic>
 #include <cstddef>
@@ -124,6 +126,9 @@ private:
     /// Why the backup left a row out; such a row is not deleted.
     std::vector<std::optional<TGuardResult>> FLeftOut;
     std::optional<TDeletedList> FDeletedList;
+    TProtectedFolders FProtected;
+    /// The folders in which files were moved aside, for a start after a crash.
+    std::optional<TRestoreJournal> FJournal;
     bool FScuess = false;
     std::string FBackErrMsg;
     std::string FArchiveFile;

@@ -15,8 +15,11 @@ struct TDeleteOptions {
     /// The content checks before each deletion in the digest modes (Config.ini [General]
     /// "VerifyBeforeDelete").
     bool VerifyBeforeDelete = true;
-    TDuplicateType Mode = dtFileName;   ///< the mode of the scan that found the files
-    std::string BackupFolder;           ///< backPath
+    TDuplicateType Mode = dtFileName; ///< the mode of the scan that found the files
+    std::string BackupFolder;         ///< backPath
+    /// The configuration folder, where the run notes the folders in which it moves files
+    /// aside, so that a start after a crash can give them their names back; empty: no note.
+    std::string JournalFolder;
     std::string DecimalSeparator = "."; ///< the user's, for the archive's name
     std::function<double()> Now;        ///< the local date-time; the system clock when empty
     /// Each ticked copy becomes a hard link to its group's kept copy instead of going away;

@@ -7,13 +7,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
-TRestoreJournal::TRestoreJournal(std::string ConfigFolder) {
+TRestoreJournal::TRestoreJournal(std::string ConfigFolder)
+    : TRestoreJournal(std::move(ConfigFolder), RestoreJournalName(::getpid())) {}
+
+TRestoreJournal::TRestoreJournal(std::string ConfigFolder, const std::string& FileName) {
     if (ConfigFolder.empty())
         return;
     if (ConfigFolder.back() != '/')
         ConfigFolder += '/';
-    FFileName = ConfigFolder + RestoreJournalName(::getpid());
+    FFileName = ConfigFolder + FileName;
 }
 
 TRestoreJournal::~TRestoreJournal() {

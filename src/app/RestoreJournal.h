@@ -8,7 +8,8 @@
 #include <vector>
 
 /// The folders in which a running restore makes temporaries, listed in the configuration
-/// folder as "restore-<pid>.journal" (each a full path followed by a NUL byte). A folder is
+/// folder as "restore-<pid>.journal" (each a full path followed by a NUL byte); a deletion run
+/// keeps one of the same kind, "delete-<pid>.journal", for the files it moves aside. A folder is
 /// added before the first temporary is created in it, and the journal goes when the restore
 /// ends; a journal whose writer died tells the next start where leftovers may lie.
 class TRestoreJournal final {
@@ -16,6 +17,8 @@ public:
     /// The journal of this process in ConfigFolder; nothing is written before the first Add.
     /// An empty ConfigFolder keeps no journal.
     explicit TRestoreJournal(std::string ConfigFolder);
+    /// The journal FileName (a name, no folder) in ConfigFolder.
+    TRestoreJournal(std::string ConfigFolder, const std::string& FileName);
     /// Removes the journal: every temporary of the restore is gone by then.
     ~TRestoreJournal();
     TRestoreJournal(const TRestoreJournal&) = delete;

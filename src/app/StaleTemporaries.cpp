@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -103,16 +104,36 @@ std::size_t TStaleTemporaries::CleanJournals() {
     if (!config.Valid())
         return removed;
     for (const std::string& journal : NamesIn(config.Get())) {
-        const pid_t owner = RestoreJournalOwner(journal);
+        const pid_t restorer = RestoreJournalOwner(journal);
+        const pid_t deleter = DeleteJournalOwner(journal);
+        const pid_t owner = restorer ? restorer : deleter;
         if (!owner || !Dead(owner) || !IsRegularFile(config.Get(), journal))
             continue;
-        // The restore opened these folders without following links; so does the clean-up.
+        // The run opened these folders without following links; so does the clean-up.
         for (const std::string& folder : TRestoreJournal::Load(config.Get(), journal)) {
             const TUniqueFd fd = platform::OpenFolderNoFollow(folder);
-            if (fd.Valid())
-                removed += CleanFolder(fd.Get(), &RestoreTempOwner);
+            if (!fd.Valid())
+                continue;
+            removed +=
+                restorer ? CleanFolder(fd.Get(), &RestoreTempOwner) : PutBackMovedAside(fd.Get());
         }
         ::unlinkat(config.Get(), journal.c_str(), 0);
     }
     return removed;
+}
+
+std::size_t TStaleTemporaries::PutBackMovedAside(int FolderFd) {
+    std::size_t restored = 0;
+    for (const std::string& name : NamesIn(FolderFd)) {
+        std::string_view original;
+        const pid_t owner = DeleteTempOwner(name, original);
+        if (!owner || !Dead(owner) || !IsRegularFile(FolderFd, name))
+            continue;
+        // Whether the run had proved it could go or not, keeping it loses nothing; a name that
+        // was taken since leaves the file where it is, still whole.
+        const std::string target(original);
+        if (::renameat2(FolderFd, name.c_str(), FolderFd, target.c_str(), RENAME_NOREPLACE) == 0)
+            ++restored;
+    }
+    return restored;
 }

@@ -8,6 +8,8 @@ namespace {
 constexpr std::string_view kRestorePrefix = ".trk-restore-";
 constexpr std::string_view kBackupPart = ".bak.part.";
 constexpr std::string_view kJournalPrefix = "restore-";
+constexpr std::string_view kDeleteJournalPrefix = "delete-";
+constexpr std::string_view kDeletePrefix = ".trk-del-";
 constexpr std::string_view kJournalSuffix = ".journal";
 // mkstemp's random part.
 constexpr std::size_t kRandomLength = 6;
@@ -80,6 +82,31 @@ pid_t RestoreJournalOwner(std::string_view Name) {
     std::string_view rest;
     const pid_t pid = LeadingPid(Name.substr(kJournalPrefix.size()), rest);
     return rest == kJournalSuffix ? pid : 0;
+}
+
+std::string DeleteJournalName(pid_t Owner) {
+    return std::string(kDeleteJournalPrefix) + std::to_string(Owner) + std::string(kJournalSuffix);
+}
+
+pid_t DeleteJournalOwner(std::string_view Name) {
+    if (!Name.starts_with(kDeleteJournalPrefix) || !Name.ends_with(kJournalSuffix))
+        return 0;
+    std::string_view rest;
+    const pid_t pid = LeadingPid(Name.substr(kDeleteJournalPrefix.size()), rest);
+    return rest == kJournalSuffix ? pid : 0;
+}
+
+pid_t DeleteTempOwner(std::string_view Name, std::string_view& Original) {
+    if (!Name.starts_with(kDeletePrefix))
+        return 0;
+    std::string_view rest;
+    const pid_t pid = LeadingPid(Name.substr(kDeletePrefix.size()), rest);
+    // "-XXXXXX-" and at least one byte of the old name.
+    if (!pid || rest.size() < kRandomLength + 3 || rest[0] != '-' ||
+        !IsRandomPart(rest.substr(1, kRandomLength)) || rest[kRandomLength + 1] != '-')
+        return 0;
+    Original = rest.substr(kRandomLength + 2);
+    return Original == "." || Original == ".." ? 0 : pid;
 }
 
 std::string LinkTempPrefix(pid_t Owner) {

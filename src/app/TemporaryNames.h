@@ -23,6 +23,9 @@ std::string LinkTempPrefix(pid_t Owner);
 /// or gets its name back, within the same step, so only a run killed in that moment leaves
 /// one behind, its content whole and its old name readable.
 std::string DeleteTempPrefix(pid_t Owner);
+/// The writer of a deletion's temporary ".trk-del-<pid>-XXXXXX-<name>"; 0 for any other name
+/// and for one that does not carry its old name, which Original then receives.
+pid_t DeleteTempOwner(std::string_view Name, std::string_view& Original);
 
 /// "<Archive>.part.<Owner>": the backup archive before it is complete. The ZIP library writes
 /// it through a temporary of its own, "<Archive>.part.<Owner>.XXXXXX".
@@ -35,3 +38,8 @@ pid_t BackupTempOwner(std::string_view Name);
 std::string RestoreJournalName(pid_t Owner);
 /// The writer of a restore journal; 0 for any other name.
 pid_t RestoreJournalOwner(std::string_view Name);
+/// "delete-<Owner>.journal": the same list for a running deletion, of the folders in which it
+/// moves files aside.
+std::string DeleteJournalName(pid_t Owner);
+/// The writer of a deletion journal; 0 for any other name.
+pid_t DeleteJournalOwner(std::string_view Name);

@@ -12,6 +12,7 @@
 #include "cli/SearchRun.h"
 #include "config/AppConfig.h"
 #include "engine/SearchHolper.h"
+#include "platform/LocaleInfo.h"
 #include "platform/RunLock.h"
 
 #include <atomic>
@@ -198,6 +199,9 @@ int TActionRun::Run() {
     options.HardLink = FOptions.Delete == dwLink;
     options.AutoBackup = !FOptions.BackupFolder.empty();
     options.BackupFolder = FOptions.BackupFolder;
+    // The archive's name carries the user's decimal separator, as the backup manager reads it.
+    options.DecimalSeparator = platform::NumberSeparators().Decimal;
+    options.JournalFolder = AppConfig.DataPath;
     options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
     options.ProtectedFolders = folders;
     options.DryRun = FOptions.DryRun;

@@ -59,7 +59,6 @@ struct TCliOptions {
     bool DryRun = false;
     /// --no-wait: end instead of waiting while another deletion run holds the user's lock.
     bool NoWait = false;
-    std::string FromJson; ///< --from-json, absolute; the result to act on instead of a search
     bool LinkAnyOwner = false; ///< --link-any-owner: a link may change owner, mode, xattrs
     std::string FromJson;      ///< --from-json, absolute; the result to act on instead of a search
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeletionFixture.h"
 #include "app/BackupList.h"
+#include "app/RestoreJournal.h"
 #include "app/RestoreThread.h"
+#include "app/TemporaryNames.h"
+#include "platform/UniqueFd.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -404,3 +407,30 @@ TEST_F(DeletionTest, ALogThatCannotBeWrittenNeverStopsTheRun) {
 }
 
 } // namespace
+
+// A run killed between moving a file aside and removing it must leave the next start a note
+// of where to look; a run that ends leaves none.
+TEST_F(DeletionTest, APermanentRunNotesWhereItMovesFilesAsideWhileItRuns) {
+    const std::string keep = Tree.Write("keep.txt", "same");
+    const std::string first = Tree.Write("sub/copy.txt", "same");
+    const std::string second = Tree.Write("other/copy.txt", "same");
+    const std::string config = Tree / "config";
+    std::filesystem::create_directories(config);
+    Options.RecycleDelete = false;
+    Options.AutoBackup = false;
+    Options.JournalFolder = config;
+    const std::string journal = DeleteJournalName(::getpid());
+    std::vector<std::vector<std::string>> noted;
+    Options.AfterChecks = [&](std::size_t) {
+        const TUniqueFd folder(::open(config.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        noted.push_back(TRestoreJournal::Load(folder.Get(), journal));
+    };
+
+    const auto run = Run({Row(Records.Scan(keep), 0), Row(Records.Scan(first), 0, true),
+                          Row(Records.Scan(second), 0, true)});
+    EXPECT_TRUE(run->Rows()[1].Deleted && run->Rows()[2].Deleted);
+    EXPECT_TRUE(Exists(keep));
+    // Each folder is noted before its first file goes aside.
+    EXPECT_EQ(noted, (std::vector<std::vector<std::string>>{{}, {Tree / "sub/"}}));
+    EXPECT_FALSE(Exists(config + "/" + journal));
+}

@@ -203,3 +203,49 @@ TEST(StaleTemporariesTest, ARestoreKeepsItsJournalWhileItRunsAndARestoreKilledLe
 }
 
 } // namespace
+
+TEST(StaleTemporariesTest, AFileMovedAsideByADeletionKilledMidwayGetsItsNameBack) {
+    std::string_view original;
+    const std::pair<std::string, std::string> names[] = {
+        {".trk-del-77-a1B2c3-photo 1.jpg", "photo 1.jpg"},
+        {".trk-del-77-a1B2c3-.hidden", ".hidden"},
+        {".trk-del-77-a1B2c3", ""},    // its name did not fit: nothing to give back
+        {".trk-del-77-a1B2c3-", ""},   // no name after the dash
+        {".trk-del-77-a1B2c3-..", ""}, // never a step up
+        {".trk-del-77-a1B2c-x", ""},
+        {".trk-link-77-a1B2c3-x", ""},
+    };
+    for (const auto& [name, back] : names) {
+        original = {};
+        EXPECT_EQ(DeleteTempOwner(name, original), back.empty() ? 0 : 77) << name;
+        if (!back.empty()) {
+            EXPECT_EQ(original, back) << name;
+        }
+    }
+    EXPECT_EQ(DeleteJournalOwner(DeleteJournalName(31)), 31);
+    EXPECT_EQ(DeleteJournalOwner(RestoreJournalName(31)), 0);
+    EXPECT_EQ(RestoreJournalOwner(DeleteJournalName(31)), 0);
+
+    TTempTree tree;
+    const pid_t dead = DeadPid();
+    TLiveChild live;
+    const std::string d = std::to_string(dead), l = std::to_string(live.Pid());
+    const std::string config = tree / "config", photos = tree / "photos";
+    tree.Write("config/Config.ini", "");
+    tree.Write("photos/.trk-del-" + d + "-abc123-a.jpg", "only copy of a");
+    // Its name was taken since: both stay, whole.
+    tree.Write("photos/.trk-del-" + d + "-abc124-b.jpg", "old b");
+    tree.Write("photos/b.jpg", "new b");
+    // A running deletion's file is its own business.
+    tree.Write("photos/.trk-del-" + l + "-abc125-c.jpg", "c");
+    // A dead deletion's journal names the folder; one of a restore would not be read this way.
+    tree.Write("config/" + DeleteJournalName(dead), photos + "/" + std::string(1, '\0'));
+
+    EXPECT_EQ(TStaleTemporaries(config, tree / "backup").Run(), 1u);
+    EXPECT_EQ(NamesIn(photos),
+              (std::vector<std::string>{".trk-del-" + d + "-abc124-b.jpg",
+                                        ".trk-del-" + l + "-abc125-c.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(ReadFile(photos + "/a.jpg"), "only copy of a");
+    EXPECT_EQ(ReadFile(photos + "/b.jpg"), "new b");
+    EXPECT_EQ(NamesIn(config), (std::vector<std::string>{"Config.ini"}));
+}

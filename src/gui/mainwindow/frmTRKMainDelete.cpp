@@ -193,6 +193,7 @@ void TfrmTRKMain::StartDeletion() {
     options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
     options.Mode = FScanMode;
     options.BackupFolder = AppConfig.backPath;
+    options.JournalFolder = AppConfig.DataPath;
     options.DecimalSeparator = platform::NumberSeparators().Decimal;
     options.HardLink = FHardLinkRun;
     options.ProtectedFolders = ProtectedFolders();

@@ -5,11 +5,11 @@
 #include "config/LangFormat.h"
 #include "gui/mainwindow/FilePropertiesDialog.h"
 #include "gui/mainwindow/ResultsBar.h"
-#include "gui/mainwindow/ResultsView.h"
-#include "gui/toolkit/SkinLabel.h"
 #include "gui/mainwindow/ResultsDelegate.h"
+#include "gui/mainwindow/ResultsView.h"
 #include "gui/toolkit/DesktopOpener.h"
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
 #include <QContextMenuEvent>
