@@ -1,35 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ContentHasher.h"
 
+#include "engine/CandidateFile.h"
 #include "engine/HashCache.h"
 #include "engine/Md5Context.h"
 #include "engine/Md5Lanes.h"
 #include "engine/Md5State.h"
 #include "engine/ProgressPoster.h"
 #include "engine/ReadOrder.h"
-#include "platform/PinnedFile.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <linux/openat2.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kSampleBlock = 1024;
 constexpr std::size_t kReadChunk = 512 << 10;
 // Files compared side by side share this much buffer, split among the threads; more files,
 // smaller chunks.
@@ -40,317 +33,14 @@ constexpr std::size_t kFirstChunk = 4 << 10;
 // Larger sets of same-size, same-sample files are hashed in batches of this many.
 constexpr std::size_t kMaxSideBySide = 64;
 
-std::atomic<bool> gNoAtime{true};
-
-// File content read on this thread since the parallel step began; summed when it ends.
-thread_local std::uint64_t tBytesRead = 0;
-
-// Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
-constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-
-int OpenForReading(int folderFd, const char* name) {
-    if (gNoAtime.load(std::memory_order_relaxed)) {
-        const int fd = openat(folderFd, name, kReadFlags | O_NOATIME);
-        if (fd >= 0 || errno != EPERM)
-            return fd;
-        gNoAtime.store(false, std::memory_order_relaxed); // only the owner may ask for it
-    }
-    return openat(folderFd, name, kReadFlags);
-}
-
-std::atomic<bool> gOpenat2{true};
-
-// The file at path opened in one call, no link followed on the way or at the end; -1 with
-// errno ENOSYS where openat2 is missing or filtered, and the caller goes through the folder.
-int OpenPathForReading(const std::string& path) {
-    if (!gOpenat2.load(std::memory_order_relaxed)) {
-        errno = ENOSYS;
-        return -1;
-    }
-    open_how how{};
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    for (;;) {
-        const bool noAtime = gNoAtime.load(std::memory_order_relaxed);
-        how.flags = static_cast<std::uint64_t>(kReadFlags | (noAtime ? O_NOATIME : 0));
-        const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-        if (fd >= 0)
-            return static_cast<int>(fd);
-        if (errno == EPERM && noAtime) {
-            gNoAtime.store(false, std::memory_order_relaxed);
-            continue;
-        }
-        if (errno == ENOSYS || errno == EPERM) {
-            gOpenat2.store(false, std::memory_order_relaxed);
-            errno = ENOSYS;
-        }
-        return -1;
-    }
-}
-
-// The folder of the last file opened on this thread. Candidates are taken folder by folder,
-// so most opens resolve only the name instead of the whole path again. The folder is
-// reached without following a link, so a folder swapped for one since the walk is not read.
-class TFolderCache {
-public:
-    int FolderOf(const TDuplicateFile& file) {
-        if (file.Folder().data() != FFolder) {
-            FFd = platform::OpenFolderNoFollow(file.Folder());
-            FFolder = file.Folder().data();
-        }
-        FLastSeen = FFolder;
-        return FFd.Get();
-    }
-    // The file opened for reading. Its folder is kept open once two files of it come in a
-    // row; a file that comes alone from its folder (as the files of one size do, from all
-    // over the tree) is opened by its whole path in one call instead of three.
-    int OpenFile(const TDuplicateFile& file) {
-        if (file.Folder().data() != FFolder && file.Folder().data() != FLastSeen &&
-            file.Folder().size() + std::strlen(file.Name) < PATH_MAX) {
-            FLastSeen = file.Folder().data();
-            const int fd = OpenPathForReading(file.FileName());
-            if (fd >= 0 || errno != ENOSYS)
-                return fd;
-        }
-        const int folder = FolderOf(file);
-        return folder < 0 ? -1 : OpenForReading(folder, file.Name);
-    }
-    void Release() {
-        FFd.Reset();
-        FFolder = nullptr;
-        FLastSeen = nullptr;
-    }
-
-private:
-    const char* FFolder = nullptr;
-    const char* FLastSeen = nullptr;
-    TUniqueFd FFd;
-};
-
-thread_local TFolderCache tFolders;
-
-constexpr std::int64_t kAdviseSequentialFrom = 1 << 20;
-
-platform::TFileIdentity IdentityOf(const TDuplicateFile& file) {
-    return {file.Device(), file.Inode};
-}
-
-// A regular file open for reading, with its size when opened.
-class TReadFile {
-public:
-    // With expected known, a name that now holds another file counts as one that could not
-    // be opened: it no longer stands for the file that was scanned.
-    TReadFile(int folderFd, const char* name, const platform::TFileIdentity& expected = {})
-        : FFd(OpenForReading(folderFd, name)) {
-        if (!Check(expected))
-            Close();
-    }
-    explicit TReadFile(const TDuplicateFile& file) : FFd(tFolders.OpenFile(file)) {
-        if (!Check(IdentityOf(file)))
-            Close();
-    }
-    // A descriptor the caller keeps: never closed here, its offset never moved.
-    static TReadFile Borrowed(int fd) {
-        TReadFile file(fd, false);
-        if (!file.Check({}))
-            file.FFd = -1;
-        return file;
-    }
-    ~TReadFile() { Close(); }
-    TReadFile(TReadFile&& other) noexcept
-        : FFd(other.FFd), FSize(other.FSize), FKey(other.FKey), FOwned(other.FOwned) {
-        other.FFd = -1;
-    }
-    TReadFile(const TReadFile&) = delete;
-    TReadFile& operator=(const TReadFile&) = delete;
-
-    bool IsOpen() const { return FFd >= 0; }
-    int Fd() const { return FFd; }
-    std::int64_t Size() const { return FSize; }
-    /// The cache key of the file as opened; Size -1 when it is not open.
-    const THashKey& Key() const { return FKey; }
-    void Close() {
-        if (FFd >= 0 && FOwned)
-            close(FFd);
-        FFd = -1;
-    }
-
-    void AdviseSequential() const {
-        if (FSize >= kAdviseSequentialFrom)
-            posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-
-    bool ReadAt(void* buffer, std::size_t length, std::int64_t offset) const {
-        auto* out = static_cast<char*>(buffer);
-        while (length > 0) {
-            const ssize_t got = pread(FFd, out, length, offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            tBytesRead += static_cast<std::uint64_t>(got);
-            out += got;
-            length -= static_cast<std::size_t>(got);
-            offset += got;
-        }
-        return true;
-    }
-
-    bool CurrentSizeIs(std::int64_t size) const {
-        struct stat st {};
-        return FFd >= 0 && fstat(FFd, &st) == 0 && st.st_size == size;
-    }
-
-    TMd5Digest HashToEnd(TMd5Context& md5) const {
-        // Grows to the largest file read whole on this thread, at most one chunk; small
-        // files, the usual case, never cost a large buffer.
-        thread_local std::unique_ptr<char[]> buffer;
-        thread_local std::size_t capacity = 0;
-        const std::size_t chunk = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(FSize + 1, 16 * 1024, static_cast<std::int64_t>(kReadChunk)));
-        if (capacity < chunk) {
-            buffer = std::make_unique_for_overwrite<char[]>(chunk);
-            capacity = chunk;
-        }
-        AdviseSequential();
-        md5.Reset();
-        std::int64_t total = 0;
-        for (;;) {
-            const ssize_t got = pread(FFd, buffer.get(), chunk, total);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return {};
-            if (got == 0)
-                break;
-            tBytesRead += static_cast<std::uint64_t>(got);
-            md5.Update(buffer.get(), static_cast<std::size_t>(got));
-            total += got;
-            // A short read of a regular file is its end: spare the read that returns 0.
-            if (static_cast<std::size_t>(got) < chunk && total >= FSize)
-                break;
-        }
-        return md5.Final();
-    }
-
-    TMd5Digest HashSample(TMd5Context& md5) const {
-        char sample[2 * kSampleBlock];
-        if (!ReadAt(sample, kSampleBlock, 0) ||
-            !ReadAt(sample + kSampleBlock, kSampleBlock,
-                    FSize - static_cast<std::int64_t>(kSampleBlock)))
-            return {};
-        md5.Reset();
-        md5.Update(sample, sizeof sample);
-        return md5.Final();
-    }
-
-    TMd5Digest Hash(bool whole, TMd5Context& md5) const {
-        if (!IsOpen())
-            return {};
-        return whole || FSize < kSampleThreshold ? HashToEnd(md5) : HashSample(md5);
-    }
-
-private:
-    TReadFile(int fd, bool owned) : FFd(fd), FOwned(owned) {}
-
-    bool Check(const platform::TFileIdentity& expected) {
-        struct stat st {};
-        if (FFd < 0 || fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        if (expected.Known() && platform::IdentityOf(st) != expected)
-            return false;
-        FSize = st.st_size;
-        FKey = THashKey::Of(st);
-        return true;
-    }
-
-    int FFd;
-    std::int64_t FSize = -1;
-    THashKey FKey{0, 0, -1, 0, 0};
-    bool FOwned = true;
-};
-
-TMd5Context& ThreadMd5() {
-    thread_local TMd5Context md5;
-    return md5;
-}
-
 TMd5Digest DigestOf(const void* data, std::size_t size) {
-    TMd5Context& md5 = ThreadMd5();
+    thread_local TMd5Context md5;
     md5.Reset();
     md5.Update(data, size);
     return md5.Final();
 }
 
-// What a candidate's digest covers as GetFileMd5 takes it, read into buffer (room for
-// kSampleThreshold bytes), trusting the size that the walk saw for the reads: the length to
-// hash. Whenever what is read does not fit that size, the file changed since the walk, and
-// the careful path that goes by the size it has now gives digest at once instead.
-std::optional<std::size_t> CandidateContent(const TDuplicateFile& file, bool whole, THashKey& key,
-                                            char* buffer, TMd5Digest& digest) {
-    const TReadFile handle(file);
-    key = handle.Key();
-    digest = {};
-    if (!handle.IsOpen())
-        return std::nullopt;
-    if (file.FileSize < kSampleThreshold) {
-        ssize_t got;
-        do
-            got = pread(handle.Fd(), buffer, kSampleThreshold, 0);
-        while (got < 0 && errno == EINTR);
-        if (got > 0)
-            tBytesRead += static_cast<std::uint64_t>(got);
-        if (got == file.FileSize)
-            return static_cast<std::size_t>(got);
-    } else if (!whole) {
-        // One byte more than the tail: getting it means the file has grown since the walk.
-        static_assert(2 * kSampleBlock + 1 <= kSampleThreshold);
-        const auto tail =
-            static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
-        const bool read =
-            pread(handle.Fd(), buffer, kSampleBlock, 0) == kSampleBlock &&
-            pread(handle.Fd(), buffer + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
-        tBytesRead += 2 * kSampleBlock;
-        if (read)
-            return 2 * kSampleBlock;
-    }
-    digest = handle.Hash(whole, ThreadMd5());
-    return std::nullopt;
-}
-
-// Whether the content of these files seems to be in the page cache: a read that may not
-// wait for the disk is tried on a few of them, spread over the list. Unknown (a file system
-// that cannot tell) counts as not cached.
-bool SeemsCached(const std::vector<TDuplicateFile*>& files) {
-    constexpr std::size_t kProbes = 32;
-    const std::size_t step = std::max<std::size_t>(1, files.size() / kProbes);
-    std::size_t asked = 0, cached = 0;
-    for (std::size_t i = 0; i < files.size() && asked < kProbes; i += step) {
-        const TReadFile handle(*files[i]);
-        tFolders.Release();
-        if (!handle.IsOpen() || handle.Size() == 0)
-            continue;
-        char byte;
-        iovec vec{&byte, 1};
-        ++asked;
-        if (preadv2(handle.Fd(), &vec, 1, 0, RWF_NOWAIT) == 1)
-            ++cached;
-    }
-    return asked > 0 && cached * 10 >= asked * 9;
-}
-
 } // namespace
-
-TMd5Digest GetFileMd5(const std::string& path, bool whole) {
-    const auto [folder, name] = platform::SplitFolderName(path);
-    const TUniqueFd folderFd = platform::OpenFolderNoFollow(folder);
-    if (!folderFd.Valid() || name.empty())
-        return {};
-    return TReadFile(folderFd.Get(), std::string(name).c_str()).Hash(whole, ThreadMd5());
-}
-
-TMd5Digest GetFileMd5(int fd, bool whole) {
-    return TReadFile::Borrowed(fd).Hash(whole, ThreadMd5());
-}
 
 struct TContentHasher::TBucket {
     std::vector<TDuplicateFile*> Files;
@@ -402,7 +92,7 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
     std::vector<std::optional<THashKey>> looked(unstamped.size());
     RunParallel(unstamped.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[unstamped[k]];
-        const int folder = tFolders.FolderOf(file);
+        const int folder = TCandidateFile::FolderOf(file);
         struct stat st {};
         if (folder < 0 || fstatat(folder, file.Name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode))
@@ -539,9 +229,7 @@ void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work
         }
     };
     auto finish = [&] {
-        tFolders.Release();
-        FBytesRead.fetch_add(tBytesRead, std::memory_order_relaxed);
-        tBytesRead = 0;
+        FBytesRead.fetch_add(TCandidateFile::ThreadDone(), std::memory_order_relaxed);
     };
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < FThreads && i < count; ++i)
@@ -761,7 +449,7 @@ std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplica
         extents.resize(files.size());
     RunParallel(wanted.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[wanted[k]];
-        const int folder = tFolders.FolderOf(file);
+        const int folder = TCandidateFile::FolderOf(file);
         if (folder >= 0)
             extents[wanted[k]] = FExtents->FirstExtent(folder, file);
     });
@@ -777,8 +465,8 @@ struct TContentClass {
     const char* Data = nullptr;
     std::size_t Length = 0;
     // The content's first and last KiB so far: its sample digest, for the cache.
-    std::array<char, kSampleBlock> Head{};
-    std::array<char, kSampleBlock> Tail{};
+    std::array<char, kSampleEnd> Head{};
+    std::array<char, kSampleEnd> Tail{};
 };
 
 // Hashes files of equal size and sample side by side. Files are read chunk by chunk;
@@ -814,7 +502,7 @@ public:
     bool Begin() {
         FStarted = FCache ? THashCache::NowNs() : 0;
         std::erase_if(FFiles, [&](TDuplicateFile* file) {
-            TReadFile handle(*file);
+            TCandidateFile handle(*file);
             if (!handle.IsOpen() || handle.Size() != file->FileSize)
                 return true;
             handle.AdviseSequential();
@@ -864,9 +552,9 @@ public:
             const TMd5Digest digest = contentClass.Md5.Final();
             TMd5Digest sample;
             if (FCache) {
-                char bytes[2 * kSampleBlock];
-                std::memcpy(bytes, contentClass.Head.data(), kSampleBlock);
-                std::memcpy(bytes + kSampleBlock, contentClass.Tail.data(), kSampleBlock);
+                char bytes[2 * kSampleEnd];
+                std::memcpy(bytes, contentClass.Head.data(), kSampleEnd);
+                std::memcpy(bytes + kSampleEnd, contentClass.Tail.data(), kSampleEnd);
                 sample = DigestOf(bytes, sizeof bytes);
             }
             for (std::size_t i : contentClass.Members) {
@@ -923,11 +611,11 @@ private:
     // A file dropped early still has its sample stored: the next search then sees at once
     // that it has no twin, without reading it again.
     void StoreLonerSample(std::size_t i, const char* head) {
-        char bytes[2 * kSampleBlock];
-        std::memcpy(bytes, head, kSampleBlock);
-        const TReadFile& handle = FHandles[i];
-        if (!handle.ReadAt(bytes + kSampleBlock, kSampleBlock,
-                           FSize - static_cast<std::int64_t>(kSampleBlock)) ||
+        char bytes[2 * kSampleEnd];
+        std::memcpy(bytes, head, kSampleEnd);
+        const TCandidateFile& handle = FHandles[i];
+        if (!handle.ReadAt(bytes + kSampleEnd, kSampleEnd,
+                           FSize - static_cast<std::int64_t>(kSampleEnd)) ||
             !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
             return;
         FCache->Store(handle.Key(), {DigestOf(bytes, sizeof bytes), {}});
@@ -938,9 +626,9 @@ private:
     // with a cache it is read to its end once, and its whole digest stored.
     void StoreLonerWhole(std::size_t i, const TContentClass& source, std::int64_t offset,
                          std::size_t length) {
-        const TReadFile& handle = FHandles[i];
-        char ends[2 * kSampleBlock];
-        std::memcpy(ends, offset == 0 ? FBuffers[i] : source.Head.data(), kSampleBlock);
+        const TCandidateFile& handle = FHandles[i];
+        char ends[2 * kSampleEnd];
+        std::memcpy(ends, offset == 0 ? FBuffers[i] : source.Head.data(), kSampleEnd);
         TMd5State md5 = source.Md5;
         md5.Update(FBuffers[i], length);
         for (std::int64_t at = offset + static_cast<std::int64_t>(length); at < FSize;) {
@@ -951,8 +639,8 @@ private:
             md5.Update(FBuffers[i], n);
             at += static_cast<std::int64_t>(n);
         }
-        if (!handle.ReadAt(ends + kSampleBlock, kSampleBlock,
-                           FSize - static_cast<std::int64_t>(kSampleBlock)) ||
+        if (!handle.ReadAt(ends + kSampleEnd, kSampleEnd,
+                           FSize - static_cast<std::int64_t>(kSampleEnd)) ||
             !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
             return;
         FCache->Store(handle.Key(), {DigestOf(ends, sizeof ends), md5.Final()});
@@ -962,14 +650,14 @@ private:
     static void KeepEnds(const TContentClass& source, TContentClass& split, const char* data,
                          std::int64_t offset, std::size_t length) {
         if (offset == 0)
-            std::memcpy(split.Head.data(), data, std::min(length, kSampleBlock));
+            std::memcpy(split.Head.data(), data, std::min(length, kSampleEnd));
         else
             split.Head = source.Head;
-        if (length >= kSampleBlock) {
-            std::memcpy(split.Tail.data(), data + length - kSampleBlock, kSampleBlock);
+        if (length >= kSampleEnd) {
+            std::memcpy(split.Tail.data(), data + length - kSampleEnd, kSampleEnd);
         } else {
-            std::memcpy(split.Tail.data(), source.Tail.data() + length, kSampleBlock - length);
-            std::memcpy(split.Tail.data() + kSampleBlock - length, data, length);
+            std::memcpy(split.Tail.data(), source.Tail.data() + length, kSampleEnd - length);
+            std::memcpy(split.Tail.data() + kSampleEnd - length, data, length);
         }
     }
 
@@ -985,7 +673,7 @@ private:
     std::size_t FChunk = 0;
     std::int64_t FOffset = 0;
     std::int64_t FStarted = 0;
-    std::vector<TReadFile> FHandles;
+    std::vector<TCandidateFile> FHandles;
     std::unique_ptr<char[]> FStorage;
     std::vector<char*> FBuffers;
     std::vector<TContentClass> FClasses;

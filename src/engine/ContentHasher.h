@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/CandidateFile.h"
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
 
@@ -13,19 +14,6 @@
 class TExtentSource;
 class THashCache;
 class TProgressPoster;
-
-/// Size from which the sample mode reads only the first and last KiB of a file.
-inline constexpr std::int64_t kSampleThreshold = 8192;
-
-/// MD5 of a file: of its whole content, or, when whole is false and the file has 8192 bytes
-/// or more, of its first 1024 bytes followed by its last 1024 bytes. No digest when the file
-/// cannot be opened or read, or is not a regular file. path is absolute; no link is
-/// followed on the way to the file, nor the file's own name if it is one.
-TMd5Digest GetFileMd5(const std::string& path, bool whole);
-
-/// The same digest of the file open for reading at fd, which stays open, its offset
-/// unmoved. For callers that have pinned the file and checked which one it is.
-TMd5Digest GetFileMd5(int fd, bool whole);
 
 /// The digest phase of a search, spread over all cores.
 ///
