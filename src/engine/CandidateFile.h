@@ -18,6 +18,12 @@ inline constexpr std::int64_t kSampleThreshold = 8192;
 /// The length of each end of a file that its sample digest covers.
 inline constexpr std::size_t kSampleEnd = 1024;
 
+/// Whether a file of size needs more than its sample for its digest: in the whole-content
+/// mode, from kSampleThreshold bytes on. Every other file's first read gives its digest.
+inline bool NeedsWholeRead(bool wholeMode, std::int64_t size) {
+    return wholeMode && size >= kSampleThreshold;
+}
+
 /// MD5 of a file: of its whole content, or, when whole is false and the file has 8192 bytes
 /// or more, of its first 1024 bytes followed by its last 1024 bytes. No digest when the file
 /// cannot be opened or read, or is not a regular file. path is absolute; no link is

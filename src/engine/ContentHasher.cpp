@@ -2,6 +2,7 @@
 #include "engine/ContentHasher.h"
 
 #include "engine/CandidateFile.h"
+#include "engine/FanOut.h"
 #include "engine/HashCache.h"
 #include "engine/Md5Context.h"
 #include "engine/Md5Lanes.h"
@@ -56,7 +57,7 @@ struct TContentHasher::TKnown {
 
 TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
                                TProgressPoster& poster, unsigned threads, THashCache* cache)
-    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)), FCache(cache),
+    : FMode(mode), FPoster(poster), FFanOut(threads, stop), FCache(cache),
       FOwnExtents(std::make_unique<TFiemapExtentSource>()), FExtents(FOwnExtents.get()) {}
 
 void TContentHasher::SetExtentSource(TExtentSource& source) {
@@ -90,7 +91,7 @@ std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicate
         return files[a]->Folder().data() < files[b]->Folder().data();
     });
     std::vector<std::optional<THashKey>> looked(unstamped.size());
-    RunParallel(unstamped.size(), 64, [&](std::size_t k) {
+    FFanOut.Run(unstamped.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[unstamped[k]];
         const int folder = TCandidateFile::FolderOf(file);
         struct stat st {};
@@ -213,43 +214,13 @@ std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplic
     return rest;
 }
 
-template <typename Work>
-void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work) {
-    std::atomic<std::size_t> next{0};
-    auto loop = [&] {
-        for (;;) {
-            const std::size_t first = next.fetch_add(batch, std::memory_order_relaxed);
-            if (first >= count || Stopped())
-                return;
-            for (std::size_t i = first; i < std::min(count, first + batch); ++i) {
-                work(i);
-                if (Stopped())
-                    return;
-            }
-        }
-    };
-    auto finish = [&] {
-        FBytesRead.fetch_add(TCandidateFile::ThreadDone(), std::memory_order_relaxed);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < FThreads && i < count; ++i)
-        helpers.emplace_back([&] {
-            loop();
-            finish();
-        });
-    loop();
-    finish();
-    for (auto& t : helpers)
-        t.join();
-}
-
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
     // The extra threads are there to wait on the disk; with the content cached they would
     // only take turns on the cores, each with its buffers.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (FThreads > cores && SeemsCached(files))
-        FThreads = cores;
+    if (FFanOut.Threads() > cores && SeemsCached(files))
+        FFanOut.LimitTo(cores);
     std::vector<TDuplicateFile*> unknown;
     const std::vector<TDuplicateFile*>* toHash = &files;
     if (FCache) {
@@ -338,7 +309,7 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
                                 wholeRead || keySmall ? digest : TMd5Digest{}});
         }
     };
-    RunParallel((order.size() + kBatch - 1) / kBatch, 1, [&](std::size_t batch) {
+    FFanOut.Run((order.size() + kBatch - 1) / kBatch, 1, [&](std::size_t batch) {
         thread_local std::unique_ptr<char[]> space;
         if (!space)
             space = std::make_unique_for_overwrite<char[]>(kBatch * kSampleThreshold);
@@ -447,7 +418,7 @@ std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplica
     // Only files on rotating disks have their extents asked for, and looked up by DiskOrder.
     if (!wanted.empty())
         extents.resize(files.size());
-    RunParallel(wanted.size(), 64, [&](std::size_t k) {
+    FFanOut.Run(wanted.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[wanted[k]];
         const int folder = TCandidateFile::FolderOf(file);
         if (folder >= 0)
@@ -682,12 +653,12 @@ private:
 } // namespace
 
 void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
-    const std::size_t budget = std::max(kMinThreadBudget, kSideBySideBudget / FThreads);
+    const std::size_t budget = std::max(kMinThreadBudget, kSideBySideBudget / FFanOut.Threads());
     // With the content cached, each thread reads many sets side by side at once and hashes
     // their contents together on SIMD lanes. Waiting on a disk, it reads one set at a time,
     // in larger chunks.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t together = FThreads > cores ? 1 : 2 * TMd5Lanes::Width();
+    const std::size_t together = FFanOut.Threads() > cores ? 1 : 2 * TMd5Lanes::Width();
     // One whole-content stream per rotating disk: two would make its head seek between them.
     std::map<std::uint64_t, std::unique_ptr<std::mutex>> streams;
     for (const TBucket& bucket : buckets) {
@@ -751,7 +722,7 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
             TMd5Lanes::Update(updates);
     };
     std::atomic<std::size_t> next{0};
-    RunParallel(FThreads, 1, [&](std::size_t) {
+    FFanOut.Run(FFanOut.Threads(), 1, [&](std::size_t) {
         TSides active, waiting;
         std::size_t held = 0;
         std::vector<TMd5Lanes::TUpdate> updates;

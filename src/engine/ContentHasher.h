@@ -4,6 +4,7 @@
 #include "engine/CandidateFile.h"
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
+#include "engine/FanOut.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,7 +43,7 @@ public:
     void SetExtentSource(TExtentSource& source);
 
     /// File content bytes read by Run, and candidates answered from the cache.
-    std::uint64_t BytesRead() const { return FBytesRead.load(); }
+    std::uint64_t BytesRead() const { return FFanOut.BytesRead(); }
     std::uint64_t CacheHits() const { return FCacheHits.load(); }
 
 private:
@@ -54,21 +55,18 @@ private:
     const TKnown* Known(const TDuplicateFile& file) const;
     std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
 
-    bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
+    bool Stopped() const { return FFanOut.Stopped(); }
     void HashSamples(const std::vector<TDuplicateFile*>& files);
     std::vector<TDuplicateFile*> SplitBySize(const std::vector<TDuplicateFile*>& files,
                                              std::vector<TBucket>& buckets);
     void BuildBuckets(const std::vector<TDuplicateFile*>& files, std::vector<TBucket>& buckets);
     void HashBuckets(std::vector<TBucket>& buckets);
-    template <typename Work> void RunParallel(std::size_t count, std::size_t batch, Work work);
 
     TDuplicateType FMode;
-    const std::atomic<std::int32_t>& FStop;
     TProgressPoster& FPoster;
-    unsigned FThreads;
+    TFanOut FFanOut;
     THashCache* FCache;
     std::vector<TKnown> FKnown; // the candidates the cache knows, by record address
-    std::atomic<std::uint64_t> FBytesRead{0};
     std::atomic<std::uint64_t> FCacheHits{0};
     std::unique_ptr<TExtentSource> FOwnExtents;
     TExtentSource* FExtents;
