@@ -4,6 +4,7 @@
 #include "engine/CandidateFile.h"
 #include "engine/FanOut.h"
 #include "engine/HashCache.h"
+#include "engine/KnownDigests.h"
 #include "engine/Md5Context.h"
 #include "engine/Md5Lanes.h"
 #include "engine/Md5State.h"
@@ -49,16 +50,13 @@ struct TContentHasher::TBucket {
     bool SampleEqual = false; // the files share their sample, not only their size
 };
 
-// What the cache knows of one candidate as the walk saw it.
-struct TContentHasher::TKnown {
-    const TDuplicateFile* File;
-    THashEntry Entry;
-};
-
 TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
                                TProgressPoster& poster, unsigned threads, THashCache* cache)
     : FMode(mode), FPoster(poster), FFanOut(threads, stop), FCache(cache),
-      FOwnExtents(std::make_unique<TFiemapExtentSource>()), FExtents(FOwnExtents.get()) {}
+      FOwnExtents(std::make_unique<TFiemapExtentSource>()), FExtents(FOwnExtents.get()) {
+    if (cache)
+        FKnown = std::make_unique<TKnownDigests>(*cache, mode == dtMd5);
+}
 
 void TContentHasher::SetExtentSource(TExtentSource& source) {
     FExtents = &source;
@@ -66,152 +64,14 @@ void TContentHasher::SetExtentSource(TExtentSource& source) {
 
 TContentHasher::~TContentHasher() = default;
 
-const TContentHasher::TKnown* TContentHasher::Known(const TDuplicateFile& file) const {
-    const auto found = std::lower_bound(
-        FKnown.begin(), FKnown.end(), &file, [](const TKnown& known, const TDuplicateFile* wanted) {
-            return std::less<const TDuplicateFile*>()(known.File, wanted);
-        });
-    return found != FKnown.end() && found->File == &file ? &*found : nullptr;
+const THashEntry* TContentHasher::Known(const TDuplicateFile& file) const {
+    return FKnown ? FKnown->Find(file) : nullptr;
 }
 
-std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
-    // The walk kept each file's times, so most keys cost no system call and no room of
-    // their own: they are made from the records when asked for. A record without them (one
-    // not collected by a walk that kept them) is looked at now.
-    std::vector<char> stamped(files.size(), 0);
-    std::vector<std::size_t> unstamped;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::int64_t mtime, ctime;
-        if (files[i]->StampOf(mtime, ctime))
-            stamped[i] = 1;
-        else
-            unstamped.push_back(i);
-    }
-    std::sort(unstamped.begin(), unstamped.end(), [&](std::size_t a, std::size_t b) {
-        return files[a]->Folder().data() < files[b]->Folder().data();
-    });
-    std::vector<std::optional<THashKey>> looked(unstamped.size());
-    FFanOut.Run(unstamped.size(), 64, [&](std::size_t k) {
-        const TDuplicateFile& file = *files[unstamped[k]];
-        const int folder = TCandidateFile::FolderOf(file);
-        struct stat st {};
-        if (folder < 0 || fstatat(folder, file.Name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode))
-            return;
-        const THashKey key = THashKey::Of(st);
-        // Only the file the walk saw, at the size it saw, may take stored digests.
-        if (key.Device == file.Device() && key.Inode == file.Inode && key.Size == file.FileSize)
-            looked[k] = key;
-    });
-    std::vector<std::pair<std::size_t, THashKey>> lookedKeys; // by file index
-    for (std::size_t k = 0; k < unstamped.size(); ++k)
-        if (looked[k])
-            lookedKeys.emplace_back(unstamped[k], *looked[k]);
-    looked = {};
-    unstamped = {};
-    std::sort(lookedKeys.begin(), lookedKeys.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    auto keyOfFile = [&](std::size_t i) {
-        if (!stamped[i])
-            return std::lower_bound(
-                       lookedKeys.begin(), lookedKeys.end(), i,
-                       [](const auto& entry, std::size_t wanted) { return entry.first < wanted; })
-                ->second;
-        const TDuplicateFile& file = *files[i];
-        THashKey key{file.Device(), file.Inode, file.FileSize, 0, 0};
-        file.StampOf(key.MTimeNs, key.CTimeNs);
-        return key;
-    };
-    // The files asked for, in the database's order: sorted once by a small copy of their
-    // device and inode, so the keys themselves are made only as the lookup needs them.
-    std::vector<std::uint32_t> who;
-    {
-        struct TPlace {
-            std::uint64_t Device;
-            std::uint64_t Inode;
-            std::uint32_t File;
-        };
-        std::vector<TPlace> places;
-        places.reserve(files.size());
-        for (std::size_t i = 0, next = 0; i < files.size(); ++i) {
-            while (next < lookedKeys.size() && lookedKeys[next].first < i)
-                ++next;
-            if (stamped[i] || (next < lookedKeys.size() && lookedKeys[next].first == i))
-                places.push_back(
-                    {files[i]->Device(), files[i]->Inode, static_cast<std::uint32_t>(i)});
-        }
-        std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
-            return THashCache::InDatabaseOrder({a.Device, a.Inode, 0, 0, 0},
-                                               {b.Device, b.Inode, 0, 0, 0});
-        });
-        who.reserve(places.size());
-        for (const TPlace& place : places)
-            who.push_back(place.File);
-    }
-    // A final digest found goes straight into the record: the lookup asks for each key
-    // before it reports it, and never again after. What the cache knows of larger files in
-    // the whole-content mode is also kept aside, for sizes not every file of which is known.
-    std::mutex asideLock;
-    FKnown.clear();
-    FCache->FindAll(
-        who.size(), [&](std::size_t k) { return keyOfFile(who[k]); },
-        [&](std::size_t k, const THashEntry& entry) {
-            TDuplicateFile& file = *files[who[k]];
-            if (FMode == dtMd5Part || file.FileSize < kSampleThreshold) {
-                if (!entry.Sample.Empty())
-                    file.Md5 = entry.Sample;
-                return;
-            }
-            if (!entry.Whole.Empty())
-                file.Md5 = entry.Whole;
-            const std::lock_guard lock(asideLock);
-            FKnown.push_back({&file, entry});
-        });
-    who = {};
-    stamped = {};
-    lookedKeys = {};
-    const std::vector<TDuplicateFile*> rest = TakeKnown(files);
-    // Only what the cache knows of the files left is asked for from here on.
-    std::erase_if(FKnown, [](const TKnown& known) { return !known.File->Md5.Empty(); });
-    std::sort(FKnown.begin(), FKnown.end(), [](const TKnown& a, const TKnown& b) {
-        return std::less<const TDuplicateFile*>()(a.File, b.File);
-    });
-    return rest;
-}
-
-std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplicateFile*>& files) {
-    // Files whose final digest was found need no further step: in the sample mode and below
-    // the sample size the stored sample, in the whole-content mode the stored whole digests
-    // when every file of the size has one. An unchanged tree is answered here in full.
-    // Every other file still holds the walk's times in its digest's place, or a whole digest
-    // of a size not fully known: it is emptied and read.
-    std::vector<TDuplicateFile*> rest;
-    auto take = [&](TDuplicateFile* file) {
-        FCacheHits.fetch_add(1, std::memory_order_relaxed);
-        if (FPoster.Active())
-            FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
-    };
-    auto forget = [&](TDuplicateFile* file) {
-        file->Md5 = {};
-        rest.push_back(file);
-    };
-    for (std::size_t first = 0; first < files.size();) {
-        std::size_t last = first + 1;
-        while (last < files.size() && files[last]->FileSize == files[first]->FileSize)
-            ++last;
-        bool all = true;
-        if (FMode == dtMd5 && files[first]->FileSize >= kSampleThreshold)
-            for (std::size_t i = first; i < last && all; ++i)
-                all = !files[i]->Md5.Empty();
-        for (std::size_t i = first; i < last; ++i)
-            if (all && !files[i]->Md5.Empty())
-                take(files[i]);
-            else
-                forget(files[i]);
-        first = last;
-    }
-    return rest;
+void TContentHasher::TakeStored(TDuplicateFile& file) {
+    FCacheHits.fetch_add(1, std::memory_order_relaxed);
+    if (FPoster.Active())
+        FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
 }
 
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
@@ -224,7 +84,7 @@ bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     std::vector<TDuplicateFile*> unknown;
     const std::vector<TDuplicateFile*>* toHash = &files;
     if (FCache) {
-        unknown = LookUp(files);
+        unknown = FKnown->Answer(files, FFanOut, [&](TDuplicateFile& file) { TakeStored(file); });
         toHash = &unknown;
     } else {
         std::int64_t unused[2];
@@ -274,11 +134,10 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
         // A size with stored digests takes the sample path, where stored samples stand in
         // for read ones: files whose samples differ are then not read at all, and a stored
         // whole digest is never read again.
-        const bool stored =
-            FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
-                const TKnown* known = Known(*file);
-                return known && (!known->Entry.Whole.Empty() || !known->Entry.Sample.Empty());
-            });
+        const bool stored = FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
+                                const THashEntry* known = Known(*file);
+                                return known && (!known->Whole.Empty() || !known->Sample.Empty());
+                            });
         if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide || stored) {
             firstPass.insert(firstPass.end(), begin, end);
         } else {
@@ -332,9 +191,9 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
             if (final && FPoster.Active())
                 FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
             // Below the sample size the sample is the whole content: one digest for both.
-            const TKnown* known = Known(file);
-            if (known && !known->Entry.Sample.Empty()) {
-                file.Md5 = known->Entry.Sample;
+            const THashEntry* known = Known(file);
+            if (known && !known->Sample.Empty()) {
+                file.Md5 = known->Sample;
                 if (final)
                     FCacheHits.fetch_add(1, std::memory_order_relaxed);
                 continue;
@@ -411,8 +270,8 @@ std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplica
     std::vector<std::optional<std::uint64_t>> extents;
     std::vector<std::size_t> wanted;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const TKnown* known = Known(*files[i]);
-        if (FExtents->Rotational(files[i]->Device()) && !(known && !known->Entry.Sample.Empty()))
+        const THashEntry* known = Known(*files[i]);
+        if (FExtents->Rotational(files[i]->Device()) && !(known && !known->Sample.Empty()))
             wanted.push_back(i);
     }
     // Only files on rotating disks have their extents asked for, and looked up by DiskOrder.
@@ -672,14 +531,14 @@ void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
         const auto& files = bucket.Files;
         std::vector<TDuplicateFile*> toRead;
         for (TDuplicateFile* file : files) {
-            const TKnown* known = Known(*file);
-            const bool stored = known && !known->Entry.Whole.Empty();
+            const THashEntry* known = Known(*file);
+            const bool stored = known && !known->Whole.Empty();
             // A file to be read counts its bytes as they are read (spHashBytes), so that
             // progress does not run ahead of the reading of large files.
             if (FPoster.Active())
                 FPoster.PostText(spHashFile, file->FileName(), stored ? file->FileSize : 0);
             if (stored) {
-                file->Md5 = known->Entry.Whole;
+                file->Md5 = known->Whole;
                 FCacheHits.fetch_add(1, std::memory_order_relaxed);
             } else {
                 toRead.push_back(file);

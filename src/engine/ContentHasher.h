@@ -14,6 +14,8 @@
 
 class TExtentSource;
 class THashCache;
+class TKnownDigests;
+struct THashEntry;
 class TProgressPoster;
 
 /// The digest phase of a search, spread over all cores.
@@ -48,11 +50,9 @@ public:
 
 private:
     struct TBucket;
-    struct TKnown;
 
-    std::vector<TDuplicateFile*> LookUp(const std::vector<TDuplicateFile*>& files);
-    std::vector<TDuplicateFile*> TakeKnown(const std::vector<TDuplicateFile*>& files);
-    const TKnown* Known(const TDuplicateFile& file) const;
+    const THashEntry* Known(const TDuplicateFile& file) const;
+    void TakeStored(TDuplicateFile& file);
     std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
 
     bool Stopped() const { return FFanOut.Stopped(); }
@@ -66,7 +66,7 @@ private:
     TProgressPoster& FPoster;
     TFanOut FFanOut;
     THashCache* FCache;
-    std::vector<TKnown> FKnown; // the candidates the cache knows, by record address
+    std::unique_ptr<TKnownDigests> FKnown; // with a cache
     std::atomic<std::uint64_t> FCacheHits{0};
     std::unique_ptr<TExtentSource> FOwnExtents;
     TExtentSource* FExtents;
