@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kReadChunk = 512 << 10;
 constexpr std::int64_t kAdviseSequentialFrom = 1 << 20;
 
 // Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.

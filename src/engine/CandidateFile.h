@@ -18,6 +18,9 @@ inline constexpr std::int64_t kSampleThreshold = 8192;
 /// The length of each end of a file that its sample digest covers.
 inline constexpr std::size_t kSampleEnd = 1024;
 
+/// The largest chunk read from a file at once.
+inline constexpr std::size_t kReadChunk = 512 << 10;
+
 /// Whether a file of size needs more than its sample for its digest: in the whole-content
 /// mode, from kSampleThreshold bytes on. Every other file's first read gives its digest.
 inline bool NeedsWholeRead(bool wholeMode, std::int64_t size) {

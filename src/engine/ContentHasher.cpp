@@ -10,6 +10,7 @@
 #include "engine/Md5State.h"
 #include "engine/ProgressPoster.h"
 #include "engine/ReadOrder.h"
+#include "engine/SideBySide.h"
 
 #include <algorithm>
 #include <array>
@@ -25,22 +26,12 @@
 
 namespace {
 
-constexpr std::size_t kReadChunk = 512 << 10;
 // Files compared side by side share this much buffer, split among the threads; more files,
 // smaller chunks.
 constexpr std::size_t kSideBySideBudget = 4 << 20;
 constexpr std::size_t kMinThreadBudget = 512 << 10;
-constexpr std::size_t kMinChunk = 32 << 10;
-constexpr std::size_t kFirstChunk = 4 << 10;
 // Larger sets of same-size, same-sample files are hashed in batches of this many.
 constexpr std::size_t kMaxSideBySide = 64;
-
-TMd5Digest DigestOf(const void* data, std::size_t size) {
-    thread_local TMd5Context md5;
-    md5.Reset();
-    md5.Update(data, size);
-    return md5.Final();
-}
 
 } // namespace
 
@@ -285,231 +276,6 @@ std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplica
     });
     return DiskOrder(files, extents, *FExtents);
 }
-
-namespace {
-
-struct TContentClass {
-    std::vector<std::size_t> Members;
-    TMd5State Md5;
-    // The chunk just read, which Md5 has yet to take in.
-    const char* Data = nullptr;
-    std::size_t Length = 0;
-    // The content's first and last KiB so far: its sample digest, for the cache.
-    std::array<char, kSampleEnd> Head{};
-    std::array<char, kSampleEnd> Tail{};
-};
-
-// Hashes files of equal size and sample side by side. Files are read chunk by chunk;
-// after each chunk the files of a class are split by content, each distinct content is
-// hashed once, and (when dropLoners) a file whose content no other file shares so far is
-// dropped, since it can form no group. A step reads and splits; the chunk's digest work is
-// handed out (Pending), so that one thread can hash the contents of many sets at once.
-class TSideBySide {
-public:
-    // Nothing is opened before Begin: a thread holds many sets, and a size shared by
-    // thousands of files makes many sets at once, which must not take as many descriptors.
-    TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners, THashCache* cache,
-                bool completeLoners, std::size_t budget)
-        : FDropLoners(dropLoners), FSize(files.front()->FileSize), FCache(cache),
-          FCompleteLoners(cache && completeLoners), FFiles(files),
-          FChunkCapacity(std::clamp(budget / files.size(), kMinChunk, kReadChunk)),
-          FPlanned(files.size() * FChunkCapacity), FFileCount(files.size()) {}
-
-    /// The most room the buffers take from Begin until the set is dropped.
-    std::size_t BufferBytes() const { return FPlanned; }
-
-    /// The bytes of the set's files passed since the last call: as far as the reading has
-    /// got in each, or, Done, all of them (files dropped or failed count as passed).
-    std::int64_t TakeRead(bool Done) {
-        const auto count = static_cast<std::int64_t>(FFileCount);
-        const std::int64_t reached = count * (Done ? FSize : std::min(FOffset, FSize));
-        const std::int64_t delta = reached - FCredited;
-        FCredited = reached;
-        return delta;
-    }
-
-    /// Opens the files; false when there is nothing to read.
-    bool Begin() {
-        FStarted = FCache ? THashCache::NowNs() : 0;
-        std::erase_if(FFiles, [&](TDuplicateFile* file) {
-            TCandidateFile handle(*file);
-            if (!handle.IsOpen() || handle.Size() != file->FileSize)
-                return true;
-            handle.AdviseSequential();
-            FHandles.push_back(std::move(handle));
-            return false;
-        });
-        if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
-            return false;
-        FStorage = std::make_unique_for_overwrite<char[]>(FFiles.size() * FChunkCapacity);
-        for (std::size_t i = 0; i < FFiles.size(); ++i)
-            FBuffers.push_back(FStorage.get() + i * FChunkCapacity);
-        // Small at first: most files of equal size differ early, and then a few KiB decide.
-        FChunk = kFirstChunk;
-        FClasses.resize(1);
-        for (std::size_t i = 0; i < FFiles.size(); ++i)
-            FClasses[0].Members.push_back(i);
-        return true;
-    }
-
-    /// Reads the next chunk and splits the classes by it; false when the files are done.
-    /// Every class must have taken in its pending chunk (Pending) before the next step.
-    bool Step() {
-        if (FOffset >= FSize || FClasses.empty())
-            return false;
-        const std::size_t length =
-            static_cast<std::size_t>(std::min(static_cast<std::int64_t>(FChunk), FSize - FOffset));
-        std::vector<TContentClass> next;
-        for (auto& contentClass : FClasses)
-            SplitClass(contentClass, FOffset, length, next);
-        FClasses = std::move(next);
-        FOffset += static_cast<std::int64_t>(length);
-        FChunk = std::min(FChunk * 16, FChunkCapacity);
-        return true;
-    }
-
-    void Pending(std::vector<TMd5Lanes::TUpdate>& updates) {
-        for (auto& contentClass : FClasses)
-            if (contentClass.Length) {
-                updates.push_back({&contentClass.Md5, contentClass.Data, contentClass.Length});
-                contentClass.Length = 0;
-            }
-    }
-
-    /// Gives each file left its digest, once the last step's chunk was taken in.
-    void End() {
-        for (auto& contentClass : FClasses) {
-            const TMd5Digest digest = contentClass.Md5.Final();
-            TMd5Digest sample;
-            if (FCache) {
-                char bytes[2 * kSampleEnd];
-                std::memcpy(bytes, contentClass.Head.data(), kSampleEnd);
-                std::memcpy(bytes + kSampleEnd, contentClass.Tail.data(), kSampleEnd);
-                sample = DigestOf(bytes, sizeof bytes);
-            }
-            for (std::size_t i : contentClass.Members) {
-                if (!FHandles[i].CurrentSizeIs(FSize)) // changed while read: no digest
-                    continue;
-                FFiles[i]->Md5 = digest;
-                if (FCache && THashCache::Settled(FHandles[i].Key(), FStarted))
-                    FCache->Store(FHandles[i].Key(), {sample, digest});
-            }
-        }
-    }
-
-private:
-    void SplitClass(TContentClass& source, std::int64_t offset, std::size_t length,
-                    std::vector<TContentClass>& next) {
-        std::vector<std::vector<std::size_t>> parts;
-        for (std::size_t i : source.Members) {
-            if (!FHandles[i].ReadAt(FBuffers[i], length, offset)) {
-                FHandles[i].Close();
-                continue;
-            }
-            auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& part) {
-                return std::memcmp(FBuffers[part.front()], FBuffers[i], length) == 0;
-            });
-            if (same != parts.end())
-                same->push_back(i);
-            else
-                parts.push_back({i});
-        }
-        std::erase_if(parts, [&](const auto& part) {
-            if (!FDropLoners || part.size() > 1)
-                return false;
-            if (FCompleteLoners)
-                StoreLonerWhole(part.front(), source, offset, length);
-            else if (FCache)
-                StoreLonerSample(part.front(),
-                                 offset == 0 ? FBuffers[part.front()] : source.Head.data());
-            FHandles[part.front()].Close();
-            return true;
-        });
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            TContentClass split;
-            split.Members = std::move(parts[p]);
-            split.Md5 = source.Md5;
-            const char* data = FBuffers[split.Members.front()];
-            split.Data = data;
-            split.Length = length;
-            if (FCache)
-                KeepEnds(source, split, data, offset, length);
-            next.push_back(std::move(split));
-        }
-    }
-
-    // A file dropped early still has its sample stored: the next search then sees at once
-    // that it has no twin, without reading it again.
-    void StoreLonerSample(std::size_t i, const char* head) {
-        char bytes[2 * kSampleEnd];
-        std::memcpy(bytes, head, kSampleEnd);
-        const TCandidateFile& handle = FHandles[i];
-        if (!handle.ReadAt(bytes + kSampleEnd, kSampleEnd,
-                           FSize - static_cast<std::int64_t>(kSampleEnd)) ||
-            !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
-            return;
-        FCache->Store(handle.Key(), {DigestOf(bytes, sizeof bytes), {}});
-    }
-
-    // A file that shares its sample with others yet differs from them in between would be
-    // read again by every rescan, as the stored sample cannot tell it from its look-alikes:
-    // with a cache it is read to its end once, and its whole digest stored.
-    void StoreLonerWhole(std::size_t i, const TContentClass& source, std::int64_t offset,
-                         std::size_t length) {
-        const TCandidateFile& handle = FHandles[i];
-        char ends[2 * kSampleEnd];
-        std::memcpy(ends, offset == 0 ? FBuffers[i] : source.Head.data(), kSampleEnd);
-        TMd5State md5 = source.Md5;
-        md5.Update(FBuffers[i], length);
-        for (std::int64_t at = offset + static_cast<std::int64_t>(length); at < FSize;) {
-            const std::size_t n = static_cast<std::size_t>(
-                std::min(static_cast<std::int64_t>(FChunkCapacity), FSize - at));
-            if (!handle.ReadAt(FBuffers[i], n, at))
-                return;
-            md5.Update(FBuffers[i], n);
-            at += static_cast<std::int64_t>(n);
-        }
-        if (!handle.ReadAt(ends + kSampleEnd, kSampleEnd,
-                           FSize - static_cast<std::int64_t>(kSampleEnd)) ||
-            !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
-            return;
-        FCache->Store(handle.Key(), {DigestOf(ends, sizeof ends), md5.Final()});
-    }
-
-    // Files of the sample path are 8 KiB or more, and the first chunk holds a whole KiB.
-    static void KeepEnds(const TContentClass& source, TContentClass& split, const char* data,
-                         std::int64_t offset, std::size_t length) {
-        if (offset == 0)
-            std::memcpy(split.Head.data(), data, std::min(length, kSampleEnd));
-        else
-            split.Head = source.Head;
-        if (length >= kSampleEnd) {
-            std::memcpy(split.Tail.data(), data + length - kSampleEnd, kSampleEnd);
-        } else {
-            std::memcpy(split.Tail.data(), source.Tail.data() + length, kSampleEnd - length);
-            std::memcpy(split.Tail.data() + kSampleEnd - length, data, length);
-        }
-    }
-
-    bool FDropLoners;
-    std::int64_t FSize;
-    THashCache* FCache;
-    bool FCompleteLoners;
-    std::vector<TDuplicateFile*> FFiles;
-    std::size_t FChunkCapacity;
-    std::size_t FPlanned;
-    std::size_t FFileCount;
-    std::int64_t FCredited = 0;
-    std::size_t FChunk = 0;
-    std::int64_t FOffset = 0;
-    std::int64_t FStarted = 0;
-    std::vector<TCandidateFile> FHandles;
-    std::unique_ptr<char[]> FStorage;
-    std::vector<char*> FBuffers;
-    std::vector<TContentClass> FClasses;
-};
-
-} // namespace
 
 void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
     const std::size_t budget = std::max(kMinThreadBudget, kSideBySideBudget / FFanOut.Threads());
