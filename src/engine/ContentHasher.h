@@ -5,6 +5,7 @@
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
 #include "engine/FanOut.h"
+#include "engine/Md5Lanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +18,7 @@ class THashCache;
 class TKnownDigests;
 struct THashEntry;
 class TProgressPoster;
+class TSideBySide;
 
 /// The digest phase of a search, spread over all cores.
 ///
@@ -50,19 +52,40 @@ public:
 
 private:
     struct TBucket;
-
-    const THashEntry* Known(const TDuplicateFile& file) const;
-    void TakeStored(TDuplicateFile& file);
-    std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
+    struct TSampleRead;
+    struct TBucketPlan;
+    struct TThreadSets;
+    using TSides = std::vector<std::unique_ptr<TSideBySide>>;
 
     bool Stopped() const { return FFanOut.Stopped(); }
-    void HashSamples(const std::vector<TDuplicateFile*>& files);
+    void FitThreads(const std::vector<TDuplicateFile*>& files);
+    const THashEntry* Known(const TDuplicateFile& file) const;
+    void TakeStored(TDuplicateFile& file);
+
+    // The steps of Run.
+    const std::vector<TDuplicateFile*>* AnswerFromCache(const std::vector<TDuplicateFile*>& files,
+                                                        std::vector<TDuplicateFile*>& left);
     std::vector<TDuplicateFile*> SplitBySize(const std::vector<TDuplicateFile*>& files,
                                              std::vector<TBucket>& buckets);
+    void HashSamples(const std::vector<TDuplicateFile*>& files);
     void BuildBuckets(const std::vector<TDuplicateFile*>& files, std::vector<TBucket>& buckets);
     void HashBuckets(std::vector<TBucket>& buckets);
 
-    TDuplicateType FMode;
+    // Samples on lanes.
+    std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
+    void HashSampleBatch(const std::vector<TDuplicateFile*>& files,
+                         const std::vector<std::size_t>& order, std::size_t first,
+                         std::size_t last);
+    void KeepFirstDigest(const TSampleRead& read, const TMd5Digest& digest);
+
+    // Side by side.
+    void HashBucketsOnThread(TBucketPlan& plan);
+    void ReadAlone(const TBucket& bucket, std::size_t budget, TThreadSets& sets);
+    void PrepareSets(const TBucket& bucket, std::size_t share, TSides& sides);
+    void StepSets(TSides& sides, std::size_t& held, std::vector<TMd5Lanes::TUpdate>& updates);
+    void PostRead(std::int64_t bytes);
+
+    bool FWhole; // the whole-content mode
     TProgressPoster& FPoster;
     TFanOut FFanOut;
     THashCache* FCache;
