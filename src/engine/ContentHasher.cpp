@@ -1,356 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The digest phase, as Run takes its steps:
+//   1. answer from the cache: candidates whose stored digests are final take them (TKnownDigests);
+//   2. split by size (whole-content mode): a few files of one size go straight to step 5;
+//   3. samples on lanes: the rest are read (the whole file below 8 KiB, else the first and
+//      last KiB) in batches and hashed together on SIMD lanes, in the reading order;
+//   4. buckets of equal samples (whole-content mode): files of one size and sample;
+//   5. side by side: each bucket's files are read together and compared (TSideBySide).
+// Whether a file needs more than its first read is decided in one place, NeedsWholeRead.
+// Reading one candidate lives in TCandidateFile, the threads in TFanOut.
 #include "engine/ContentHasher.h"
 
+#include "engine/CandidateFile.h"
+#include "engine/EqualRuns.h"
+#include "engine/FanOut.h"
 #include "engine/HashCache.h"
-#include "engine/Md5Context.h"
+#include "engine/KnownDigests.h"
 #include "engine/Md5Lanes.h"
-#include "engine/Md5State.h"
 #include "engine/ProgressPoster.h"
 #include "engine/ReadOrder.h"
-#include "platform/PinnedFile.h"
+#include "engine/SideBySide.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <fcntl.h>
-#include <functional>
-#include <linux/openat2.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kSampleBlock = 1024;
-constexpr std::size_t kReadChunk = 512 << 10;
 // Files compared side by side share this much buffer, split among the threads; more files,
 // smaller chunks.
 constexpr std::size_t kSideBySideBudget = 4 << 20;
 constexpr std::size_t kMinThreadBudget = 512 << 10;
-constexpr std::size_t kMinChunk = 32 << 10;
-constexpr std::size_t kFirstChunk = 4 << 10;
 // Larger sets of same-size, same-sample files are hashed in batches of this many.
 constexpr std::size_t kMaxSideBySide = 64;
+// Candidates read for their first digest at a time, hashed together, a file per SIMD lane.
+constexpr std::size_t kSampleBatch = 64;
 
-std::atomic<bool> gNoAtime{true};
-
-// File content read on this thread since the parallel step began; summed when it ends.
-thread_local std::uint64_t tBytesRead = 0;
-
-// Non-blocking, so that a file replaced by a pipe since the walk cannot hang the search.
-constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-
-int OpenForReading(int folderFd, const char* name) {
-    if (gNoAtime.load(std::memory_order_relaxed)) {
-        const int fd = openat(folderFd, name, kReadFlags | O_NOATIME);
-        if (fd >= 0 || errno != EPERM)
-            return fd;
-        gNoAtime.store(false, std::memory_order_relaxed); // only the owner may ask for it
-    }
-    return openat(folderFd, name, kReadFlags);
-}
-
-std::atomic<bool> gOpenat2{true};
-
-// The file at path opened in one call, no link followed on the way or at the end; -1 with
-// errno ENOSYS where openat2 is missing or filtered, and the caller goes through the folder.
-int OpenPathForReading(const std::string& path) {
-    if (!gOpenat2.load(std::memory_order_relaxed)) {
-        errno = ENOSYS;
-        return -1;
-    }
-    open_how how{};
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    for (;;) {
-        const bool noAtime = gNoAtime.load(std::memory_order_relaxed);
-        how.flags = static_cast<std::uint64_t>(kReadFlags | (noAtime ? O_NOATIME : 0));
-        const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-        if (fd >= 0)
-            return static_cast<int>(fd);
-        if (errno == EPERM && noAtime) {
-            gNoAtime.store(false, std::memory_order_relaxed);
-            continue;
-        }
-        if (errno == ENOSYS || errno == EPERM) {
-            gOpenat2.store(false, std::memory_order_relaxed);
-            errno = ENOSYS;
-        }
-        return -1;
-    }
-}
-
-// The folder of the last file opened on this thread. Candidates are taken folder by folder,
-// so most opens resolve only the name instead of the whole path again. The folder is
-// reached without following a link, so a folder swapped for one since the walk is not read.
-class TFolderCache {
-public:
-    int FolderOf(const TDuplicateFile& file) {
-        if (file.Folder().data() != FFolder) {
-            FFd = platform::OpenFolderNoFollow(file.Folder());
-            FFolder = file.Folder().data();
-        }
-        FLastSeen = FFolder;
-        return FFd.Get();
-    }
-    // The file opened for reading. Its folder is kept open once two files of it come in a
-    // row; a file that comes alone from its folder (as the files of one size do, from all
-    // over the tree) is opened by its whole path in one call instead of three.
-    int OpenFile(const TDuplicateFile& file) {
-        if (file.Folder().data() != FFolder && file.Folder().data() != FLastSeen &&
-            file.Folder().size() + std::strlen(file.Name) < PATH_MAX) {
-            FLastSeen = file.Folder().data();
-            const int fd = OpenPathForReading(file.FileName());
-            if (fd >= 0 || errno != ENOSYS)
-                return fd;
-        }
-        const int folder = FolderOf(file);
-        return folder < 0 ? -1 : OpenForReading(folder, file.Name);
-    }
-    void Release() {
-        FFd.Reset();
-        FFolder = nullptr;
-        FLastSeen = nullptr;
-    }
-
-private:
-    const char* FFolder = nullptr;
-    const char* FLastSeen = nullptr;
-    TUniqueFd FFd;
-};
-
-thread_local TFolderCache tFolders;
-
-constexpr std::int64_t kAdviseSequentialFrom = 1 << 20;
-
-platform::TFileIdentity IdentityOf(const TDuplicateFile& file) {
-    return {file.Device(), file.Inode};
-}
-
-// A regular file open for reading, with its size when opened.
-class TReadFile {
-public:
-    // With expected known, a name that now holds another file counts as one that could not
-    // be opened: it no longer stands for the file that was scanned.
-    TReadFile(int folderFd, const char* name, const platform::TFileIdentity& expected = {})
-        : FFd(OpenForReading(folderFd, name)) {
-        if (!Check(expected))
-            Close();
-    }
-    explicit TReadFile(const TDuplicateFile& file) : FFd(tFolders.OpenFile(file)) {
-        if (!Check(IdentityOf(file)))
-            Close();
-    }
-    // A descriptor the caller keeps: never closed here, its offset never moved.
-    static TReadFile Borrowed(int fd) {
-        TReadFile file(fd, false);
-        if (!file.Check({}))
-            file.FFd = -1;
-        return file;
-    }
-    ~TReadFile() { Close(); }
-    TReadFile(TReadFile&& other) noexcept
-        : FFd(other.FFd), FSize(other.FSize), FKey(other.FKey), FOwned(other.FOwned) {
-        other.FFd = -1;
-    }
-    TReadFile(const TReadFile&) = delete;
-    TReadFile& operator=(const TReadFile&) = delete;
-
-    bool IsOpen() const { return FFd >= 0; }
-    int Fd() const { return FFd; }
-    std::int64_t Size() const { return FSize; }
-    /// The cache key of the file as opened; Size -1 when it is not open.
-    const THashKey& Key() const { return FKey; }
-    void Close() {
-        if (FFd >= 0 && FOwned)
-            close(FFd);
-        FFd = -1;
-    }
-
-    void AdviseSequential() const {
-        if (FSize >= kAdviseSequentialFrom)
-            posix_fadvise(FFd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-
-    bool ReadAt(void* buffer, std::size_t length, std::int64_t offset) const {
-        auto* out = static_cast<char*>(buffer);
-        while (length > 0) {
-            const ssize_t got = pread(FFd, out, length, offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            tBytesRead += static_cast<std::uint64_t>(got);
-            out += got;
-            length -= static_cast<std::size_t>(got);
-            offset += got;
-        }
-        return true;
-    }
-
-    bool CurrentSizeIs(std::int64_t size) const {
-        struct stat st {};
-        return FFd >= 0 && fstat(FFd, &st) == 0 && st.st_size == size;
-    }
-
-    TMd5Digest HashToEnd(TMd5Context& md5) const {
-        // Grows to the largest file read whole on this thread, at most one chunk; small
-        // files, the usual case, never cost a large buffer.
-        thread_local std::unique_ptr<char[]> buffer;
-        thread_local std::size_t capacity = 0;
-        const std::size_t chunk = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(FSize + 1, 16 * 1024, static_cast<std::int64_t>(kReadChunk)));
-        if (capacity < chunk) {
-            buffer = std::make_unique_for_overwrite<char[]>(chunk);
-            capacity = chunk;
-        }
-        AdviseSequential();
-        md5.Reset();
-        std::int64_t total = 0;
-        for (;;) {
-            const ssize_t got = pread(FFd, buffer.get(), chunk, total);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return {};
-            if (got == 0)
-                break;
-            tBytesRead += static_cast<std::uint64_t>(got);
-            md5.Update(buffer.get(), static_cast<std::size_t>(got));
-            total += got;
-            // A short read of a regular file is its end: spare the read that returns 0.
-            if (static_cast<std::size_t>(got) < chunk && total >= FSize)
-                break;
-        }
-        return md5.Final();
-    }
-
-    TMd5Digest HashSample(TMd5Context& md5) const {
-        char sample[2 * kSampleBlock];
-        if (!ReadAt(sample, kSampleBlock, 0) ||
-            !ReadAt(sample + kSampleBlock, kSampleBlock,
-                    FSize - static_cast<std::int64_t>(kSampleBlock)))
-            return {};
-        md5.Reset();
-        md5.Update(sample, sizeof sample);
-        return md5.Final();
-    }
-
-    TMd5Digest Hash(bool whole, TMd5Context& md5) const {
-        if (!IsOpen())
-            return {};
-        return whole || FSize < kSampleThreshold ? HashToEnd(md5) : HashSample(md5);
-    }
-
-private:
-    TReadFile(int fd, bool owned) : FFd(fd), FOwned(owned) {}
-
-    bool Check(const platform::TFileIdentity& expected) {
-        struct stat st {};
-        if (FFd < 0 || fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        if (expected.Known() && platform::IdentityOf(st) != expected)
-            return false;
-        FSize = st.st_size;
-        FKey = THashKey::Of(st);
-        return true;
-    }
-
-    int FFd;
-    std::int64_t FSize = -1;
-    THashKey FKey{0, 0, -1, 0, 0};
-    bool FOwned = true;
-};
-
-TMd5Context& ThreadMd5() {
-    thread_local TMd5Context md5;
-    return md5;
-}
-
-TMd5Digest DigestOf(const void* data, std::size_t size) {
-    TMd5Context& md5 = ThreadMd5();
-    md5.Reset();
-    md5.Update(data, size);
-    return md5.Final();
-}
-
-// What a candidate's digest covers as GetFileMd5 takes it, read into buffer (room for
-// kSampleThreshold bytes), trusting the size that the walk saw for the reads: the length to
-// hash. Whenever what is read does not fit that size, the file changed since the walk, and
-// the careful path that goes by the size it has now gives digest at once instead.
-std::optional<std::size_t> CandidateContent(const TDuplicateFile& file, bool whole, THashKey& key,
-                                            char* buffer, TMd5Digest& digest) {
-    const TReadFile handle(file);
-    key = handle.Key();
-    digest = {};
-    if (!handle.IsOpen())
-        return std::nullopt;
-    if (file.FileSize < kSampleThreshold) {
-        ssize_t got;
-        do
-            got = pread(handle.Fd(), buffer, kSampleThreshold, 0);
-        while (got < 0 && errno == EINTR);
-        if (got > 0)
-            tBytesRead += static_cast<std::uint64_t>(got);
-        if (got == file.FileSize)
-            return static_cast<std::size_t>(got);
-    } else if (!whole) {
-        // One byte more than the tail: getting it means the file has grown since the walk.
-        static_assert(2 * kSampleBlock + 1 <= kSampleThreshold);
-        const auto tail =
-            static_cast<off_t>(file.FileSize - static_cast<std::int64_t>(kSampleBlock));
-        const bool read =
-            pread(handle.Fd(), buffer, kSampleBlock, 0) == kSampleBlock &&
-            pread(handle.Fd(), buffer + kSampleBlock, kSampleBlock + 1, tail) == kSampleBlock;
-        tBytesRead += 2 * kSampleBlock;
-        if (read)
-            return 2 * kSampleBlock;
-    }
-    digest = handle.Hash(whole, ThreadMd5());
-    return std::nullopt;
-}
-
-// Whether the content of these files seems to be in the page cache: a read that may not
-// wait for the disk is tried on a few of them, spread over the list. Unknown (a file system
-// that cannot tell) counts as not cached.
-bool SeemsCached(const std::vector<TDuplicateFile*>& files) {
-    constexpr std::size_t kProbes = 32;
-    const std::size_t step = std::max<std::size_t>(1, files.size() / kProbes);
-    std::size_t asked = 0, cached = 0;
-    for (std::size_t i = 0; i < files.size() && asked < kProbes; i += step) {
-        const TReadFile handle(*files[i]);
-        tFolders.Release();
-        if (!handle.IsOpen() || handle.Size() == 0)
-            continue;
-        char byte;
-        iovec vec{&byte, 1};
-        ++asked;
-        if (preadv2(handle.Fd(), &vec, 1, 0, RWF_NOWAIT) == 1)
-            ++cached;
-    }
-    return asked > 0 && cached * 10 >= asked * 9;
-}
+using TSides = std::vector<std::unique_ptr<TSideBySide>>;
 
 } // namespace
-
-TMd5Digest GetFileMd5(const std::string& path, bool whole) {
-    const auto [folder, name] = platform::SplitFolderName(path);
-    const TUniqueFd folderFd = platform::OpenFolderNoFollow(folder);
-    if (!folderFd.Valid() || name.empty())
-        return {};
-    return TReadFile(folderFd.Get(), std::string(name).c_str()).Hash(whole, ThreadMd5());
-}
-
-TMd5Digest GetFileMd5(int fd, bool whole) {
-    return TReadFile::Borrowed(fd).Hash(whole, ThreadMd5());
-}
 
 struct TContentHasher::TBucket {
     std::vector<TDuplicateFile*> Files;
@@ -358,16 +50,38 @@ struct TContentHasher::TBucket {
     bool SampleEqual = false; // the files share their sample, not only their size
 };
 
-// What the cache knows of one candidate as the walk saw it.
-struct TContentHasher::TKnown {
-    const TDuplicateFile* File;
-    THashEntry Entry;
+// A first read waiting for its digest from the lanes.
+struct TContentHasher::TSampleRead {
+    TDuplicateFile* File;
+    THashKey Key;
+    std::int64_t Started;
+    bool Final; // the digest is the file's last: no whole read follows
+};
+
+// How the buckets are shared out among the threads.
+struct TContentHasher::TBucketPlan {
+    std::vector<TBucket>& Buckets;
+    std::size_t Budget;   // buffer bytes per thread
+    std::size_t Together; // sets a thread keeps open at once
+    // One whole-content stream per rotating disk: two would make its head seek between them.
+    std::map<std::uint64_t, std::unique_ptr<std::mutex>> Streams;
+    std::atomic<std::size_t> Next{0};
+};
+
+// The side-by-side sets one thread holds.
+struct TContentHasher::TThreadSets {
+    TSides Active, Waiting;
+    std::size_t Held = 0; // buffer bytes of the active sets
+    std::vector<TMd5Lanes::TUpdate> Updates;
 };
 
 TContentHasher::TContentHasher(TDuplicateType mode, const std::atomic<std::int32_t>& stop,
                                TProgressPoster& poster, unsigned threads, THashCache* cache)
-    : FMode(mode), FStop(stop), FPoster(poster), FThreads(std::max(1u, threads)), FCache(cache),
-      FOwnExtents(std::make_unique<TFiemapExtentSource>()), FExtents(FOwnExtents.get()) {}
+    : FWhole(mode == dtMd5), FPoster(poster), FFanOut(threads, stop), FCache(cache),
+      FOwnExtents(std::make_unique<TFiemapExtentSource>()), FExtents(FOwnExtents.get()) {
+    if (cache)
+        FKnown = std::make_unique<TKnownDigests>(*cache, FWhole);
+}
 
 void TContentHasher::SetExtentSource(TExtentSource& source) {
     FExtents = &source;
@@ -375,228 +89,64 @@ void TContentHasher::SetExtentSource(TExtentSource& source) {
 
 TContentHasher::~TContentHasher() = default;
 
-const TContentHasher::TKnown* TContentHasher::Known(const TDuplicateFile& file) const {
-    const auto found = std::lower_bound(
-        FKnown.begin(), FKnown.end(), &file, [](const TKnown& known, const TDuplicateFile* wanted) {
-            return std::less<const TDuplicateFile*>()(known.File, wanted);
-        });
-    return found != FKnown.end() && found->File == &file ? &*found : nullptr;
-}
-
-std::vector<TDuplicateFile*> TContentHasher::LookUp(const std::vector<TDuplicateFile*>& files) {
-    // The walk kept each file's times, so most keys cost no system call and no room of
-    // their own: they are made from the records when asked for. A record without them (one
-    // not collected by a walk that kept them) is looked at now.
-    std::vector<char> stamped(files.size(), 0);
-    std::vector<std::size_t> unstamped;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::int64_t mtime, ctime;
-        if (files[i]->StampOf(mtime, ctime))
-            stamped[i] = 1;
-        else
-            unstamped.push_back(i);
-    }
-    std::sort(unstamped.begin(), unstamped.end(), [&](std::size_t a, std::size_t b) {
-        return files[a]->Folder().data() < files[b]->Folder().data();
-    });
-    std::vector<std::optional<THashKey>> looked(unstamped.size());
-    RunParallel(unstamped.size(), 64, [&](std::size_t k) {
-        const TDuplicateFile& file = *files[unstamped[k]];
-        const int folder = tFolders.FolderOf(file);
-        struct stat st {};
-        if (folder < 0 || fstatat(folder, file.Name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode))
-            return;
-        const THashKey key = THashKey::Of(st);
-        // Only the file the walk saw, at the size it saw, may take stored digests.
-        if (key.Device == file.Device() && key.Inode == file.Inode && key.Size == file.FileSize)
-            looked[k] = key;
-    });
-    std::vector<std::pair<std::size_t, THashKey>> lookedKeys; // by file index
-    for (std::size_t k = 0; k < unstamped.size(); ++k)
-        if (looked[k])
-            lookedKeys.emplace_back(unstamped[k], *looked[k]);
-    looked = {};
-    unstamped = {};
-    std::sort(lookedKeys.begin(), lookedKeys.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    auto keyOfFile = [&](std::size_t i) {
-        if (!stamped[i])
-            return std::lower_bound(
-                       lookedKeys.begin(), lookedKeys.end(), i,
-                       [](const auto& entry, std::size_t wanted) { return entry.first < wanted; })
-                ->second;
-        const TDuplicateFile& file = *files[i];
-        THashKey key{file.Device(), file.Inode, file.FileSize, 0, 0};
-        file.StampOf(key.MTimeNs, key.CTimeNs);
-        return key;
-    };
-    // The files asked for, in the database's order: sorted once by a small copy of their
-    // device and inode, so the keys themselves are made only as the lookup needs them.
-    std::vector<std::uint32_t> who;
-    {
-        struct TPlace {
-            std::uint64_t Device;
-            std::uint64_t Inode;
-            std::uint32_t File;
-        };
-        std::vector<TPlace> places;
-        places.reserve(files.size());
-        for (std::size_t i = 0, next = 0; i < files.size(); ++i) {
-            while (next < lookedKeys.size() && lookedKeys[next].first < i)
-                ++next;
-            if (stamped[i] || (next < lookedKeys.size() && lookedKeys[next].first == i))
-                places.push_back(
-                    {files[i]->Device(), files[i]->Inode, static_cast<std::uint32_t>(i)});
-        }
-        std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
-            return THashCache::InDatabaseOrder({a.Device, a.Inode, 0, 0, 0},
-                                               {b.Device, b.Inode, 0, 0, 0});
-        });
-        who.reserve(places.size());
-        for (const TPlace& place : places)
-            who.push_back(place.File);
-    }
-    // A final digest found goes straight into the record: the lookup asks for each key
-    // before it reports it, and never again after. What the cache knows of larger files in
-    // the whole-content mode is also kept aside, for sizes not every file of which is known.
-    std::mutex asideLock;
-    FKnown.clear();
-    FCache->FindAll(
-        who.size(), [&](std::size_t k) { return keyOfFile(who[k]); },
-        [&](std::size_t k, const THashEntry& entry) {
-            TDuplicateFile& file = *files[who[k]];
-            if (FMode == dtMd5Part || file.FileSize < kSampleThreshold) {
-                if (!entry.Sample.Empty())
-                    file.Md5 = entry.Sample;
-                return;
-            }
-            if (!entry.Whole.Empty())
-                file.Md5 = entry.Whole;
-            const std::lock_guard lock(asideLock);
-            FKnown.push_back({&file, entry});
-        });
-    who = {};
-    stamped = {};
-    lookedKeys = {};
-    const std::vector<TDuplicateFile*> rest = TakeKnown(files);
-    // Only what the cache knows of the files left is asked for from here on.
-    std::erase_if(FKnown, [](const TKnown& known) { return !known.File->Md5.Empty(); });
-    std::sort(FKnown.begin(), FKnown.end(), [](const TKnown& a, const TKnown& b) {
-        return std::less<const TDuplicateFile*>()(a.File, b.File);
-    });
-    return rest;
-}
-
-std::vector<TDuplicateFile*> TContentHasher::TakeKnown(const std::vector<TDuplicateFile*>& files) {
-    // Files whose final digest was found need no further step: in the sample mode and below
-    // the sample size the stored sample, in the whole-content mode the stored whole digests
-    // when every file of the size has one. An unchanged tree is answered here in full.
-    // Every other file still holds the walk's times in its digest's place, or a whole digest
-    // of a size not fully known: it is emptied and read.
-    std::vector<TDuplicateFile*> rest;
-    auto take = [&](TDuplicateFile* file) {
-        FCacheHits.fetch_add(1, std::memory_order_relaxed);
-        if (FPoster.Active())
-            FPoster.PostText(spHashFile, file->FileName(), file->FileSize);
-    };
-    auto forget = [&](TDuplicateFile* file) {
-        file->Md5 = {};
-        rest.push_back(file);
-    };
-    for (std::size_t first = 0; first < files.size();) {
-        std::size_t last = first + 1;
-        while (last < files.size() && files[last]->FileSize == files[first]->FileSize)
-            ++last;
-        bool all = true;
-        if (FMode == dtMd5 && files[first]->FileSize >= kSampleThreshold)
-            for (std::size_t i = first; i < last && all; ++i)
-                all = !files[i]->Md5.Empty();
-        for (std::size_t i = first; i < last; ++i)
-            if (all && !files[i]->Md5.Empty())
-                take(files[i]);
-            else
-                forget(files[i]);
-        first = last;
-    }
-    return rest;
-}
-
-template <typename Work>
-void TContentHasher::RunParallel(std::size_t count, std::size_t batch, Work work) {
-    std::atomic<std::size_t> next{0};
-    auto loop = [&] {
-        for (;;) {
-            const std::size_t first = next.fetch_add(batch, std::memory_order_relaxed);
-            if (first >= count || Stopped())
-                return;
-            for (std::size_t i = first; i < std::min(count, first + batch); ++i) {
-                work(i);
-                if (Stopped())
-                    return;
-            }
-        }
-    };
-    auto finish = [&] {
-        tFolders.Release();
-        FBytesRead.fetch_add(tBytesRead, std::memory_order_relaxed);
-        tBytesRead = 0;
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < FThreads && i < count; ++i)
-        helpers.emplace_back([&] {
-            loop();
-            finish();
-        });
-    loop();
-    finish();
-    for (auto& t : helpers)
-        t.join();
-}
-
 bool TContentHasher::Run(const std::vector<TDuplicateFile*>& files) {
     FPoster.Post(spBeginHash, static_cast<std::int64_t>(files.size()));
-    // The extra threads are there to wait on the disk; with the content cached they would
-    // only take turns on the cores, each with its buffers.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (FThreads > cores && SeemsCached(files))
-        FThreads = cores;
-    std::vector<TDuplicateFile*> unknown;
-    const std::vector<TDuplicateFile*>* toHash = &files;
-    if (FCache) {
-        unknown = LookUp(files);
-        toHash = &unknown;
-    } else {
-        std::int64_t unused[2];
-        for (TDuplicateFile* file : files)
-            file->TakeStamp(unused[0], unused[1]);
-    }
+    FitThreads(files);
+    std::vector<TDuplicateFile*> left;
+    const std::vector<TDuplicateFile*>* toRead = AnswerFromCache(files, left);
     std::vector<TBucket> buckets;
-    std::vector<TDuplicateFile*> split;
-    if (FMode == dtMd5) {
-        split = SplitBySize(*toHash, buckets);
-        unknown = {};
-        toHash = &split;
+    if (FWhole) {
+        left = SplitBySize(*toRead, buckets);
+        toRead = &left;
     }
-    const std::vector<TDuplicateFile*>& firstPass = *toHash;
-    HashSamples(firstPass);
+    HashSamples(*toRead);
     if (Stopped()) {
         // Larger files hold only their samples so far, which must not pass for whole digests.
-        if (FMode == dtMd5)
-            for (TDuplicateFile* file : firstPass)
-                if (file->FileSize >= kSampleThreshold)
-                    file->Md5 = {};
+        for (TDuplicateFile* file : *toRead)
+            if (NeedsWholeRead(FWhole, file->FileSize))
+                file->Md5 = {};
         return false;
     }
-    if (FMode == dtMd5) {
-        BuildBuckets(firstPass, buckets);
+    if (FWhole) {
+        BuildBuckets(*toRead, buckets);
         HashBuckets(buckets);
         if (Stopped())
             return false;
     }
     FPoster.Post(spEndHash);
     return true;
+}
+
+void TContentHasher::FitThreads(const std::vector<TDuplicateFile*>& files) {
+    // The extra threads are there to wait on the disk; with the content cached they would
+    // only take turns on the cores, each with its buffers.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (FFanOut.Threads() > cores && SeemsCached(files))
+        FFanOut.LimitTo(cores);
+}
+
+const std::vector<TDuplicateFile*>*
+TContentHasher::AnswerFromCache(const std::vector<TDuplicateFile*>& files,
+                                std::vector<TDuplicateFile*>& left) {
+    if (!FKnown) {
+        // The walk's times, kept in the digest's place for the cache, are not wanted.
+        std::int64_t unused[2];
+        for (TDuplicateFile* file : files)
+            file->TakeStamp(unused[0], unused[1]);
+        return &files;
+    }
+    left = FKnown->Answer(files, FFanOut, [&](TDuplicateFile& file) { TakeStored(file); });
+    return &left;
+}
+
+const THashEntry* TContentHasher::Known(const TDuplicateFile& file) const {
+    return FKnown ? FKnown->Find(file) : nullptr;
+}
+
+void TContentHasher::TakeStored(TDuplicateFile& file) {
+    FCacheHits.fetch_add(1, std::memory_order_relaxed);
+    if (FPoster.Active())
+        FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
 }
 
 std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDuplicateFile*>& files,
@@ -606,101 +156,93 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
     // would. Only sizes shared by many files take the sample first, to find the few that
     // need a whole read.
     std::vector<TDuplicateFile*> firstPass;
-    for (std::size_t first = 0; first < files.size();) {
-        std::size_t last = first + 1;
-        while (last < files.size() && files[last]->FileSize == files[first]->FileSize)
-            ++last;
+    ForEachSizeRun(files, [&](std::size_t first, std::size_t last) {
         const auto begin = files.begin() + static_cast<std::ptrdiff_t>(first);
         const auto end = files.begin() + static_cast<std::ptrdiff_t>(last);
         // A size with stored digests takes the sample path, where stored samples stand in
         // for read ones: files whose samples differ are then not read at all, and a stored
         // whole digest is never read again.
-        const bool stored =
-            FCache && std::any_of(begin, end, [&](const TDuplicateFile* file) {
-                const TKnown* known = Known(*file);
-                return known && (!known->Entry.Whole.Empty() || !known->Entry.Sample.Empty());
-            });
-        if (files[first]->FileSize < kSampleThreshold || last - first > kMaxSideBySide || stored) {
+        const bool stored = FKnown && std::any_of(begin, end, [&](const TDuplicateFile* file) {
+                                const THashEntry* known = Known(*file);
+                                return known && (!known->Whole.Empty() || !known->Sample.Empty());
+                            });
+        if (!NeedsWholeRead(FWhole, files[first]->FileSize) || last - first > kMaxSideBySide ||
+            stored) {
             firstPass.insert(firstPass.end(), begin, end);
-        } else {
-            TBucket bucket;
-            bucket.Files.assign(begin, end);
-            bucket.Bytes = static_cast<std::uint64_t>(files[first]->FileSize) * (last - first);
-            buckets.push_back(std::move(bucket));
+            return;
         }
-        first = last;
-    }
+        TBucket bucket;
+        bucket.Files.assign(begin, end);
+        bucket.Bytes = static_cast<std::uint64_t>(files[first]->FileSize) * (last - first);
+        buckets.push_back(std::move(bucket));
+    });
     return firstPass;
 }
 
 void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
     // In the whole-content mode, larger files keep their sample in Md5 until the buckets
     // are built from it; the whole digest, if any, takes its place later.
-    // Files are read a batch at a time and the batch hashed at once, a file per SIMD lane.
-    constexpr std::size_t kBatch = 64;
     const std::vector<std::size_t> order = ReadingOrder(files);
-    auto finish = [&](TDuplicateFile& file, const THashKey& key, std::int64_t started, bool final,
-                      const TMd5Digest& digest) {
-        file.Md5 = digest;
-        if (FCache && !digest.Empty() && THashCache::Settled(key, started)) {
-            // What was read follows the size the file has now, which the key holds.
-            const bool wholeRead = final && FMode == dtMd5;
-            const bool keySmall = key.Size < kSampleThreshold;
-            FCache->Store(key, {wholeRead && !keySmall ? TMd5Digest{} : digest,
-                                wholeRead || keySmall ? digest : TMd5Digest{}});
-        }
-    };
-    RunParallel((order.size() + kBatch - 1) / kBatch, 1, [&](std::size_t batch) {
-        thread_local std::unique_ptr<char[]> space;
-        if (!space)
-            space = std::make_unique_for_overwrite<char[]>(kBatch * kSampleThreshold);
-        struct TPending {
-            TDuplicateFile* File;
-            THashKey Key;
-            std::int64_t Started;
-            bool Final;
-        };
-        std::array<TPending, kBatch> pending;
-        std::array<TMd5Lanes::TMessage, kBatch> jobs;
-        std::size_t count = 0;
-        for (std::size_t k = batch * kBatch; k < std::min(order.size(), (batch + 1) * kBatch);
-             ++k) {
-            // A stop ends the batch: what was read so far is still hashed and kept.
-            if (Stopped())
-                break;
-            TDuplicateFile& file = *files[order[k]];
-            const bool final = FMode == dtMd5Part || file.FileSize < kSampleThreshold;
-            if (final && FPoster.Active())
-                FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
-            // Below the sample size the sample is the whole content: one digest for both.
-            const TKnown* known = Known(file);
-            if (known && !known->Entry.Sample.Empty()) {
-                file.Md5 = known->Entry.Sample;
-                if (final)
-                    FCacheHits.fetch_add(1, std::memory_order_relaxed);
-                continue;
-            }
-            const std::int64_t started = FCache ? THashCache::NowNs() : 0;
-            THashKey key;
-            TMd5Digest digest;
-            char* buffer = space.get() + count * kSampleThreshold;
-            // Only a first look for larger files in the whole-content mode: the whole
-            // content decides, and its message comes later.
-            const auto length =
-                CandidateContent(file, final && FMode == dtMd5, key, buffer, digest);
-            if (!length) {
-                finish(file, key, started, final, digest);
-                continue;
-            }
-            pending[count] = {&file, key, started, final};
-            jobs[count] = {buffer, *length, {}};
-            ++count;
-        }
-        TMd5Lanes::Digest(std::span(jobs.data(), count));
-        for (std::size_t i = 0; i < count; ++i)
-            finish(*pending[i].File, pending[i].Key, pending[i].Started, pending[i].Final,
-                   jobs[i].Digest);
+    FFanOut.Run((order.size() + kSampleBatch - 1) / kSampleBatch, 1, [&](std::size_t batch) {
+        const std::size_t first = batch * kSampleBatch;
+        HashSampleBatch(files, order, first, std::min(order.size(), first + kSampleBatch));
     });
+}
+
+void TContentHasher::HashSampleBatch(const std::vector<TDuplicateFile*>& files,
+                                     const std::vector<std::size_t>& order, std::size_t first,
+                                     std::size_t last) {
+    thread_local std::unique_ptr<char[]> space;
+    if (!space)
+        space = std::make_unique_for_overwrite<char[]>(kSampleBatch * kSampleThreshold);
+    std::array<TSampleRead, kSampleBatch> pending;
+    std::array<TMd5Lanes::TMessage, kSampleBatch> jobs;
+    std::size_t count = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        // A stop ends the batch: what was read so far is still hashed and kept.
+        if (Stopped())
+            break;
+        TDuplicateFile& file = *files[order[k]];
+        const bool final = !NeedsWholeRead(FWhole, file.FileSize);
+        if (final && FPoster.Active())
+            FPoster.PostText(spHashFile, file.FileName(), file.FileSize);
+        // Below the sample size the sample is the whole content: one digest for both.
+        const THashEntry* known = Known(file);
+        if (known && !known->Sample.Empty()) {
+            file.Md5 = known->Sample;
+            if (final)
+                FCacheHits.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        const TSampleRead read{&file, {}, FCache ? THashCache::NowNs() : 0, final};
+        pending[count] = read;
+        TMd5Digest digest;
+        char* buffer = space.get() + count * kSampleThreshold;
+        // Only a first look for larger files in the whole-content mode: the whole
+        // content decides, and its message comes later.
+        const auto length =
+            CandidateContent(file, final && FWhole, pending[count].Key, buffer, digest);
+        if (!length) {
+            KeepFirstDigest(pending[count], digest);
+            continue;
+        }
+        jobs[count] = {buffer, *length, {}};
+        ++count;
+    }
+    TMd5Lanes::Digest(std::span(jobs.data(), count));
+    for (std::size_t i = 0; i < count; ++i)
+        KeepFirstDigest(pending[i], jobs[i].Digest);
+}
+
+void TContentHasher::KeepFirstDigest(const TSampleRead& read, const TMd5Digest& digest) {
+    read.File->Md5 = digest;
+    if (!FCache || digest.Empty() || !THashCache::Settled(read.Key, read.Started))
+        return;
+    // What was read follows the size the file has now, which the key holds.
+    const bool wholeRead = read.Final && FWhole;
+    const bool keySmall = read.Key.Size < kSampleThreshold;
+    FCache->Store(read.Key, {wholeRead && !keySmall ? TMd5Digest{} : digest,
+                             wholeRead || keySmall ? digest : TMd5Digest{}});
 }
 
 void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
@@ -708,20 +250,18 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
     auto sample = [&](std::size_t i) -> const TMd5Digest& { return files[i]->Md5; };
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (files[i]->FileSize >= kSampleThreshold)
+        if (NeedsWholeRead(FWhole, files[i]->FileSize))
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (files[a]->FileSize != files[b]->FileSize)
             return files[a]->FileSize < files[b]->FileSize;
         return Compare(sample(a), sample(b)) < 0;
     });
-
-    for (std::size_t first = 0; first < order.size();) {
-        std::size_t last = first + 1;
-        while (last < order.size() &&
-               files[order[last]]->FileSize == files[order[first]]->FileSize &&
-               sample(order[last]) == sample(order[first]))
-            ++last;
+    auto same = [&](std::size_t first, std::size_t k) {
+        return files[order[k]]->FileSize == files[order[first]]->FileSize &&
+               sample(order[k]) == sample(order[first]);
+    };
+    ForEachRun(order.size(), same, [&](std::size_t first, std::size_t last) {
         if (last - first >= 2 && !sample(order[first]).Empty()) {
             TBucket bucket;
             for (std::size_t k = first; k < last; ++k)
@@ -736,8 +276,7 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
                 FPoster.PostText(spHashFile, files[order[k]]->FileName(),
                                  files[order[k]]->FileSize);
         }
-        first = last;
-    }
+    });
     // A sample is no digest of the whole content: no file keeps it.
     for (std::size_t i : order)
         files[i]->Md5 = {};
@@ -752,363 +291,145 @@ std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplica
     std::vector<std::optional<std::uint64_t>> extents;
     std::vector<std::size_t> wanted;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const TKnown* known = Known(*files[i]);
-        if (FExtents->Rotational(files[i]->Device()) && !(known && !known->Entry.Sample.Empty()))
+        const THashEntry* known = Known(*files[i]);
+        if (FExtents->Rotational(files[i]->Device()) && !(known && !known->Sample.Empty()))
             wanted.push_back(i);
     }
     // Only files on rotating disks have their extents asked for, and looked up by DiskOrder.
     if (!wanted.empty())
         extents.resize(files.size());
-    RunParallel(wanted.size(), 64, [&](std::size_t k) {
+    FFanOut.Run(wanted.size(), 64, [&](std::size_t k) {
         const TDuplicateFile& file = *files[wanted[k]];
-        const int folder = tFolders.FolderOf(file);
+        const int folder = TCandidateFile::FolderOf(file);
         if (folder >= 0)
             extents[wanted[k]] = FExtents->FirstExtent(folder, file);
     });
     return DiskOrder(files, extents, *FExtents);
 }
 
-namespace {
-
-struct TContentClass {
-    std::vector<std::size_t> Members;
-    TMd5State Md5;
-    // The chunk just read, which Md5 has yet to take in.
-    const char* Data = nullptr;
-    std::size_t Length = 0;
-    // The content's first and last KiB so far: its sample digest, for the cache.
-    std::array<char, kSampleBlock> Head{};
-    std::array<char, kSampleBlock> Tail{};
-};
-
-// Hashes files of equal size and sample side by side. Files are read chunk by chunk;
-// after each chunk the files of a class are split by content, each distinct content is
-// hashed once, and (when dropLoners) a file whose content no other file shares so far is
-// dropped, since it can form no group. A step reads and splits; the chunk's digest work is
-// handed out (Pending), so that one thread can hash the contents of many sets at once.
-class TSideBySide {
-public:
-    // Nothing is opened before Begin: a thread holds many sets, and a size shared by
-    // thousands of files makes many sets at once, which must not take as many descriptors.
-    TSideBySide(const std::vector<TDuplicateFile*>& files, bool dropLoners, THashCache* cache,
-                bool completeLoners, std::size_t budget)
-        : FDropLoners(dropLoners), FSize(files.front()->FileSize), FCache(cache),
-          FCompleteLoners(cache && completeLoners), FFiles(files),
-          FChunkCapacity(std::clamp(budget / files.size(), kMinChunk, kReadChunk)),
-          FPlanned(files.size() * FChunkCapacity), FFileCount(files.size()) {}
-
-    /// The most room the buffers take from Begin until the set is dropped.
-    std::size_t BufferBytes() const { return FPlanned; }
-
-    /// The bytes of the set's files passed since the last call: as far as the reading has
-    /// got in each, or, Done, all of them (files dropped or failed count as passed).
-    std::int64_t TakeRead(bool Done) {
-        const auto count = static_cast<std::int64_t>(FFileCount);
-        const std::int64_t reached = count * (Done ? FSize : std::min(FOffset, FSize));
-        const std::int64_t delta = reached - FCredited;
-        FCredited = reached;
-        return delta;
-    }
-
-    /// Opens the files; false when there is nothing to read.
-    bool Begin() {
-        FStarted = FCache ? THashCache::NowNs() : 0;
-        std::erase_if(FFiles, [&](TDuplicateFile* file) {
-            TReadFile handle(*file);
-            if (!handle.IsOpen() || handle.Size() != file->FileSize)
-                return true;
-            handle.AdviseSequential();
-            FHandles.push_back(std::move(handle));
-            return false;
-        });
-        if (FFiles.empty() || (FDropLoners && FFiles.size() < 2))
-            return false;
-        FStorage = std::make_unique_for_overwrite<char[]>(FFiles.size() * FChunkCapacity);
-        for (std::size_t i = 0; i < FFiles.size(); ++i)
-            FBuffers.push_back(FStorage.get() + i * FChunkCapacity);
-        // Small at first: most files of equal size differ early, and then a few KiB decide.
-        FChunk = kFirstChunk;
-        FClasses.resize(1);
-        for (std::size_t i = 0; i < FFiles.size(); ++i)
-            FClasses[0].Members.push_back(i);
-        return true;
-    }
-
-    /// Reads the next chunk and splits the classes by it; false when the files are done.
-    /// Every class must have taken in its pending chunk (Pending) before the next step.
-    bool Step() {
-        if (FOffset >= FSize || FClasses.empty())
-            return false;
-        const std::size_t length =
-            static_cast<std::size_t>(std::min(static_cast<std::int64_t>(FChunk), FSize - FOffset));
-        std::vector<TContentClass> next;
-        for (auto& contentClass : FClasses)
-            SplitClass(contentClass, FOffset, length, next);
-        FClasses = std::move(next);
-        FOffset += static_cast<std::int64_t>(length);
-        FChunk = std::min(FChunk * 16, FChunkCapacity);
-        return true;
-    }
-
-    void Pending(std::vector<TMd5Lanes::TUpdate>& updates) {
-        for (auto& contentClass : FClasses)
-            if (contentClass.Length) {
-                updates.push_back({&contentClass.Md5, contentClass.Data, contentClass.Length});
-                contentClass.Length = 0;
-            }
-    }
-
-    /// Gives each file left its digest, once the last step's chunk was taken in.
-    void End() {
-        for (auto& contentClass : FClasses) {
-            const TMd5Digest digest = contentClass.Md5.Final();
-            TMd5Digest sample;
-            if (FCache) {
-                char bytes[2 * kSampleBlock];
-                std::memcpy(bytes, contentClass.Head.data(), kSampleBlock);
-                std::memcpy(bytes + kSampleBlock, contentClass.Tail.data(), kSampleBlock);
-                sample = DigestOf(bytes, sizeof bytes);
-            }
-            for (std::size_t i : contentClass.Members) {
-                if (!FHandles[i].CurrentSizeIs(FSize)) // changed while read: no digest
-                    continue;
-                FFiles[i]->Md5 = digest;
-                if (FCache && THashCache::Settled(FHandles[i].Key(), FStarted))
-                    FCache->Store(FHandles[i].Key(), {sample, digest});
-            }
-        }
-    }
-
-private:
-    void SplitClass(TContentClass& source, std::int64_t offset, std::size_t length,
-                    std::vector<TContentClass>& next) {
-        std::vector<std::vector<std::size_t>> parts;
-        for (std::size_t i : source.Members) {
-            if (!FHandles[i].ReadAt(FBuffers[i], length, offset)) {
-                FHandles[i].Close();
-                continue;
-            }
-            auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& part) {
-                return std::memcmp(FBuffers[part.front()], FBuffers[i], length) == 0;
-            });
-            if (same != parts.end())
-                same->push_back(i);
-            else
-                parts.push_back({i});
-        }
-        std::erase_if(parts, [&](const auto& part) {
-            if (!FDropLoners || part.size() > 1)
-                return false;
-            if (FCompleteLoners)
-                StoreLonerWhole(part.front(), source, offset, length);
-            else if (FCache)
-                StoreLonerSample(part.front(),
-                                 offset == 0 ? FBuffers[part.front()] : source.Head.data());
-            FHandles[part.front()].Close();
-            return true;
-        });
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            TContentClass split;
-            split.Members = std::move(parts[p]);
-            split.Md5 = source.Md5;
-            const char* data = FBuffers[split.Members.front()];
-            split.Data = data;
-            split.Length = length;
-            if (FCache)
-                KeepEnds(source, split, data, offset, length);
-            next.push_back(std::move(split));
-        }
-    }
-
-    // A file dropped early still has its sample stored: the next search then sees at once
-    // that it has no twin, without reading it again.
-    void StoreLonerSample(std::size_t i, const char* head) {
-        char bytes[2 * kSampleBlock];
-        std::memcpy(bytes, head, kSampleBlock);
-        const TReadFile& handle = FHandles[i];
-        if (!handle.ReadAt(bytes + kSampleBlock, kSampleBlock,
-                           FSize - static_cast<std::int64_t>(kSampleBlock)) ||
-            !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
-            return;
-        FCache->Store(handle.Key(), {DigestOf(bytes, sizeof bytes), {}});
-    }
-
-    // A file that shares its sample with others yet differs from them in between would be
-    // read again by every rescan, as the stored sample cannot tell it from its look-alikes:
-    // with a cache it is read to its end once, and its whole digest stored.
-    void StoreLonerWhole(std::size_t i, const TContentClass& source, std::int64_t offset,
-                         std::size_t length) {
-        const TReadFile& handle = FHandles[i];
-        char ends[2 * kSampleBlock];
-        std::memcpy(ends, offset == 0 ? FBuffers[i] : source.Head.data(), kSampleBlock);
-        TMd5State md5 = source.Md5;
-        md5.Update(FBuffers[i], length);
-        for (std::int64_t at = offset + static_cast<std::int64_t>(length); at < FSize;) {
-            const std::size_t n = static_cast<std::size_t>(
-                std::min(static_cast<std::int64_t>(FChunkCapacity), FSize - at));
-            if (!handle.ReadAt(FBuffers[i], n, at))
-                return;
-            md5.Update(FBuffers[i], n);
-            at += static_cast<std::int64_t>(n);
-        }
-        if (!handle.ReadAt(ends + kSampleBlock, kSampleBlock,
-                           FSize - static_cast<std::int64_t>(kSampleBlock)) ||
-            !handle.CurrentSizeIs(FSize) || !THashCache::Settled(handle.Key(), FStarted))
-            return;
-        FCache->Store(handle.Key(), {DigestOf(ends, sizeof ends), md5.Final()});
-    }
-
-    // Files of the sample path are 8 KiB or more, and the first chunk holds a whole KiB.
-    static void KeepEnds(const TContentClass& source, TContentClass& split, const char* data,
-                         std::int64_t offset, std::size_t length) {
-        if (offset == 0)
-            std::memcpy(split.Head.data(), data, std::min(length, kSampleBlock));
-        else
-            split.Head = source.Head;
-        if (length >= kSampleBlock) {
-            std::memcpy(split.Tail.data(), data + length - kSampleBlock, kSampleBlock);
-        } else {
-            std::memcpy(split.Tail.data(), source.Tail.data() + length, kSampleBlock - length);
-            std::memcpy(split.Tail.data() + kSampleBlock - length, data, length);
-        }
-    }
-
-    bool FDropLoners;
-    std::int64_t FSize;
-    THashCache* FCache;
-    bool FCompleteLoners;
-    std::vector<TDuplicateFile*> FFiles;
-    std::size_t FChunkCapacity;
-    std::size_t FPlanned;
-    std::size_t FFileCount;
-    std::int64_t FCredited = 0;
-    std::size_t FChunk = 0;
-    std::int64_t FOffset = 0;
-    std::int64_t FStarted = 0;
-    std::vector<TReadFile> FHandles;
-    std::unique_ptr<char[]> FStorage;
-    std::vector<char*> FBuffers;
-    std::vector<TContentClass> FClasses;
-};
-
-} // namespace
-
 void TContentHasher::HashBuckets(std::vector<TBucket>& buckets) {
-    const std::size_t budget = std::max(kMinThreadBudget, kSideBySideBudget / FThreads);
     // With the content cached, each thread reads many sets side by side at once and hashes
     // their contents together on SIMD lanes. Waiting on a disk, it reads one set at a time,
     // in larger chunks.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t together = FThreads > cores ? 1 : 2 * TMd5Lanes::Width();
-    // One whole-content stream per rotating disk: two would make its head seek between them.
-    std::map<std::uint64_t, std::unique_ptr<std::mutex>> streams;
+    TBucketPlan plan{buckets,
+                     std::max(kMinThreadBudget, kSideBySideBudget / FFanOut.Threads()),
+                     FFanOut.Threads() > cores ? 1 : 2 * TMd5Lanes::Width(),
+                     {}};
     for (const TBucket& bucket : buckets) {
         const std::uint64_t device = bucket.Files.front()->Device();
-        if (!streams.contains(device) && FExtents->Rotational(device))
-            streams.emplace(device, std::make_unique<std::mutex>());
+        if (!plan.Streams.contains(device) && FExtents->Rotational(device))
+            plan.Streams.emplace(device, std::make_unique<std::mutex>());
     }
-    using TSides = std::vector<std::unique_ptr<TSideBySide>>;
-    // The sets of a bucket's files to read; files whose whole digest is stored take it.
-    auto prepare = [&](const TBucket& bucket, std::size_t share, TSides& sides) {
-        const auto& files = bucket.Files;
-        std::vector<TDuplicateFile*> toRead;
-        for (TDuplicateFile* file : files) {
-            const TKnown* known = Known(*file);
-            const bool stored = known && !known->Entry.Whole.Empty();
-            // A file to be read counts its bytes as they are read (spHashBytes), so that
-            // progress does not run ahead of the reading of large files.
-            if (FPoster.Active())
-                FPoster.PostText(spHashFile, file->FileName(), stored ? file->FileSize : 0);
-            if (stored) {
-                file->Md5 = known->Entry.Whole;
-                FCacheHits.fetch_add(1, std::memory_order_relaxed);
-            } else {
-                toRead.push_back(file);
-            }
-        }
-        // A file may only be dropped as a loner when all its possible twins are in view,
-        // stored ones included.
-        const bool dropLoners = toRead.size() == files.size() && files.size() <= kMaxSideBySide;
-        for (std::size_t first = 0; first < toRead.size(); first += kMaxSideBySide) {
-            const std::vector<TDuplicateFile*> batch(
-                toRead.begin() + static_cast<std::ptrdiff_t>(first),
-                toRead.begin() +
-                    static_cast<std::ptrdiff_t>(std::min(toRead.size(), first + kMaxSideBySide)));
-            sides.push_back(std::make_unique<TSideBySide>(batch, dropLoners, FCache,
-                                                          bucket.SampleEqual, share));
-        }
-    };
-    // Steps every set once and hashes what they read; the sets done are ended and dropped.
-    auto postRead = [&](std::int64_t bytes) {
-        if (bytes > 0 && FPoster.Active())
-            FPoster.Post(spHashBytes, 0, bytes);
-    };
-    auto step = [&](TSides& sides, std::size_t& held, std::vector<TMd5Lanes::TUpdate>& updates) {
-        updates.clear();
-        std::int64_t read = 0;
-        for (auto side = sides.begin(); side != sides.end();) {
-            if ((*side)->Step()) {
-                (*side)->Pending(updates);
-                read += (*side)->TakeRead(false);
-                ++side;
-            } else {
-                (*side)->End();
-                read += (*side)->TakeRead(true);
-                held -= (*side)->BufferBytes();
-                side = sides.erase(side);
-            }
-        }
-        postRead(read);
-        if (!Stopped()) // a stopped search leaves these files without digests
-            TMd5Lanes::Update(updates);
-    };
-    std::atomic<std::size_t> next{0};
-    RunParallel(FThreads, 1, [&](std::size_t) {
-        TSides active, waiting;
-        std::size_t held = 0;
-        std::vector<TMd5Lanes::TUpdate> updates;
-        for (;;) {
-            while (!Stopped()) {
-                if (waiting.empty()) {
-                    const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
-                    if (b >= buckets.size())
-                        break;
-                    const auto stream = streams.find(buckets[b].Files.front()->Device());
-                    if (stream == streams.end()) {
-                        prepare(buckets[b], budget / together, waiting);
-                        std::reverse(waiting.begin(), waiting.end());
-                        continue;
-                    }
+    FFanOut.Run(FFanOut.Threads(), 1, [&](std::size_t) { HashBucketsOnThread(plan); });
+}
+
+void TContentHasher::HashBucketsOnThread(TBucketPlan& plan) {
+    TThreadSets sets;
+    for (;;) {
+        while (!Stopped()) {
+            if (sets.Waiting.empty()) {
+                const std::size_t b = plan.Next.fetch_add(1, std::memory_order_relaxed);
+                if (b >= plan.Buckets.size())
+                    break;
+                const auto stream = plan.Streams.find(plan.Buckets[b].Files.front()->Device());
+                if (stream != plan.Streams.end()) {
                     const std::lock_guard turn(*stream->second);
-                    TSides sides;
-                    prepare(buckets[b], budget, sides);
-                    for (auto& side : sides) {
-                        if (!side->Begin()) {
-                            postRead(side->TakeRead(true));
-                            continue;
-                        }
-                        std::size_t alone = side->BufferBytes();
-                        TSides one;
-                        one.push_back(std::move(side));
-                        while (!one.empty() && !Stopped())
-                            step(one, alone, updates);
-                    }
+                    ReadAlone(plan.Buckets[b], plan.Budget, sets);
                     continue;
                 }
-                const std::size_t need = waiting.back()->BufferBytes();
-                if (!active.empty() && (active.size() >= together || held + need > budget))
-                    break;
-                if (waiting.back()->Begin()) {
-                    held += need;
-                    active.push_back(std::move(waiting.back()));
-                } else {
-                    postRead(waiting.back()->TakeRead(true));
-                }
-                waiting.pop_back();
+                PrepareSets(plan.Buckets[b], plan.Budget / plan.Together, sets.Waiting);
+                std::reverse(sets.Waiting.begin(), sets.Waiting.end());
+                continue;
             }
-            if (active.empty() || Stopped())
-                return;
-            step(active, held, updates);
+            const std::size_t need = sets.Waiting.back()->BufferBytes();
+            if (!sets.Active.empty() &&
+                (sets.Active.size() >= plan.Together || sets.Held + need > plan.Budget))
+                break;
+            if (sets.Waiting.back()->Begin()) {
+                sets.Held += need;
+                sets.Active.push_back(std::move(sets.Waiting.back()));
+            } else {
+                PostRead(sets.Waiting.back()->TakeRead(true));
+            }
+            sets.Waiting.pop_back();
         }
-    });
+        if (sets.Active.empty() || Stopped())
+            return;
+        StepSets(sets.Active, sets.Held, sets.Updates);
+    }
+}
+
+void TContentHasher::ReadAlone(const TBucket& bucket, std::size_t budget, TThreadSets& sets) {
+    TSides sides;
+    PrepareSets(bucket, budget, sides);
+    for (auto& side : sides) {
+        if (!side->Begin()) {
+            PostRead(side->TakeRead(true));
+            continue;
+        }
+        std::size_t alone = side->BufferBytes();
+        TSides one;
+        one.push_back(std::move(side));
+        while (!one.empty() && !Stopped())
+            StepSets(one, alone, sets.Updates);
+    }
+}
+
+// The sets of a bucket's files to read; files whose whole digest is stored take it.
+void TContentHasher::PrepareSets(const TBucket& bucket, std::size_t share, TSides& sides) {
+    const auto& files = bucket.Files;
+    std::vector<TDuplicateFile*> toRead;
+    for (TDuplicateFile* file : files) {
+        const THashEntry* known = Known(*file);
+        const bool stored = known && !known->Whole.Empty();
+        // A file to be read counts its bytes as they are read (spHashBytes), so that
+        // progress does not run ahead of the reading of large files.
+        if (FPoster.Active())
+            FPoster.PostText(spHashFile, file->FileName(), stored ? file->FileSize : 0);
+        if (stored) {
+            file->Md5 = known->Whole;
+            FCacheHits.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            toRead.push_back(file);
+        }
+    }
+    // A file may only be dropped as a loner when all its possible twins are in view,
+    // stored ones included.
+    const bool dropLoners = toRead.size() == files.size() && files.size() <= kMaxSideBySide;
+    for (std::size_t first = 0; first < toRead.size(); first += kMaxSideBySide) {
+        const std::vector<TDuplicateFile*> batch(
+            toRead.begin() + static_cast<std::ptrdiff_t>(first),
+            toRead.begin() +
+                static_cast<std::ptrdiff_t>(std::min(toRead.size(), first + kMaxSideBySide)));
+        sides.push_back(
+            std::make_unique<TSideBySide>(batch, dropLoners, FCache, bucket.SampleEqual, share));
+    }
+}
+
+// Steps every set once and hashes what they read; the sets done are ended and dropped.
+void TContentHasher::StepSets(TSides& sides, std::size_t& held,
+                              std::vector<TMd5Lanes::TUpdate>& updates) {
+    updates.clear();
+    std::int64_t read = 0;
+    for (auto side = sides.begin(); side != sides.end();) {
+        if ((*side)->Step()) {
+            (*side)->Pending(updates);
+            read += (*side)->TakeRead(false);
+            ++side;
+        } else {
+            (*side)->End();
+            read += (*side)->TakeRead(true);
+            held -= (*side)->BufferBytes();
+            side = sides.erase(side);
+        }
+    }
+    PostRead(read);
+    if (!Stopped()) // a stopped search leaves these files without digests
+        TMd5Lanes::Update(updates);
+}
+
+void TContentHasher::PostRead(std::int64_t bytes) {
+    if (bytes > 0 && FPoster.Active())
+        FPoster.Post(spHashBytes, 0, bytes);
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/CandidateFile.h"
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
+#include "engine/FanOut.h"
+#include "engine/Md5Lanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,20 +15,10 @@
 
 class TExtentSource;
 class THashCache;
+class TKnownDigests;
+struct THashEntry;
 class TProgressPoster;
-
-/// Size from which the sample mode reads only the first and last KiB of a file.
-inline constexpr std::int64_t kSampleThreshold = 8192;
-
-/// MD5 of a file: of its whole content, or, when whole is false and the file has 8192 bytes
-/// or more, of its first 1024 bytes followed by its last 1024 bytes. No digest when the file
-/// cannot be opened or read, or is not a regular file. path is absolute; no link is
-/// followed on the way to the file, nor the file's own name if it is one.
-TMd5Digest GetFileMd5(const std::string& path, bool whole);
-
-/// The same digest of the file open for reading at fd, which stays open, its offset
-/// unmoved. For callers that have pinned the file and checked which one it is.
-TMd5Digest GetFileMd5(int fd, bool whole);
+class TSideBySide;
 
 /// The digest phase of a search, spread over all cores.
 ///
@@ -54,33 +47,49 @@ public:
     void SetExtentSource(TExtentSource& source);
 
     /// File content bytes read by Run, and candidates answered from the cache.
-    std::uint64_t BytesRead() const { return FBytesRead.load(); }
+    std::uint64_t BytesRead() const { return FFanOut.BytesRead(); }
     std::uint64_t CacheHits() const { return FCacheHits.load(); }
 
 private:
     struct TBucket;
-    struct TKnown;
+    struct TSampleRead;
+    struct TBucketPlan;
+    struct TThreadSets;
+    using TSides = std::vector<std::unique_ptr<TSideBySide>>;
 
-    std::vector<TDuplicateFile*> LookUp(const std::vector<TDuplicateFile*>& files);
-    std::vector<TDuplicateFile*> TakeKnown(const std::vector<TDuplicateFile*>& files);
-    const TKnown* Known(const TDuplicateFile& file) const;
-    std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
+    bool Stopped() const { return FFanOut.Stopped(); }
+    void FitThreads(const std::vector<TDuplicateFile*>& files);
+    const THashEntry* Known(const TDuplicateFile& file) const;
+    void TakeStored(TDuplicateFile& file);
 
-    bool Stopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
-    void HashSamples(const std::vector<TDuplicateFile*>& files);
+    // The steps of Run.
+    const std::vector<TDuplicateFile*>* AnswerFromCache(const std::vector<TDuplicateFile*>& files,
+                                                        std::vector<TDuplicateFile*>& left);
     std::vector<TDuplicateFile*> SplitBySize(const std::vector<TDuplicateFile*>& files,
                                              std::vector<TBucket>& buckets);
+    void HashSamples(const std::vector<TDuplicateFile*>& files);
     void BuildBuckets(const std::vector<TDuplicateFile*>& files, std::vector<TBucket>& buckets);
     void HashBuckets(std::vector<TBucket>& buckets);
-    template <typename Work> void RunParallel(std::size_t count, std::size_t batch, Work work);
 
-    TDuplicateType FMode;
-    const std::atomic<std::int32_t>& FStop;
+    // Samples on lanes.
+    std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
+    void HashSampleBatch(const std::vector<TDuplicateFile*>& files,
+                         const std::vector<std::size_t>& order, std::size_t first,
+                         std::size_t last);
+    void KeepFirstDigest(const TSampleRead& read, const TMd5Digest& digest);
+
+    // Side by side.
+    void HashBucketsOnThread(TBucketPlan& plan);
+    void ReadAlone(const TBucket& bucket, std::size_t budget, TThreadSets& sets);
+    void PrepareSets(const TBucket& bucket, std::size_t share, TSides& sides);
+    void StepSets(TSides& sides, std::size_t& held, std::vector<TMd5Lanes::TUpdate>& updates);
+    void PostRead(std::int64_t bytes);
+
+    bool FWhole; // the whole-content mode
     TProgressPoster& FPoster;
-    unsigned FThreads;
+    TFanOut FFanOut;
     THashCache* FCache;
-    std::vector<TKnown> FKnown; // the candidates the cache knows, by record address
-    std::atomic<std::uint64_t> FBytesRead{0};
+    std::unique_ptr<TKnownDigests> FKnown; // with a cache
     std::atomic<std::uint64_t> FCacheHits{0};
     std::unique_ptr<TExtentSource> FOwnExtents;
     TExtentSource* FExtents;

@@ -350,3 +350,58 @@ int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::strin
 }
 
 } // namespace platform
+
+// Here rather than at the top, so that this opener stays one block apart from the rest.
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<bool> gNoAtime{true};
+std::atomic<bool> gOpenat2{true};
+
+int WithoutRefusedNoAtime(int Flags) {
+    return gNoAtime.load(std::memory_order_relaxed) ? Flags : Flags & ~O_NOATIME;
+}
+
+TUniqueFd OpenWholePath(const char* Path, int Flags) {
+    if (!gOpenat2.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return TUniqueFd();
+    }
+    open_how how{};
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+        const int flags = WithoutRefusedNoAtime(Flags);
+        how.flags = static_cast<std::uint64_t>(flags);
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, Path, &how, sizeof how);
+        if (fd >= 0)
+            return TUniqueFd(static_cast<int>(fd));
+        if (errno == EPERM && (flags & O_NOATIME)) {
+            gNoAtime.store(false, std::memory_order_relaxed);
+            continue;
+        }
+        if (errno == ENOSYS || errno == EPERM) {
+            gOpenat2.store(false, std::memory_order_relaxed);
+            errno = ENOSYS;
+        }
+        return TUniqueFd();
+    }
+}
+
+} // namespace
+
+TUniqueFd OpenFileNoFollow(int Folder, const char* Name, int Flags) {
+    Flags |= O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+    if (Folder == AT_FDCWD)
+        return OpenWholePath(Name, Flags);
+    const int flags = WithoutRefusedNoAtime(Flags);
+    const int fd = ::openat(Folder, Name, flags);
+    if (fd >= 0 || errno != EPERM || !(flags & O_NOATIME))
+        return TUniqueFd(fd);
+    gNoAtime.store(false, std::memory_order_relaxed);
+    return TUniqueFd(::openat(Folder, Name, flags & ~O_NOATIME));
+}
+
+} // namespace platform

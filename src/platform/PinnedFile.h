@@ -107,4 +107,14 @@ bool SameState(const struct stat& A, const struct stat& B);
 /// Splits an absolute path into its folder (ending with '/') and the last name.
 std::pair<std::string_view, std::string_view> SplitFolderName(std::string_view Path);
 
+/// Opens the file Name for reading without following a link: relative to the folder open at
+/// Folder (openat with O_NOFOLLOW), or, with Folder AT_FDCWD and an absolute Name, the whole
+/// path in one openat2 call that follows no link on the way either. Flags are added to
+/// O_RDONLY | O_CLOEXEC | O_NOFOLLOW; an O_NOATIME among them is dropped for good once the
+/// kernel refuses it (only a file's owner may ask). Invalid descriptor and errno on failure:
+/// ENOSYS for a whole path where openat2 is missing or refused by a sandbox, which the first
+/// such call finds out for the program; the caller then opens the folder with
+/// OpenFolderNoFollow and the name in it.
+TUniqueFd OpenFileNoFollow(int Folder, const char* Name, int Flags);
+
 } // namespace platform

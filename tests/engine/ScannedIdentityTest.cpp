@@ -9,6 +9,7 @@
 #include "engine/FolderBelow.h"
 #include "engine/FolderWalker.h"
 #include "engine/ProgressPoster.h"
+#include "platform/PinnedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -316,6 +317,42 @@ TEST(FileDigest, FollowsNoLinkAndReadsAnOpenDescriptorWhereItIs) {
     EXPECT_TRUE(GetFileMd5(pathOnly.Get(), true).Empty());
     EXPECT_TRUE(GetFileMd5(folder.Get(), true).Empty());
     EXPECT_TRUE(GetFileMd5(-1, true).Empty());
+}
+
+// Candidates are opened by their whole path in one call, or by their name in their folder:
+// neither way may follow a link, at the end or on the way.
+TEST(FileDigest, TheCandidateOpenerFollowsNoLinkEitherWay) {
+    TSearchTree tree;
+    tree.Write("d/file", "x");
+    fs::create_directory_symlink(tree.Path("d"), tree.Path("linked"));
+    fs::create_symlink(tree.Path("d/file"), tree.Path("d/link"));
+    const TUniqueFd folder(open(tree.Path("d").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.Valid());
+    struct Case {
+        const char* relative;
+        bool opens;
+    } cases[] = {
+        {"d/file", true},
+        {"d/link", false},      // the name is a link
+        {"linked/file", false}, // a folder on the way is a link
+        {"d/missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        const std::string path = tree.Path(c.relative);
+        const TUniqueFd whole = platform::OpenFileNoFollow(AT_FDCWD, path.c_str(), O_NOATIME);
+        if (whole.Valid() || errno != ENOSYS) { // ENOSYS: no openat2 here, the folder way counts
+            EXPECT_EQ(whole.Valid(), c.opens);
+            if (whole.Valid()) {
+                EXPECT_EQ(fcntl(whole.Get(), F_GETFL) & O_ACCMODE, O_RDONLY);
+            }
+        }
+        if (std::string(c.relative).starts_with("d/")) {
+            const TUniqueFd inFolder =
+                platform::OpenFileNoFollow(folder.Get(), c.relative + 2, O_NOATIME);
+            EXPECT_EQ(inFolder.Valid(), c.opens);
+        }
+    }
 }
 
 namespace {
