@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/PinnedFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -352,7 +353,6 @@ int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::strin
 } // namespace platform
 
 // Here rather than at the top, so that this opener stays one block apart from the rest.
-#include <atomic>
 
 namespace platform {
 
