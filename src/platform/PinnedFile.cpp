@@ -350,12 +350,6 @@ int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::strin
     return 0;
 }
 
-} // namespace platform
-
-// Here rather than at the top, so that this opener stays one block apart from the rest.
-
-namespace platform {
-
 namespace {
 
 std::atomic<bool> gNoAtime{true};
