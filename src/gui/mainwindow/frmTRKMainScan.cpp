@@ -8,7 +8,6 @@
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
-#include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/SearchRequest.h"
 #include "gui/mainwindow/frmTRKMain.h"
