@@ -7,68 +7,12 @@
 
 #include <QColor>
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
-namespace {
-
-char FoldAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-/// Case-blind for ASCII letters, byte for byte otherwise.
-int CompareFolded(std::string_view A, std::string_view B) {
-    // Files of one folder share its text, and folders share long beginnings: skip the equal
-    // bytes at memory speed before folding letters.
-    if (A.data() == B.data() && A.size() == B.size())
-        return 0;
-    const std::size_t common = std::min(A.size(), B.size());
-    const auto first =
-        std::mismatch(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(common), B.begin());
-    for (auto i = static_cast<std::size_t>(first.first - A.begin()); i < common; ++i) {
-        const auto a = static_cast<unsigned char>(FoldAscii(A[i]));
-        const auto b = static_cast<unsigned char>(FoldAscii(B[i]));
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
-}
-
-bool ContainsFolded(std::string_view Text, std::string_view Needle) {
-    return std::search(Text.begin(), Text.end(), Needle.begin(), Needle.end(),
-                       [](char A, char B) { return FoldAscii(A) == FoldAscii(B); }) != Text.end();
-}
-
-template <class T> int Compare(T A, T B) {
-    return A < B ? -1 : (B < A ? 1 : 0);
-}
-
-int CompareBy(int Column, const TDuplicateFile& A, const TDuplicateFile& B) {
-    switch (Column) {
-    case TFileListModel::colFileName:
-        return CompareFolded(A.Name, B.Name);
-    case TFileListModel::colFolderName:
-        return CompareFolded(A.Folder(), B.Folder());
-    case TFileListModel::colFileSize:
-        return Compare(A.FileSize, B.FileSize);
-    case TFileListModel::colLastDate:
-        return Compare(A.LastTime, B.LastTime);
-    case TFileListModel::colCreateDate:
-        return Compare(A.CreateTime, B.CreateTime);
-    default:
-        return 0;
-    }
-}
-
-/// One group of shown rows while the view is laid out: [Begin, End) in the list of shown
-/// indexes.
-struct TShownGroup {
-    std::uint32_t Begin;
-    std::uint32_t End;
-    std::int64_t Wasted;
-};
-
-} // namespace
+// The sort keys name the columns.
+static_assert(TResultsOrder::skFileName == TFileListModel::colFileName &&
+              TResultsOrder::skCreateDate == TFileListModel::colCreateDate &&
+              TResultsOrder::skWasted == TFileListModel::colCount);
 
 QColor ColorFromRef(std::uint32_t Ref) {
     return QColor(static_cast<int>(Ref & 0xFF), static_cast<int>((Ref >> 8) & 0xFF),
@@ -82,7 +26,7 @@ TFileListModel::TFileListModel(QObject* parent)
                                             QStringLiteral("Create time")} {}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(FView.size());
+    return parent.isValid() ? 0 : static_cast<int>(FShown.View.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
@@ -112,7 +56,8 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
     case BandColorRole:
         if (CustomView())
-            return ColorFromRef(FBand[static_cast<std::size_t>(index.row())] ? FColor2 : FColor1);
+            return ColorFromRef(FShown.Band[static_cast<std::size_t>(index.row())] ? FColor2
+                                                                                   : FColor1);
         return ColorFromRef(item.Color);
     case GroupRole:
         return item.Group;
@@ -239,7 +184,7 @@ int TFileListModel::LoadResults(const TDuplicateResult& Result) {
         beginResetModel();
         for (const TDuplicateGroup& group : Result)
             AppendGroup(group);
-        RebuildView();
+        FShown = FOrder.Arrange(FRows);
         endResetModel();
     } else {
         // One batch around the whole load: the view lays out and repaints once.
@@ -247,11 +192,11 @@ int TFileListModel::LoadResults(const TDuplicateResult& Result) {
         beginInsertRows({}, first, first + static_cast<int>(total) - 1);
         for (const TDuplicateGroup& group : Result)
             AppendGroup(group);
-        FView.resize(FRows.size());
-        std::iota(FView.begin() + static_cast<std::ptrdiff_t>(oldSize), FView.end(),
+        FShown.View.resize(FRows.size());
+        std::iota(FShown.View.begin() + static_cast<std::ptrdiff_t>(oldSize), FShown.View.end(),
                   static_cast<std::uint32_t>(oldSize));
-        FBand.resize(FView.size());
-        RecountShown();
+        FShown.Band.resize(FShown.View.size());
+        FShown.RecountTotals(FRows);
         endInsertRows();
     }
     emit TotalsChanged();
@@ -282,14 +227,11 @@ void TFileListModel::AppendGroup(const TDuplicateGroup& Group) {
 void TFileListModel::ClearFileList() {
     beginResetModel();
     FRows = {};
-    FView = {};
-    FBand = {};
+    FShown = {};
     FFailures = {};
     FGroupsAdded = 0;
     FCheckedBytes = 0;
     FHiddenChecked = 0;
-    FShownGroups = 0;
-    FWasted = 0;
     endResetModel();
     ChangeCheckedCount(-FCheckedCount);
     emit TotalsChanged();
@@ -319,12 +261,11 @@ bool TFileListModel::removeRows(int row, int count, const QModelIndex& parent) {
             FRows[kept++] = FRows[i];
     }
     FRows.resize(kept);
-    FView.erase(FView.begin() + row, FView.begin() + row + count);
-    for (std::uint32_t& index : FView)
+    FShown.View.erase(FShown.View.begin() + row, FShown.View.begin() + row + count);
+    for (std::uint32_t& index : FShown.View)
         index = newIndex[index];
-    FBand.resize(FView.size());
-    RebuildBands();
-    RecountShown();
+    FShown.RecountBands(FRows);
+    FShown.RecountTotals(FRows);
     endRemoveRows();
     // The rows beside the gap may have become a group's first or last row.
     if (row > 0)
@@ -397,8 +338,9 @@ TFileListModel::TGroupPosition TFileListModel::GroupPosition(int Row) const {
 }
 
 int TFileListModel::RowOfIndex(std::size_t Index) const {
-    const auto found = std::find(FView.begin(), FView.end(), static_cast<std::uint32_t>(Index));
-    return found == FView.end() ? -1 : static_cast<int>(found - FView.begin());
+    const std::vector<std::uint32_t>& view = FShown.View;
+    const auto found = std::find(view.begin(), view.end(), static_cast<std::uint32_t>(Index));
+    return found == view.end() ? -1 : static_cast<int>(found - view.begin());
 }
 
 std::vector<TItemRow> TFileListModel::ItemRows() const {
@@ -433,8 +375,8 @@ void TFileListModel::ApplyChecks(std::span<const TItemRow> Rows, bool TakeHidden
 
 std::vector<TItemRow> TFileListModel::ShownItemRows() const {
     std::vector<TItemRow> rows;
-    rows.reserve(FView.size());
-    for (std::uint32_t index : FView) {
+    rows.reserve(FShown.View.size());
+    for (std::uint32_t index : FShown.View) {
         const TFileItemData& item = FRows[index];
         TItemRow row{item.DupFile, item.Group, item.Checked != 0, item.Deleted != 0};
         row.Protected = item.Protected != 0 || item.Changed != 0;
@@ -444,11 +386,11 @@ std::vector<TItemRow> TFileListModel::ShownItemRows() const {
 }
 
 void TFileListModel::ApplyShownChecks(std::span<const TItemRow> Rows) {
-    if (Rows.size() != FView.size())
+    if (Rows.size() != FShown.View.size())
         return;
     std::vector<TItemRow> all = ItemRows();
-    for (std::size_t row = 0; row < FView.size(); ++row)
-        all[FView[row]].Checked = Rows[row].Checked;
+    for (std::size_t row = 0; row < FShown.View.size(); ++row)
+        all[FShown.View[row]].Checked = Rows[row].Checked;
     ApplyChecks(all);
 }
 
@@ -552,20 +494,11 @@ int TFileListModel::RemoveLoneRows() {
         }
     }
     FRows.resize(kept);
-    for (std::uint32_t& index : FView)
+    for (std::uint32_t& index : FShown.View)
         index = newIndex[index];
     RecountChecks();
     emit TotalsChanged();
     return removed;
-}
-
-bool TFileListModel::FilterHides(const TFileItemData& Item) const {
-    if (FFilterText.isEmpty())
-        return false;
-    const std::string path = Item.DupFile->FileName();
-    if (FFilterMask)
-        return !FFilterMask->Matches(path) && !FFilterMask->Matches(Item.DupFile->Name);
-    return !ContainsFolded(path, FFilterUtf8);
 }
 
 void TFileListModel::SetFilter(const QString& Text) {
@@ -573,36 +506,23 @@ void TFileListModel::SetFilter(const QString& Text) {
     if (text == FFilterText)
         return;
     FFilterText = text;
-    FFilterUtf8 = text.toStdString();
-    FFilterMask.reset();
-    if (text.contains(u'*') || text.contains(u'?'))
-        FFilterMask.emplace(FFilterUtf8);
+    FOrder.SetFilter(text.toStdString());
     beginResetModel();
     // Hidden rows keep their ticks: clearing the filter shows them ticked again. While
     // hidden they are left out of the count that the runs and the Delete button follow.
     for (TFileItemData& item : FRows)
         item.Hidden = FilterHides(item) ? 1 : 0;
-    RebuildView();
+    FShown = FOrder.Arrange(FRows);
     endResetModel();
     RecountChecks();
     emit TotalsChanged();
 }
 
 void TFileListModel::RecountChecks() {
-    int checked = 0;
-    FHiddenChecked = 0;
-    FCheckedBytes = 0;
-    for (const TFileItemData& item : FRows) {
-        if (!item.Checked)
-            continue;
-        if (item.Hidden) {
-            ++FHiddenChecked;
-            continue;
-        }
-        ++checked;
-        FCheckedBytes += item.DupFile->FileSize;
-    }
-    ChangeCheckedCount(checked - FCheckedCount);
+    const TCheckCounts counts = CountChecks(FRows);
+    FHiddenChecked = counts.HiddenChecked;
+    FCheckedBytes = counts.CheckedBytes;
+    ChangeCheckedCount(counts.Checked - FCheckedCount);
 }
 
 void TFileListModel::SetProtectedFolders(const std::vector<std::string>& Folders) {
@@ -620,24 +540,20 @@ void TFileListModel::SetProtectedFolders(const std::vector<std::string>& Folders
 }
 
 void TFileListModel::sort(int column, Qt::SortOrder order) {
-    if (column < SortNone || column > SortByWasted)
+    if (!FOrder.SetSort(column, order == Qt::DescendingOrder))
         return;
-    if (column == FSortColumn && order == FSortOrder)
-        return;
-    FSortColumn = column;
-    FSortOrder = order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<std::size_t> indexes;
     indexes.reserve(static_cast<std::size_t>(before.size()));
     for (const QModelIndex& cell : before)
         indexes.push_back(IndexOfRow(cell.row()));
-    RebuildView();
+    FShown = FOrder.Arrange(FRows);
     if (!before.isEmpty()) {
         // Where each row went: one pass over the new order.
         std::vector<std::int32_t> rowOf(FRows.size(), -1);
-        for (std::size_t row = 0; row < FView.size(); ++row)
-            rowOf[FView[row]] = static_cast<std::int32_t>(row);
+        for (std::size_t row = 0; row < FShown.View.size(); ++row)
+            rowOf[FShown.View[row]] = static_cast<std::int32_t>(row);
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
@@ -647,125 +563,8 @@ void TFileListModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TFileListModel::RebuildView() {
-    // The shown rows by group, in load order; each group's wasted space on the way.
-    std::vector<std::uint32_t> shown;
-    shown.reserve(FRows.size());
-    std::vector<TShownGroup> groups;
-    for (std::size_t i = 0; i < FRows.size();) {
-        const std::uint32_t group = FRows[i].Group;
-        const auto begin = static_cast<std::uint32_t>(shown.size());
-        std::int64_t sum = 0;
-        std::int64_t largest = 0;
-        for (; i < FRows.size() && FRows[i].Group == group; ++i) {
-            if (FRows[i].Hidden)
-                continue;
-            shown.push_back(static_cast<std::uint32_t>(i));
-            sum += FRows[i].DupFile->FileSize;
-            largest = std::max(largest, FRows[i].DupFile->FileSize);
-        }
-        if (shown.size() > begin)
-            groups.push_back({begin, static_cast<std::uint32_t>(shown.size()), sum - largest});
-    }
-
-    const bool descending = FSortOrder == Qt::DescendingOrder;
-    if (FSortColumn != SortNone && FSortColumn != SortByWasted) {
-        // Within each group first, so that a group's place follows its first row.
-        const int column = FSortColumn;
-        // Folders repeat across the rows: each distinct folder text is compared once, and the
-        // rows by its rank.
-        std::vector<std::uint32_t> folderRank;
-        if (column == colFolderName) {
-            std::unordered_map<const char*, std::uint32_t> slot;
-            std::vector<std::string_view> folders;
-            folderRank.resize(FRows.size());
-            for (std::uint32_t index : shown) {
-                const std::string_view folder = FRows[index].DupFile->Folder();
-                const auto [it, added] =
-                    slot.try_emplace(folder.data(), static_cast<std::uint32_t>(folders.size()));
-                if (added)
-                    folders.push_back(folder);
-                folderRank[index] = it->second;
-            }
-            std::vector<std::uint32_t> order(folders.size());
-            std::iota(order.begin(), order.end(), 0u);
-            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t A, std::uint32_t B) {
-                return CompareFolded(folders[A], folders[B]) < 0;
-            });
-            // Equal texts at different addresses share one rank.
-            std::vector<std::uint32_t> rankOf(folders.size());
-            std::uint32_t rank = 0;
-            for (std::size_t k = 0; k < order.size(); ++k) {
-                if (k > 0 && CompareFolded(folders[order[k - 1]], folders[order[k]]) != 0)
-                    ++rank;
-                rankOf[order[k]] = rank;
-            }
-            for (std::uint32_t index : shown)
-                folderRank[index] = rankOf[folderRank[index]];
-        }
-        auto rowLess = [&](std::uint32_t A, std::uint32_t B) {
-            const int c = column == colFolderName
-                              ? Compare(folderRank[A], folderRank[B])
-                              : CompareBy(column, *FRows[A].DupFile, *FRows[B].DupFile);
-            return descending ? c > 0 : c < 0;
-        };
-        for (const TShownGroup& group : groups)
-            if (group.End - group.Begin > 1)
-                std::stable_sort(shown.begin() + group.Begin, shown.begin() + group.End, rowLess);
-        std::stable_sort(groups.begin(), groups.end(),
-                         [&](const TShownGroup& A, const TShownGroup& B) {
-                             return rowLess(shown[A.Begin], shown[B.Begin]);
-                         });
-    } else if (FSortColumn == SortByWasted) {
-        std::stable_sort(groups.begin(), groups.end(),
-                         [descending](const TShownGroup& A, const TShownGroup& B) {
-                             return descending ? A.Wasted > B.Wasted : A.Wasted < B.Wasted;
-                         });
-    }
-
-    FView.clear();
-    FView.reserve(shown.size());
-    FBand.assign(shown.size(), false);
-    FWasted = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (std::uint32_t k = groups[g].Begin; k < groups[g].End; ++k) {
-            FBand[FView.size()] = g % 2 == 1;
-            FView.push_back(shown[k]);
-        }
-        FWasted += groups[g].Wasted;
-    }
-    FShownGroups = static_cast<std::int64_t>(groups.size());
-}
-
-void TFileListModel::RebuildBands() {
-    bool band = true;
-    for (std::size_t row = 0; row < FView.size(); ++row) {
-        if (row == 0 || FRows[FView[row]].Group != FRows[FView[row - 1]].Group)
-            band = !band;
-        FBand[row] = band;
-    }
-}
-
-void TFileListModel::RecountShown() {
-    FShownGroups = 0;
-    FWasted = 0;
-    std::int64_t sum = 0;
-    std::int64_t largest = 0;
-    for (std::size_t row = 0; row < FView.size(); ++row) {
-        const TFileItemData& item = FRows[FView[row]];
-        if (row == 0 || item.Group != FRows[FView[row - 1]].Group) {
-            FWasted += sum - largest;
-            sum = largest = 0;
-            ++FShownGroups;
-        }
-        sum += item.DupFile->FileSize;
-        largest = std::max(largest, item.DupFile->FileSize);
-    }
-    FWasted += sum - largest;
-}
-
 TResultTotals TFileListModel::Totals() const {
-    return {FShownGroups,  static_cast<std::int64_t>(FView.size()),
-            FWasted,       FCheckedCount,
+    return {FShown.Groups, static_cast<std::int64_t>(FShown.View.size()),
+            FShown.Wasted, FCheckedCount,
             FCheckedBytes, FHiddenChecked};
 }

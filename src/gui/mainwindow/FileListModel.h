@@ -2,31 +2,16 @@
 #pragma once
 
 #include "app/ItemRow.h"
+#include "app/results/ResultsOrder.h"
 #include "engine/DuplicateFile.h"
-#include "engine/WildcardMask.h"
-#include "gui/mainwindow/FileItemData.h"
 #include "platform/LocaleInfo.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-/// The totals of the status line: what the shown groups hold and what the ticked files free.
-struct TResultTotals {
-    std::int64_t Groups = 0;
-    std::int64_t Files = 0;
-    /// Bytes taken by every shown copy beyond the largest of its group.
-    std::int64_t Wasted = 0;
-    /// Shown rows ticked, and what they free.
-    std::int64_t Checked = 0;
-    std::int64_t CheckedBytes = 0;
-    /// Rows ticked but hidden by the filter: no run acts on them while hidden.
-    std::int64_t HiddenChecked = 0;
-};
 
 /// The rows of the results list: one row per file of the engine's result, the groups one
 /// after another, each group in its band colour. Texts are made when a row is shown, so a
@@ -43,9 +28,9 @@ class TFileListModel final : public QAbstractTableModel {
 public:
     enum TColumn { colFileName, colFolderName, colFileSize, colLastDate, colCreateDate, colCount };
     /// Sort keys: a column, or the space a group's extra copies take.
-    static constexpr int SortByWasted = colCount;
+    static constexpr int SortByWasted = TResultsOrder::skWasted;
     /// The order the search delivered (by size, ascending), with no column sorted.
-    static constexpr int SortNone = -1;
+    static constexpr int SortNone = TResultsOrder::skNone;
     enum TRole {
         GroupRole = Qt::UserRole + 1, ///< the row's group number (uint)
         BandColorRole,                ///< the row's band colour (QColor)
@@ -96,7 +81,7 @@ public:
     const TFileItemData& ItemData(int Row) const { return FRows[IndexOfRow(Row)]; }
     TGroupPosition GroupPosition(int Row) const;
     /// The index (load order) of the shown row Row, and the shown row of an index or -1.
-    std::size_t IndexOfRow(int Row) const { return FView[static_cast<std::size_t>(Row)]; }
+    std::size_t IndexOfRow(int Row) const { return FShown.View[static_cast<std::size_t>(Row)]; }
     int RowOfIndex(std::size_t Index) const;
     /// Every row in load order, hidden ones too.
     std::size_t IndexCount() const { return FRows.size(); }
@@ -131,8 +116,10 @@ public:
     /// Marks the rows in these folders as protected; they are unticked.
     void SetProtectedFolders(const std::vector<std::string>& Folders);
     const std::vector<std::string>& ProtectedFolders() const { return FProtectedFolders; }
-    int SortColumn() const { return FSortColumn; }
-    Qt::SortOrder SortOrder() const { return FSortOrder; }
+    int SortColumn() const { return FOrder.SortKey(); }
+    Qt::SortOrder SortOrder() const {
+        return FOrder.Descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
 
     TResultTotals Totals() const;
 
@@ -149,22 +136,18 @@ private:
     bool SameGroup(int Row, int Other) const;
     void ChangeCheckedCount(int Delta);
     bool Tickable(const TFileItemData& Item) const;
-    bool FilterHides(const TFileItemData& Item) const;
-    /// Lays the shown rows out anew from the filter and the sort order.
-    void RebuildView();
-    void RebuildBands();
-    void RecountShown();
+    bool FilterHides(const TFileItemData& Item) const { return FOrder.Hides(*Item.DupFile); }
     /// Removes the groups of one row; the number removed.
     int RemoveLoneRows();
     /// Counts the ticked rows anew, shown and hidden apart.
     void RecountChecks();
-    bool CustomView() const { return FSortColumn != SortNone || !FFilterText.isEmpty(); }
+    bool CustomView() const { return FOrder.Custom(); }
 
     std::vector<TFileItemData> FRows;
-    std::vector<std::uint32_t> FView;
-    /// Per shown row: its group takes the second band colour. Used once sorted or filtered,
-    /// when the load-time colours no longer alternate.
-    std::vector<bool> FBand;
+    /// The shown rows; their bands are used once sorted or filtered, when the load-time
+    /// colours no longer alternate.
+    TShownRows FShown;
+    TResultsOrder FOrder;
     std::unordered_map<const TDuplicateFile*, QString> FFailures;
     QStringList FHeaders;
     bool FLocalized = false;
@@ -178,13 +161,7 @@ private:
     int FCheckedCount = 0;
     std::int64_t FHiddenChecked = 0;
     std::int64_t FCheckedBytes = 0;
-    std::int64_t FShownGroups = 0;
-    std::int64_t FWasted = 0;
-    int FSortColumn = SortNone;
-    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     QString FFilterText;
-    std::string FFilterUtf8;
-    std::optional<TWildcardMask> FFilterMask;
     std::vector<std::string> FProtectedFolders;
 };
 

@@ -3,16 +3,15 @@
 
 #include "app/BackupThread.h"
 #include "app/DeleteLog.h"
-#include "app/ResultFile.h"
+#include "app/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/RegionalEdition.h"
 #include "engine/SearchHolper.h"
-#include "gui/mainwindow/FileListModel.h"
+#include "gui/backup/frmBackup.h"
 #include "gui/mainwindow/MainPanel.h"
 #include "gui/mainwindow/ModeHint.h"
 #include "gui/mainwindow/ResultsBar.h"
-#include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/settings/DroppedFolders.h"
 #include "gui/settings/frmDFSettings.h"
@@ -25,7 +24,6 @@
 #include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
-#include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/SkinProgressBar.h"
 #include "gui/toolkit/WaitNotice.h"
 
@@ -93,19 +91,14 @@ void TfrmTRKMain::BuildControls() {
     btnmsg->hide();
     btnfeedback->hide();
 
-    FModel = new TFileListModel(this);
-    vtfile = new TResultsView;
-    vtfile->SetFileModel(FModel);
-
     auto* layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(BuildTopPanel());
-    layout->addWidget(BuildResultsArea(), 1);
+    FPane = new TResultsPane;
+    layout->addWidget(FPane, 1);
     layout->addWidget(BuildBottomBar());
 
-    pmKeepOne = Named(new TSkinPopupMenu(this), "pmKeepOne");
-    pmPop = Named(new TSkinPopupMenu(this), "pmPop");
     fxwndwhnt1 = Named(new TWaitNotice(this), "fxwndwhnt1");
 
     // Scaled to 200 % the usual size can exceed the screen; the window starts within it.
@@ -236,20 +229,20 @@ void TfrmTRKMain::ConnectControls() {
     connect(btnAdvSetting, &QPushButton::clicked, this, &TfrmTRKMain::btnSettingClick);
     connect(cbbMode, &QComboBox::activated, this, &TfrmTRKMain::cbbModeChange);
     connect(edPath, &QLineEdit::textChanged, this, &TfrmTRKMain::edPathChange);
-    connect(FModel, &TFileListModel::CheckedCountChanged, this, &TfrmTRKMain::vtfileItemCheck);
+    connect(FPane, &TResultsPane::TickedCountChanged, this, &TfrmTRKMain::UpdateDeleteButton);
+    connect(FPane, &TResultsPane::DeleteRequested, this, &TfrmTRKMain::btnDeleteClick);
+    connect(FPane, &TResultsPane::HardLinkRequested, this, &TfrmTRKMain::ReplaceWithHardLinks);
+    connect(FPane, &TResultsPane::ResultOpened, this, &TfrmTRKMain::ShowOpenedResult);
+    FPane->SetKeepOneAnchor(btnKeepOne, pnlBottom);
     btnKeepOne->setProperty("Tag", 0);
     btnInvertSelection->setProperty("Tag", 2);
     for (TSkinButton* button : {btnKeepOne, btnInvertSelection})
         connect(button, &QPushButton::clicked, this,
-                [this, button] { btnSelInsteadClick(button->property("Tag").toInt()); });
-    connect(pmKeepOne, &TSkinPopupMenu::entryClicked, this, &TfrmTRKMain::pmKeepOneItemClick);
+                [this, button] { FPane->btnSelInsteadClick(button->property("Tag").toInt()); });
     connect(btnDel, &QPushButton::clicked, this, &TfrmTRKMain::btnDeleteClick);
-    vtfile->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(vtfile, &QWidget::customContextMenuRequested, this, &TfrmTRKMain::vtfileContextMenu);
-    pmPop->SetBeforePopup([this] { return pmPopBeforPopup(); });
-    connect(pmPop, &TSkinPopupMenu::entryClicked, this, &TfrmTRKMain::pmPopItemClick);
     connect(&tmrInfo, &QTimer::timeout, this, &TfrmTRKMain::tmrInfoTimer);
-    ConnectResults();
+    // The results bar belongs to the result face, which btnBack is shown on alone.
+    btnBack->installEventFilter(this);
 }
 
 void TfrmTRKMain::showEvent(QShowEvent* Event) {
@@ -310,13 +303,13 @@ void TfrmTRKMain::OpenSettings(TSettingsPage Page) {
     // The next scan reads the filters from the configuration; the locations page also holds
     // the protected folders, which the list shows now.
     FillPathBox();
-    FModel->SetProtectedFolders(ProtectedFolders());
+    FPane->FollowProtectedFolders();
 }
 
 bool TfrmTRKMain::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == btnBack &&
         (Event->type() == QEvent::ShowToParent || Event->type() == QEvent::HideToParent))
-        pnlResults->setVisible(Event->type() == QEvent::ShowToParent);
+        FPane->ResultsBar()->setVisible(Event->type() == QEvent::ShowToParent);
     // Folders dropped from a file manager on the path box become ticked locations.
     if (Watched == edPath && Event->type() == QEvent::DragEnter) {
         auto* drag = static_cast<QDragEnterEvent*>(Event);
@@ -332,4 +325,14 @@ bool TfrmTRKMain::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     return TSkinWindow::eventFilter(Watched, Event);
+}
+
+void TfrmTRKMain::UpdateDeleteButton() {
+    btnDel->setEnabled(
+        DeleteButtonEnabled(static_cast<std::size_t>(GetCheckedCount()), DeletionRunning()));
+}
+
+void TfrmTRKMain::ppmRestoreFileClick() {
+    TfrmBackup backup(this, fxwndwhnt1);
+    backup.exec();
 }

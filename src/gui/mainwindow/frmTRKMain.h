@@ -4,7 +4,7 @@
 #include "app/DeleteStatus.h"
 #include "app/DeletionRun.h"
 #include "engine/DuplicateFile.h"
-#include "engine/DuplicateType.h"
+#include "gui/mainwindow/ResultsPane.h"
 #include "gui/mainwindow/ScanProgress.h"
 #include "gui/toolkit/SkinWindow.h"
 
@@ -16,22 +16,12 @@
 #include <string>
 #include <vector>
 
-class QDate;
 class QEvent;
-class QFileDialog;
 class TDeleteLog;
-class TSkinPopupMenu;
 class TWaitNotice;
 class TCaptionButton;
-class TFileListModel;
-class TPreviewPanel;
-class TResultsBar;
-class QModelIndex;
-class QSplitter;
-struct TLoadedResult;
 class TImageAnimation;
 class TMainPanel;
-class TResultsView;
 class TSearchHolper;
 class TSearchProgressRelay;
 class TSkinButton;
@@ -45,9 +35,6 @@ struct TSearchProgressItem;
 /// The outcome line of a finished scan: "Found 1 group of duplicates with 2 files in 3 seconds."
 /// in the current language, each count in its singular or plural form.
 QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Seconds);
-
-/// The name the CSV save dialog suggests for a list saved on Day: "tarnwick-2026-12-13.csv".
-QString CsvFileName(const QDate& Day);
 
 /// The main window: the start screen, where the user sees the locations, picks the mode and
 /// presses Scan; the scanning screen with the worker's progress; the result screen with the
@@ -84,25 +71,15 @@ public:
     /// A second start of the program asks for the running window: restore, raise, activate.
     void BringToFront();
 
-    /// Rebuilds the Keep-one menu and the results list's context menu in the current language.
-    void BuildPopupMenus();
-    TSkinPopupMenu* KeepOneMenu() const { return pmKeepOne; }
-    TSkinPopupMenu* ContextMenu() const { return pmPop; }
     TWaitNotice* WaitNotice() const { return fxwndwhnt1; }
     TDeleteLog* DeleteLog() const { return FDeleteLog.get(); }
     /// True from the start of a deletion run until its worker has ended.
     bool DeletionRunning() const { return FDeletion != nullptr; }
 
-    TFileListModel* FileModel() const { return FModel; }
-    TResultsBar* ResultsBar() const { return pnlResults; }
-    TPreviewPanel* PreviewPanel() const { return pnlPreview; }
-    /// The protected folders in force: the settings' and those of an opened result file.
-    std::vector<std::string> ProtectedFolders() const;
-    /// Writes the listed result to File; false with the reason shown when it cannot.
-    bool SaveResultsTo(const QString& File);
-    /// Lists the result saved in File; files changed or gone since are marked, never ticked.
-    bool OpenResultsFrom(const QString& File);
-    TResultsView* FileView() const { return vtfile; }
+    /// The results list with its menus and commands.
+    TResultsPane* Pane() const { return FPane; }
+    TFileListModel* FileModel() const { return FPane->FileModel(); }
+    TResultsView* FileView() const { return FPane->FileView(); }
     const QString& InfoMsg() const { return FInfoMsg; }
     /// Files hashed in the current scan.
     std::int64_t HashedCount() const { return gPos; }
@@ -123,26 +100,14 @@ public slots:
     /// be reached from there, so after OK the locations and protected folders are shown anew.
     void OpenSettings(TSettingsPage Page);
 
-    /// The Keep-one (tag 0) and Invert-selection (tag 2) buttons.
-    void btnSelInsteadClick(int Tag);
-    /// Applies the Keep-one rule of a menu entry's tag.
-    void pmKeepOneItemClick(int Tag);
     /// The Delete button and the context menu's Delete entry: deletes every checked row.
     void btnDeleteClick();
-    /// Runs the context-menu command of a tag on the selected row.
-    void pmPopItemClick(int Tag);
-    /// Writes the whole list to a CSV file chosen in the save dialog.
-    void ExportToCsv();
+    /// The context menu's CSV export, from the list's pane.
+    void ExportToCsv() { FPane->ExportToCsv(); }
     /// The backup manager, modal over this window (main-menu entry "ppmRestoreFile").
     void ppmRestoreFileClick();
-    /// Saves the listed result to a file chosen in the save dialog.
-    void SaveResults();
-    /// Lists a result saved before, chosen in the open dialog.
-    void OpenResults();
     /// Replaces every ticked file with a hard link to its group's kept copy, after asking.
     void ReplaceWithHardLinks();
-    /// Ticks every shown file except the first of each group (Ctrl+A).
-    void TickAllButFirst();
 
 protected:
     bool event(QEvent* Event) override;
@@ -160,13 +125,14 @@ private:
     void ApplyFace(TFace Face);
     void FillPathBox();
 
+    /// The result face for a result opened from File.
+    void ShowOpenedResult(const QString& File, qint64 Groups, qint64 Files, qint64 Changed);
     void HandleSearchProgress(const TSearchProgressItem& Item);
     void SearchStarted();
     void SearchFinished();
     void tmrInfoTimer();
     void cbbModeChange(int Index);
     void edPathChange(const QString& Text);
-    void vtfileItemCheck(int CheckedCount);
 
     void RefreshStatusTexts();
     QString StatusText() const;
@@ -175,10 +141,6 @@ private:
     void LocalizeColumns();
     QString VersionText() const;
 
-    void pmKeepOneOpen();
-    void InvertSelection();
-    bool pmPopBeforPopup();
-    void vtfileContextMenu(const QPoint& Position);
     bool ConfirmDeletion();
     /// The question naming the files, their space and the way they go; false: nothing runs.
     bool ConfirmRunWay();
@@ -197,17 +159,6 @@ private:
     /// Ends a run at once when the window is destroyed during one.
     void StopDeletionAndWait();
     void UpdateDeleteButton();
-
-    QWidget* BuildResultsArea();
-    void ConnectResults();
-    void UpdateTotals();
-    void ShowPreviewPanel(bool On);
-    void PreviewFocusedRow();
-    void OpenRow(const QModelIndex& Index);
-    void TickFolderOfSelectedRow(bool Tick, bool WithSubfolders);
-    void ProtectFolderOfSelectedRow();
-    void pmPopAboutToShow();
-    void pmPopFolderItemClick(int Tag);
 
     TSearchHolper* FHolder = nullptr;
     TSearchProgressRelay* FRelay;
@@ -247,27 +198,12 @@ private:
     TSkinLabel* lblVer = nullptr;
     TCaptionButton* btnmsg = nullptr;
     TCaptionButton* btnfeedback = nullptr;
-    TResultsView* vtfile = nullptr;
-    TFileListModel* FModel = nullptr;
-    TResultsBar* pnlResults = nullptr;
-    TPreviewPanel* pnlPreview = nullptr;
-    QSplitter* splResults = nullptr;
-    /// The result opened from a file: the listed rows point into it.
-    std::unique_ptr<TLoadedResult> FOpenedResult;
-    /// Protected folders saved with the opened result, in force besides the settings'.
-    std::vector<std::string> FResultProtected;
-    /// Ties of the path and protected-folder Keep-one rules go by this date rule.
-    int FKeepOneTieBreak = 5;
+    TResultsPane* FPane = nullptr;
     /// The run in progress replaces the ticked files with hard links instead of deleting.
     bool FHardLinkRun = false;
     QTimer tmrInfo;
 
-    TSkinPopupMenu* pmKeepOne = nullptr;
-    TSkinPopupMenu* pmPop = nullptr;
     TWaitNotice* fxwndwhnt1 = nullptr;
-    QFileDialog* dlgSave1 = nullptr;
-    /// The mode of the scan whose rows are listed; the deletion's checks depend on it.
-    TDuplicateType FScanMode = dtFileName;
     std::unique_ptr<TDeleteLog> FDeleteLog;
     /// The running deletion; null between runs.
     std::unique_ptr<TDeletionRun> FDeletion;

@@ -108,7 +108,7 @@ void TfrmTRKMain::ReplaceWithHardLinks() {
 }
 
 bool TfrmTRKMain::ConfirmDeletion() {
-    const std::vector<TItemRow> rows = FModel->ItemRows();
+    const std::vector<TItemRow> rows = FileModel()->ItemRows();
     if (AllItemsChecked(rows))
         return AskDefaultNo(mtInformation,
                             MessageText("AllDelete", "All files are selected. Are you sure you "
@@ -127,7 +127,7 @@ bool TfrmTRKMain::ConfirmDeletion() {
 }
 
 void TfrmTRKMain::btnBackClick() {
-    const TResultTotals totals = FModel->Totals();
+    const TResultTotals totals = FileModel()->Totals();
     const std::int64_t ticked = totals.Checked + totals.HiddenChecked;
     if (FFace == TFace::fcResult && ticked > 0 &&
         !AskDefaultNo(mtConfirmation,
@@ -142,7 +142,7 @@ void TfrmTRKMain::btnBackClick() {
 
 bool TfrmTRKMain::ConfirmRunWay() {
     const std::int64_t files = GetCheckedCount();
-    const QString size = SizeText(FModel->Totals().CheckedBytes);
+    const QString size = SizeText(FileModel()->Totals().CheckedBytes);
     if (!AppConfig.RecycleDelete && !AppConfig.AutoBackup) {
         // Nothing can bring these files back: always asked, and No unless the user says Yes.
         const QString text = FillLangText(
@@ -191,14 +191,16 @@ void TfrmTRKMain::StartDeletion() {
     options.RecycleDelete = AppConfig.RecycleDelete;
     options.AutoBackup = AppConfig.AutoBackup;
     options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
-    options.Mode = FScanMode;
+    options.Mode = FPane->ScanMode();
     options.BackupFolder = AppConfig.backPath;
     options.JournalFolder = AppConfig.DataPath;
     options.DecimalSeparator = platform::NumberSeparators().Decimal;
     options.HardLink = FHardLinkRun;
-    options.ProtectedFolders = ProtectedFolders();
-    FDeletion =
-        std::make_unique<TDeletionRun>(FModel->ItemRows(), std::move(options), FDeleteLog.get());
+    options.ProtectedFolders = FPane->ProtectedFolders();
+    FDeletion = std::make_unique<TDeletionRun>(FileModel()->ItemRows(), std::move(options),
+                                               FDeleteLog.get());
+    // The list holds still while the run works on its rows.
+    FPane->SetLocked(true);
     FDeletion->SetStatusHandler(
         [this](const TDeleteStatus& Status) { return WMDeleteStatus(Status); });
     // Queued: the end handler destroys the run that sends the signal.
@@ -223,9 +225,9 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
     case dsDeleteFile:
         if (Status.Code == dsDeleteFile && Status.Index >= 0) {
             const auto index = static_cast<std::size_t>(Status.Index);
-            FModel->SetDeleted(index, Status.Deleted);
+            FileModel()->SetDeleted(index, Status.Deleted);
             // The row keeps why it is still there.
-            FModel->SetFailure(index, Status.Deleted ? QString() : FailureText(Status));
+            FileModel()->SetFailure(index, Status.Deleted ? QString() : FailureText(Status));
         }
         g1->setValue(std::min(g1->value() + 1, g1->maximum()));
         break;
@@ -242,7 +244,7 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         break;
     case dsDeleteFailed:
         if (Status.Index >= 0)
-            FModel->SetFailure(static_cast<std::size_t>(Status.Index), FailureText(Status));
+            FileModel()->SetFailure(static_cast<std::size_t>(Status.Index), FailureText(Status));
         return ConfirmDeleteFailure(Status);
     case dsCompareStart:
         lblinfo->setText(MessageText("CompareKept", "Comparing files with the copies kept..."));
@@ -277,7 +279,7 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
 
 void TfrmTRKMain::DeletionStarted() {
     for (QWidget* control :
-         {static_cast<QWidget*>(vtfile), static_cast<QWidget*>(btnKeepOne),
+         {static_cast<QWidget*>(FileView()), static_cast<QWidget*>(btnKeepOne),
           static_cast<QWidget*>(btnInvertSelection), static_cast<QWidget*>(btnBack)})
         control->setEnabled(false);
     lblc->hide();
@@ -287,7 +289,7 @@ void TfrmTRKMain::DeletionStarted() {
 }
 
 void TfrmTRKMain::DeletionEnded() {
-    vtfile->setEnabled(true);
+    FileView()->setEnabled(true);
     g1->hide();
     lblc->show();
     btnDel->setEnabled(GetCheckedCount() > 0 && !FCloseAfterRun);
@@ -384,13 +386,14 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
         lblinfo->setText(FHardLinkRun ? MessageText("LinksMade", "Links made")
                                       : MessageText("delCompleted", "delete file(s) completed"));
     FAnimation->ShowOutcome(Failed == 0);
-    FModel->RemoveDeletedItems();
+    FileModel()->RemoveDeletedItems();
 }
 
 void TfrmTRKMain::BackupThreadFinished() {
     btnBack->setEnabled(true);
     fxwndwhnt1->CloseNotice();
     FDeletion.reset();
+    FPane->SetLocked(false);
     UpdateDeleteButton();
     if (!FLogFailure.isEmpty()) {
         lblinfo->setText(FLogFailure);
@@ -428,5 +431,6 @@ void TfrmTRKMain::StopDeletionAndWait() {
     // The run answers the reports still coming itself, without asking, and waits for its
     // worker.
     FDeletion.reset();
+    FPane->SetLocked(false);
     fxwndwhnt1->CloseNotice();
 }

@@ -56,7 +56,7 @@ void TfrmTRKMain::localize() {
                                         QStringLiteral("Suggestion and Feedback")));
     btnmsg->setToolTip(
         GetLangText(kTranslation, QStringLiteral("btnmessage.hint"), QStringLiteral("Message")));
-    BuildPopupMenus();
+    FPane->BuildPopupMenus();
 }
 
 void TfrmTRKMain::LocalizeFonts() {
@@ -65,6 +65,7 @@ void TfrmTRKMain::LocalizeFonts() {
     CopyFaceTo(CaptionBar(), base);
 
     QFont listFont = base;
+    TResultsView* vtfile = FileView();
     vtfile->setFont(listFont);
     QPalette colours = vtfile->palette();
     colours.setColor(QPalette::Text, QColor(56, 56, 56));
@@ -100,7 +101,8 @@ void TfrmTRKMain::LocalizeControls() {
     setMinimumSize(TImgData::Instance().Metrics().MainWindowMinimum.expandedTo(
         QSize(minimumSizeHint().width(), 0)));
     // Controls without a caption of their own are named for screen readers.
-    for (QWidget* control : std::initializer_list<QWidget*>{cbbMode, g1, vtfile})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{cbbMode, g1, static_cast<QWidget*>(FileView())})
         control->setAccessibleName(
             GetLangText(kTranslation, ControlKey(this, control, ".Hint"), control->objectName()));
     RefreshStatusTexts();
@@ -115,7 +117,7 @@ void TfrmTRKMain::LocalizeColumns() {
     for (const auto& [key, fallback] : columns)
         headers << GetLangText(QStringLiteral("Message"), QLatin1String(key),
                                QLatin1String(fallback));
-    FModel->SetHeaderTexts(headers);
+    FileModel()->SetHeaderTexts(headers);
 }
 
 QString TfrmTRKMain::VersionText() const {

@@ -8,7 +8,6 @@
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
-#include "gui/mainwindow/ResultsView.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
 #include "gui/mainwindow/SearchRequest.h"
 #include "gui/mainwindow/frmTRKMain.h"
@@ -20,6 +19,7 @@
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinProgressBar.h"
 
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -110,6 +110,27 @@ void TfrmTRKMain::ShowResultState() {
     RefreshStatusTexts();
 }
 
+void TfrmTRKMain::ShowOpenedResult(const QString& File, qint64 Groups, qint64 Files,
+                                   qint64 Changed) {
+    // The result face without the search's result: the list holds the file's.
+    FFoundGroups = Groups;
+    FFoundFiles = Files;
+    FSeconds = 0;
+    ApplyFace(TFace::fcResult);
+    RefreshStatusTexts();
+    const QString section = QStringLiteral("Results");
+    QString outcome =
+        GetLangText(section, QStringLiteral("Opened"), QStringLiteral("Result opened:")) + u' ' +
+        QDir::toNativeSeparators(File);
+    if (Changed > 0)
+        outcome += QStringLiteral(" \u00B7 ") +
+                   FormatLangText(GetLangText(section, QStringLiteral("OpenedChanged"),
+                                              QStringLiteral("%d files changed or gone since, "
+                                                             "left unticked")),
+                                  {Changed});
+    lblc->setText(outcome);
+}
+
 void TfrmTRKMain::btnScanClick() {
     if (edPath->text().isEmpty()) {
         ShowMessageDlg(mtError, MessageText("NoFolder"), mbOK, this);
@@ -139,7 +160,7 @@ void TfrmTRKMain::StartSearch() {
     if (request->Locations.empty())
         return;
     ClearFileList();
-    FScanMode = request->Mode;
+    FPane->SetScanMode(request->Mode);
     // The window does not look at the answer (a search that is still running simply goes on).
     FHolder->FindDuplicateFiles(FRelay, *request);
 }
@@ -155,22 +176,18 @@ void TfrmTRKMain::btnCanceDelClick() {
 }
 
 void TfrmTRKMain::ClearFileList() {
-    FModel->ClearFileList();
+    FileModel()->ClearFileList();
 }
 
 int TfrmTRKMain::LoadResults(const TDuplicateResult* Result) {
     if (!Result)
         return 0;
-    FModel->SetGroupColors(AppConfig.GroupColor1, AppConfig.GroupColor2);
-    return FModel->LoadResults(*Result);
+    FileModel()->SetGroupColors(AppConfig.GroupColor1, AppConfig.GroupColor2);
+    return FileModel()->LoadResults(*Result);
 }
 
 int TfrmTRKMain::GetCheckedCount() const {
-    return FModel->GetCheckedCount();
-}
-
-void TfrmTRKMain::vtfileItemCheck(int /*CheckedCount*/) {
-    UpdateDeleteButton();
+    return FPane->GetCheckedCount();
 }
 
 void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {
@@ -216,7 +233,7 @@ void TfrmTRKMain::SearchStarted() {
     lblinfo->clear();
     FInfoMsg.clear();
     gPos = 0;
-    FProgress.Reset(FScanMode == dtMd5);
+    FProgress.Reset(FPane->ScanMode() == dtMd5);
     lblProgress->clear();
     FAnimation->Start();
     tmrInfo.start();
@@ -230,7 +247,7 @@ void TfrmTRKMain::SearchFinished() {
     FAnimation->Stop(!FCanceled);
     tmrInfo.stop();
     ShowResultState();
-    pnlOp->setVisible(FModel->rowCount() > 0);
+    pnlOp->setVisible(FileModel()->rowCount() > 0);
     btnDel->setEnabled(false);
     pnlTop->update();
 }

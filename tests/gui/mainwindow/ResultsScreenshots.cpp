@@ -145,7 +145,7 @@ int main(int argc, char* argv[]) {
     TResultsView& view = *window.FileView();
 
     view.ApplyOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
-    window.ResultsBar()->ShowOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
+    window.Pane()->ResultsBar()->ShowOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
     view.setCurrentIndex(model.index(1, 0));
     Settle();
     bool ok = Save(window, folder, "results-wasted.png");
@@ -156,15 +156,15 @@ int main(int argc, char* argv[]) {
     Settle();
     ok = Save(window, folder, "results-totals.png") && ok;
 
-    window.ResultsBar()->FilterEdit()->setText(QStringLiteral("*.png"));
+    window.Pane()->ResultsBar()->FilterEdit()->setText(QStringLiteral("*.png"));
     Settle(500);
     ok = Save(window, folder, "results-filter.png") && ok;
 
-    window.ResultsBar()->PreviewButton()->click();
+    window.Pane()->ResultsBar()->PreviewButton()->click();
     view.setCurrentIndex(model.index(RowOf(model, "IMG_2041.png"), 0));
     wait.restart();
-    const int shown = window.PreviewPanel()->Shown();
-    while (window.PreviewPanel()->Shown() == shown && wait.elapsed() < 5000)
+    const int shown = window.Pane()->PreviewPanel()->Shown();
+    while (window.Pane()->PreviewPanel()->Shown() == shown && wait.elapsed() < 5000)
         Settle(20);
     Settle();
     ok = Save(window, folder, "results-preview.png") && ok;

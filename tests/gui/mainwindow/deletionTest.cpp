@@ -505,8 +505,8 @@ private:
     }
     void KeepNewest() {
         QTest::mouseClick(F->Control<TSkinButton>("btnKeepOne"), Qt::LeftButton);
-        F->Window.KeepOneMenu()->EntryByTag(4)->trigger();
-        F->Window.KeepOneMenu()->hide();
+        F->Window.Pane()->KeepOneMenu()->EntryByTag(4)->trigger();
+        F->Window.Pane()->KeepOneMenu()->hide();
         QCOMPARE(F->Window.GetCheckedCount(), 3);
     }
     /// The checked copies change after the scan, so none of them may go.

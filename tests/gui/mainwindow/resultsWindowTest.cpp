@@ -87,25 +87,25 @@ private slots:
         const QString resultFile = saved.filePath(QStringLiteral("result.json"));
         if (how == QLatin1String("settings")) {
             AppConfig.ProtectedFolders = {(FTree->Path() + QStringLiteral("/keep")).toStdString()};
-            Model().SetProtectedFolders(F->Window.ProtectedFolders());
+            Model().SetProtectedFolders(F->Window.Pane()->ProtectedFolders());
         } else if (how == QLatin1String("menu")) {
             SelectRow(Path("keep/a.txt"));
             ClickPopEntry(14);
         } else if (how == QLatin1String("filter")) {
-            F->Window.ResultsBar()->FilterEdit()->setText(QStringLiteral("/keep/"));
+            F->Window.Pane()->ResultsBar()->FilterEdit()->setText(QStringLiteral("/keep/"));
             QTRY_COMPARE(Model().rowCount(), 3);
         } else if (how == QLatin1String("file")) {
             AppConfig.ProtectedFolders = {(FTree->Path() + QStringLiteral("/keep/")).toStdString()};
-            QVERIFY(F->Window.SaveResultsTo(resultFile));
+            QVERIFY(F->Window.Pane()->SaveResultsTo(resultFile));
             AppConfig.ProtectedFolders.clear();
-            QVERIFY(F->Window.OpenResultsFrom(resultFile));
+            QVERIFY(F->Window.Pane()->OpenResultsFrom(resultFile));
             QCOMPARE(Model().rowCount(), 7);
         } else if (how == QLatin1String("changed")) {
-            QVERIFY(F->Window.SaveResultsTo(resultFile));
+            QVERIFY(F->Window.Pane()->SaveResultsTo(resultFile));
             // Behind the program's back: same name, same size, another file.
             const QString changed = Path("junk/b.txt");
             Swap(QStringLiteral("junk/b.txt"), "BRAVO BRAVO");
-            QVERIFY(F->Window.OpenResultsFrom(resultFile));
+            QVERIFY(F->Window.Pane()->OpenResultsFrom(resultFile));
             QVERIFY(Model()
                         .data(Model().index(F->RowOf(changed), 0), TFileListModel::ChangedRole)
                         .toBool());
@@ -184,18 +184,19 @@ private slots:
                      Model().GroupPosition(row) != TFileListModel::GroupFirst);
         // The context menu's Delete counts the ticked files.
         SelectRow(Path("keep/a.txt"));
-        TSkinPopupMenu* menu = F->Window.ContextMenu();
+        TSkinPopupMenu* menu = F->Window.Pane()->ContextMenu();
         emit menu->aboutToShow();
         QVERIFY2(menu->EntryByTag(5)->text().contains(u'4'),
                  qPrintable(menu->EntryByTag(5)->text()));
         // The totals line tells the same.
-        QVERIFY(F->Window.ResultsBar()->TotalsLabel()->text().contains(QStringLiteral("4")));
+        QVERIFY(
+            F->Window.Pane()->ResultsBar()->TotalsLabel()->text().contains(QStringLiteral("4")));
     }
 
     void keepOneMenuOpensAtItsButton() {
         auto* button = F->Control<TSkinButton>("btnKeepOne");
         QTest::mouseClick(button, Qt::LeftButton);
-        TSkinPopupMenu* menu = F->Window.KeepOneMenu();
+        TSkinPopupMenu* menu = F->Window.Pane()->KeepOneMenu();
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(menu->geometry().left(), button->mapToGlobal(QPoint(0, 0)).x());
         // The shortest path in each group is kept; ties go by the date rule.
@@ -252,12 +253,12 @@ private slots:
 
         // The panel follows the focused row without the list waiting for it.
         F->Control<TSkinButton>("btnPreview")->click();
-        QVERIFY(F->Window.PreviewPanel()->isVisible());
+        QVERIFY(F->Window.Pane()->PreviewPanel()->isVisible());
         QVERIFY(AppConfig.ShowPreview);
-        const int before = F->Window.PreviewPanel()->Shown();
+        const int before = F->Window.Pane()->PreviewPanel()->Shown();
         F->Window.FileView()->setCurrentIndex(Model().index(F->RowOf(Path("keep/b.txt")), 0));
-        QTRY_VERIFY(F->Window.PreviewPanel()->Shown() > before);
-        QCOMPARE(F->Window.PreviewPanel()->Content().Text, QStringLiteral("bravo bravo"));
+        QTRY_VERIFY(F->Window.Pane()->PreviewPanel()->Shown() > before);
+        QCOMPARE(F->Window.Pane()->PreviewPanel()->Content().Text, QStringLiteral("bravo bravo"));
         F->Control<TSkinButton>("btnPreview")->click();
         QVERIFY(!AppConfig.ShowPreview);
     }
@@ -280,7 +281,7 @@ private:
         F->Window.FileView()->setCurrentIndex(Model().index(row, 0));
     }
     void ClickPopEntry(int Tag) {
-        TSkinPopupMenu* menu = F->Window.ContextMenu();
+        TSkinPopupMenu* menu = F->Window.Pane()->ContextMenu();
         emit menu->aboutToShow();
         QAction* entry = menu->EntryByTag(Tag);
         QVERIFY(entry && entry->isEnabled());

@@ -71,7 +71,7 @@ private slots:
         TFileListModel& model = *F->Window.FileModel();
         model.SetChecked(0, true); // a manual selection is replaced, not merged
         QTest::mouseClick(F->Control<TSkinButton>("btnKeepOne"), Qt::LeftButton);
-        TSkinPopupMenu* menu = F->Window.KeepOneMenu();
+        TSkinPopupMenu* menu = F->Window.Pane()->KeepOneMenu();
         QTRY_VERIFY(menu->isVisible());
         const int barTop = F->Control<QWidget>("pnlBottom")->mapToGlobal(QPoint(0, 0)).y();
         QVERIFY(qAbs(menu->geometry().bottom() + 1 - barTop) <= 1);
@@ -115,14 +115,14 @@ private slots:
 
     void emptyListOpensNoMenu() {
         QTest::mouseClick(F->Control<TSkinButton>("btnBack"), Qt::LeftButton);
-        F->Window.btnSelInsteadClick(0);
-        F->Window.btnSelInsteadClick(2);
-        QVERIFY(!F->Window.KeepOneMenu()->isVisible());
+        F->Window.Pane()->btnSelInsteadClick(0);
+        F->Window.Pane()->btnSelInsteadClick(2);
+        QVERIFY(!F->Window.Pane()->KeepOneMenu()->isVisible());
         QCOMPARE(F->Window.GetCheckedCount(), 0);
     }
 
     void contextMenuNeedsASelectedRowAndDeleteFollowsTheChecks() {
-        TSkinPopupMenu* menu = F->Window.ContextMenu();
+        TSkinPopupMenu* menu = F->Window.Pane()->ContextMenu();
         // The seven entries of old first, then the folder commands and the hard links.
         QCOMPARE(menu->actions().size(), 15);
         QVERIFY(menu->actions().at(3)->isSeparator() && menu->actions().at(5)->isSeparator());
@@ -181,7 +181,7 @@ private slots:
             opened << Uri;
             Done(true);
         });
-        F->Window.pmPopItemClick(1);
+        F->Window.Pane()->pmPopItemClick(1);
         SetDesktopOpener({});
         QCOMPARE(opened.size(), 3);
         QStringList files;
@@ -227,7 +227,7 @@ private slots:
             size = Dialog->Value(MessageText("FileSize"));
             Dialog->accept();
         });
-        F->Window.pmPopItemClick(2);
+        F->Window.Pane()->pmPopItemClick(2);
         // With a session bus but no file manager the dialog opens once the bus has answered.
         QTRY_COMPARE(name, QFileInfo(F->RowPath(0)).fileName());
         QVERIFY(!size.isEmpty());
@@ -335,7 +335,7 @@ private:
             static_cast<QDialog*>(Dialog)->done(
                 QDialog::Accepted); // no check that the folder exists
         });
-        F->Window.pmPopItemClick(7);
+        F->Window.Pane()->pmPopItemClick(7);
     }
 
     std::unique_ptr<TTempTree> FTree;
