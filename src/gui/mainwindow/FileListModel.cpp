@@ -10,9 +10,9 @@
 #include <numeric>
 
 // The sort keys name the columns.
-static_assert(TResultsOrder::skFileName == TFileListModel::colFileName &&
-              TResultsOrder::skCreateDate == TFileListModel::colCreateDate &&
-              TResultsOrder::skWasted == TFileListModel::colCount);
+static_assert(int{TResultsOrder::skFileName} == int{TFileListModel::colFileName} &&
+              int{TResultsOrder::skCreateDate} == int{TFileListModel::colCreateDate} &&
+              int{TResultsOrder::skWasted} == int{TFileListModel::colCount});
 
 QColor ColorFromRef(std::uint32_t Ref) {
     return QColor(static_cast<int>(Ref & 0xFF), static_cast<int>((Ref >> 8) & 0xFF),
