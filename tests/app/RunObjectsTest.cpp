@@ -16,14 +16,17 @@
 
 namespace {
 
-/// Two checked files in the trash mode: the first vanished after the scan and fails, the
-/// second is real and is trashed only when the run goes on past the failure.
+/// Two checked files in the trash mode: the first changed after the scan and is refused (a
+/// failure the run asks about; a vanished one would merely be already gone), the second is
+/// real and is trashed only when the run goes on past the failure.
 class DeletionRunTest : public testing::Test {
 protected:
     DeletionRunTest() {
         Options.RecycleDelete = true;
         Good = Tree.Write("good.txt", "content");
-        Rows = {Row(Records.Fake(Tree / "gone"), 0, true), Row(Records.Scan(Good), 0, true)};
+        const std::string changed = Tree.Write("changed.txt", "as scanned");
+        Rows = {Row(Records.Scan(changed), 0, true), Row(Records.Scan(Good), 0, true)};
+        Tree.Write("changed.txt", "written since the scan");
     }
 
     TTempTree Tree;
@@ -82,7 +85,7 @@ TEST_F(DeletionRunTest, DestroyedWhileTheWorkerWaitsItStopsWithoutAsking) {
         });
         run.Start();
         // Only the reports already posted are delivered, one at a time: the next one, the
-        // failure of "gone", is what the worker waits on when the run is destroyed.
+        // failure of the changed file, is what the worker waits on when the run is destroyed.
         const QDeadlineTimer bound(60000);
         while ((codes.empty() || codes.back() != dsDeleteStart) && !bound.hasExpired()) {
             QCoreApplication::sendPostedEvents(&run, QEvent::MetaCall);
