@@ -125,7 +125,8 @@ int SeekFilePart(void* User, curl_off_t Offset, int Origin) {
 
 TFetchResult PostForm(const std::string& Url,
                       const std::vector<std::pair<std::string, std::string>>& Fields,
-                      std::chrono::milliseconds Timeout, std::size_t MaxBytes) {
+                      std::chrono::milliseconds Timeout, std::size_t MaxBytes,
+                      const std::atomic<bool>* Stop) {
     if (Url.empty())
         return Failure("No address");
     InitCurlOnce();
@@ -149,6 +150,7 @@ TFetchResult PostForm(const std::string& Url,
         curl_slist_append(nullptr, "Expect:"), "Content-Type: application/x-www-form-urlencoded"));
     TAnswer answer;
     answer.MaxBytes = MaxBytes;
+    answer.Stop = Stop;
     SetCommonOptions(curl.get(), Url, Timeout, answer, headers.get());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
