@@ -53,11 +53,6 @@ std::string GetSetupGuid(const std::string& KeyGuid, const std::string& ValueNam
     return text;
 }
 
-std::string AppVersionText(const TAppInfo& Info) {
-    return std::to_string(Info.Major) + "." + std::to_string(Info.Minor) + "." +
-           std::to_string(Info.Release) + "." + std::to_string(Info.Build);
-}
-
 std::string InstallReportUrl(const std::string& Base) {
     return Base.empty() ? std::string()
                         : Base + "/install_statistics/index.php?p=install_statistics";

@@ -8,7 +8,6 @@
 #include <string>
 
 struct TAppConfig;
-struct TAppInfo;
 
 /// The installation's identifier lives in the registry store under this key and value.
 inline constexpr const char* SetupGuidKey = "{2EE5AA70-6F96-4A23-B045-20AC8D3C3E35}";
@@ -22,8 +21,6 @@ std::string NewSetupGuid();
 /// registry store; a new one is made and stored when there is none (when it cannot be
 /// stored, the next start makes another).
 std::string GetSetupGuid(const std::string& KeyGuid, const std::string& ValueName);
-/// "major.minor.release.build".
-std::string AppVersionText(const TAppInfo& Info);
 
 /// The install report's address under Base; empty when Base is.
 std::string InstallReportUrl(const std::string& Base);
