@@ -276,7 +276,6 @@ void TfrmBackup::RestoreFinished() {
         ReportRestoreEnd(run->Body());
     run.reset();
     UpdateBackupButtons();
-    emit RestoreEnded();
     if (FCloseAfterRestore)
         QDialog::reject();
 }
