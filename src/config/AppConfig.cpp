@@ -358,3 +358,12 @@ std::string MakeListItem(const std::string& Text, const std::string& Id) {
 bool IsTicked(const std::string& Checked, const std::string& Id) {
     return Checked.find("," + Id + ",") != std::string::npos;
 }
+
+std::string AppVersionText(const TAppInfo& Info) {
+    return std::to_string(Info.Major) + "." + std::to_string(Info.Minor) + "." +
+           std::to_string(Info.Release) + "." + std::to_string(Info.Build);
+}
+
+std::string ShownVersionText(const TAppConfig& Config) {
+    return Config.SetupVer.empty() ? AppVersionText(Config.AppInfo) : Config.SetupVer;
+}

@@ -145,6 +145,12 @@ struct TConfigSetup {
     std::string DataHomeFolder;
 };
 TConfigSetup UserConfigSetup();
+
+/// "major.minor.release.build".
+std::string AppVersionText(const TAppInfo& Info);
+/// The version the windows show: the one the installation check recorded, else (before the
+/// first check) the program's own.
+std::string ShownVersionText(const TAppConfig& Config);
 /// The backup folder that LoadConfig chooses when none was set: "<DataHomeFolder>/Tarnwick/
 /// Backups/", or the configuration folder when the setup names no data folder.
 std::string DefaultBackupFolder(const TAppConfig& Config, const TConfigSetup& Setup);

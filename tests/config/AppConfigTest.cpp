@@ -367,3 +367,12 @@ TEST(ListTextTest, ItemsSplitAtTheLastEqualsSign) {
 }
 
 } // namespace
+
+TEST(VersionTextTest, TheRecordedVersionWinsOverTheProgramsOwn) {
+    TAppConfig config;
+    config.AppInfo = {2, 10, 0, 305};
+    EXPECT_EQ(AppVersionText(config.AppInfo), "2.10.0.305");
+    EXPECT_EQ(ShownVersionText(config), "2.10.0.305"); // before the first installation check
+    config.SetupVer = "2.9.1.300";
+    EXPECT_EQ(ShownVersionText(config), "2.9.1.300");
+}

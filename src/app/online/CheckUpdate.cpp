@@ -175,7 +175,6 @@ void TCheckUpdate::Start() {
     if (FWorker.Holding())
         return;
     FBusy.store(true);
-    emit Begin();
     FWorker = TWorkerThread(
         this,
         [this] {

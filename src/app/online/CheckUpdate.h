@@ -54,12 +54,10 @@ public:
     /// Starts the worker; once.
     void Start();
     bool Busy() const { return FBusy.load(); }
-    const std::string& CheckURL() const { return FCheckURL; }
     /// Complete once Finished has come.
     const TUpdateAnswer& Answer() const { return FAnswer; }
 
 signals:
-    void Begin();
     /// The worker has ended. A slot that destroys the check must be connected queued.
     void Finished();
 

@@ -1,97 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/HttpPost.h"
 
+#include "app/online/CurlTransfer.h"
+
 #include <QMimeDatabase>
 #include <QString>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-struct TCurlDeleter {
-    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
-};
+// Without it libcurl waits a second for a "100 Continue" that simple servers never send.
+curl_slist* NoContinue() {
+    return curl_slist_append(nullptr, "Expect:");
+}
+
+void SetPostOptions(CURL* Handle, curl_slist* Headers) {
+    // A POST is never repeated somewhere else: no redirects.
+    curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+}
+
 struct TMimeDeleter {
     void operator()(curl_mime* Mime) const { curl_mime_free(Mime); }
 };
 struct TListDeleter {
     void operator()(curl_slist* List) const { curl_slist_free_all(List); }
 };
-
-struct TAnswer {
-    std::string Body;
-    std::size_t MaxBytes = 0;
-    bool TooLarge = false;
-    const std::atomic<bool>* Stop = nullptr;
-};
-
-std::size_t WriteBody(char* Data, std::size_t Size, std::size_t Count, void* User) {
-    auto* answer = static_cast<TAnswer*>(User);
-    const std::size_t bytes = Size * Count;
-    if (bytes > answer->MaxBytes - answer->Body.size()) {
-        answer->TooLarge = true;
-        return 0;
-    }
-    answer->Body.append(Data, bytes);
-    return bytes;
-}
-
-int Progress(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* answer = static_cast<const TAnswer*>(User);
-    return answer->Stop && answer->Stop->load() ? 1 : 0;
-}
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-TFetchResult Failure(std::string Error, long Status = 0) {
-    TFetchResult result;
-    result.Status = Status;
-    result.Error = std::move(Error);
-    return result;
-}
-
-void SetCommonOptions(CURL* Handle, const std::string& Url, std::chrono::milliseconds Timeout,
-                      TAnswer& Answer, curl_slist* Headers) {
-    curl_easy_setopt(Handle, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A POST is never repeated somewhere else: no redirects.
-    curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Handle, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeout.count()));
-    curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &Answer);
-    curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, &Answer);
-    // Without it libcurl waits a second for a "100 Continue" that simple servers never send.
-    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
-}
-
-TFetchResult Perform(CURL* Handle, TAnswer& Answer) {
-    const CURLcode code = curl_easy_perform(Handle);
-    long status = 0;
-    curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &status);
-    if (Answer.TooLarge)
-        return Failure("The answer is too large", status);
-    if (code != CURLE_OK)
-        return Failure(curl_easy_strerror(code), status);
-    if (status < 200 || status > 299)
-        return Failure("HTTP status " + std::to_string(status), status);
-    TFetchResult result;
-    result.Ok = true;
-    result.Status = status;
-    result.Text = std::move(Answer.Body);
-    return result;
-}
 
 struct TFileReader {
     int Fd = -1;
@@ -125,19 +62,18 @@ int SeekFilePart(void* User, curl_off_t Offset, int Origin) {
 
 TFetchResult PostForm(const std::string& Url,
                       const std::vector<std::pair<std::string, std::string>>& Fields,
-                      std::chrono::milliseconds Timeout, std::size_t MaxBytes) {
+                      std::chrono::milliseconds Timeout, std::size_t MaxBytes,
+                      const std::atomic<bool>* Stop) {
     if (Url.empty())
-        return Failure("No address");
-    InitCurlOnce();
-    const std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+        return TCurlTransfer::Failure("No address");
+    TCurlTransfer transfer(Url, Timeout, MaxBytes, Stop);
+    CURL* curl = transfer.Handle();
     if (!curl)
-        return Failure("The HTTP library could not start");
+        return transfer.Perform();
     std::string body;
     for (const auto& [name, value] : Fields) {
-        char* encodedName =
-            curl_easy_escape(curl.get(), name.data(), static_cast<int>(name.size()));
-        char* encodedValue =
-            curl_easy_escape(curl.get(), value.data(), static_cast<int>(value.size()));
+        char* encodedName = curl_easy_escape(curl, name.data(), static_cast<int>(name.size()));
+        char* encodedValue = curl_easy_escape(curl, value.data(), static_cast<int>(value.size()));
         if (!body.empty())
             body += '&';
         body += std::string(encodedName ? encodedName : "") + "=" +
@@ -145,14 +81,12 @@ TFetchResult PostForm(const std::string& Url,
         curl_free(encodedName);
         curl_free(encodedValue);
     }
-    const std::unique_ptr<curl_slist, TListDeleter> headers(curl_slist_append(
-        curl_slist_append(nullptr, "Expect:"), "Content-Type: application/x-www-form-urlencoded"));
-    TAnswer answer;
-    answer.MaxBytes = MaxBytes;
-    SetCommonOptions(curl.get(), Url, Timeout, answer, headers.get());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    return Perform(curl.get(), answer);
+    const std::unique_ptr<curl_slist, TListDeleter> headers(
+        curl_slist_append(NoContinue(), "Content-Type: application/x-www-form-urlencoded"));
+    SetPostOptions(curl, headers.get());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    return transfer.Perform();
 }
 
 TUploadFile::TUploadFile(const std::string& Path) {
@@ -203,25 +137,22 @@ TFetchResult PostFile(const std::string& Url, const std::string& PartName, const
                       std::chrono::milliseconds Timeout, std::size_t MaxBytes,
                       const std::atomic<bool>* Stop) {
     if (Url.empty())
-        return Failure("No address");
+        return TCurlTransfer::Failure("No address");
     if (!File.Valid())
-        return Failure("The file cannot be read");
-    InitCurlOnce();
-    const std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+        return TCurlTransfer::Failure("The file cannot be read");
+    TCurlTransfer transfer(Url, Timeout, MaxBytes, Stop);
+    CURL* curl = transfer.Handle();
     if (!curl)
-        return Failure("The HTTP library could not start");
-    const std::unique_ptr<curl_mime, TMimeDeleter> mime(curl_mime_init(curl.get()));
+        return transfer.Perform();
+    const std::unique_ptr<curl_mime, TMimeDeleter> mime(curl_mime_init(curl));
     curl_mimepart* part = curl_mime_addpart(mime.get());
     TFileReader reader{File.Fd(), static_cast<curl_off_t>(File.Size()), 0};
     curl_mime_name(part, PartName.c_str());
     curl_mime_filename(part, File.Name().c_str());
     curl_mime_type(part, File.ContentType().c_str());
     curl_mime_data_cb(part, reader.Size, ReadFilePart, SeekFilePart, nullptr, &reader);
-    const std::unique_ptr<curl_slist, TListDeleter> headers(curl_slist_append(nullptr, "Expect:"));
-    TAnswer answer;
-    answer.MaxBytes = MaxBytes;
-    answer.Stop = Stop;
-    SetCommonOptions(curl.get(), Url, Timeout, answer, headers.get());
-    curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
-    return Perform(curl.get(), answer);
+    const std::unique_ptr<curl_slist, TListDeleter> headers(NoContinue());
+    SetPostOptions(curl, headers.get());
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
+    return transfer.Perform();
 }

@@ -14,10 +14,11 @@
 /// https only, certificates checked, the proxy from the environment, nothing sent for an
 /// empty address, the answer capped at MaxBytes. Blocking: call them on a worker.
 
-/// A form-encoded POST of Fields, in their order.
+/// A form-encoded POST of Fields, in their order. Stop ends it early.
 TFetchResult PostForm(const std::string& Url,
                       const std::vector<std::pair<std::string, std::string>>& Fields,
-                      std::chrono::milliseconds Timeout, std::size_t MaxBytes = 64 * 1024);
+                      std::chrono::milliseconds Timeout, std::size_t MaxBytes = 64 * 1024,
+                      const std::atomic<bool>* Stop = nullptr);
 
 /// One file for a multipart upload, held open from the moment it was picked: what is sent is
 /// the file that was checked, even when its name is given to another file meanwhile, and

@@ -1,19 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/online/InstallStatus.h"
 
+#include "app/WorkerThread.h"
 #include "app/online/HttpPost.h"
 #include "config/AppConfig.h"
 #include "platform/OrliRegistry.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 #include <chrono>
-#include <thread>
 
 namespace {
 
 std::string ClassKey(const std::string& KeyGuid) {
     return "CLSID\\" + KeyGuid;
 }
+
+// Owns the report's worker: it goes when the report is done, or with its parent.
+class TInstallReportRun final : public QObject {
+public:
+    explicit TInstallReportRun(QObject* Parent) : QObject(Parent) {}
+    ~TInstallReportRun() override { FWorker.Join(); }
+
+    void Start(std::function<void(const std::atomic<bool>&)> Body) {
+        FWorker = TWorkerThread(
+            this, [this, Body = std::move(Body)] { Body(FStop); }, [this] { FStop.store(true); },
+            [this] { deleteLater(); });
+    }
+
+private:
+    std::atomic<bool> FStop{false};
+    TWorkerThread FWorker;
+};
 
 } // namespace
 
@@ -35,35 +53,31 @@ std::string GetSetupGuid(const std::string& KeyGuid, const std::string& ValueNam
     return text;
 }
 
-std::string AppVersionText(const TAppInfo& Info) {
-    return std::to_string(Info.Major) + "." + std::to_string(Info.Minor) + "." +
-           std::to_string(Info.Release) + "." + std::to_string(Info.Build);
-}
-
 std::string InstallReportUrl(const std::string& Base) {
     return Base.empty() ? std::string()
                         : Base + "/install_statistics/index.php?p=install_statistics";
 }
 
 TFetchResult SendSetupStatus(const std::string& Base, int ProductNumber, const std::string& Version,
-                             const std::string& UserGuid) {
+                             const std::string& UserGuid, const std::atomic<bool>* Stop) {
     return PostForm(InstallReportUrl(Base),
                     {{"product_ver", Version},
                      {"product_id", std::to_string(ProductNumber)},
                      {"gu_id", UserGuid}},
-                    std::chrono::seconds(5));
+                    std::chrono::seconds(5), 64 * 1024, Stop);
 }
 
 void PostSetupStatus(const std::string& Base, int ProductNumber, const std::string& Version,
                      const std::string& UserGuid) {
-    if (Base.empty())
+    QObject* application = QCoreApplication::instance();
+    if (Base.empty() || !application)
         return;
-    try {
-        // Never waited for: the report may still be on its way when the program ends, and
-        // its outcome is never shown.
-        std::thread([=] { SendSetupStatus(Base, ProductNumber, Version, UserGuid); }).detach();
-    } catch (const std::system_error&) {
-    }
+    // The report's outcome is never shown; the run only has to end with the program, which
+    // stops it at the latest when the application object goes.
+    auto* run = new TInstallReportRun(application);
+    run->Start([=](const std::atomic<bool>& Stop) {
+        SendSetupStatus(Base, ProductNumber, Version, UserGuid, &Stop);
+    });
 }
 
 void RunInstallCheck(TAppConfig& Config,

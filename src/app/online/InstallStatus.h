@@ -3,11 +3,11 @@
 
 #include "app/online/FetchUrlText.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
 struct TAppConfig;
-struct TAppInfo;
 
 /// The installation's identifier lives in the registry store under this key and value.
 inline constexpr const char* SetupGuidKey = "{2EE5AA70-6F96-4A23-B045-20AC8D3C3E35}";
@@ -21,16 +21,15 @@ std::string NewSetupGuid();
 /// registry store; a new one is made and stored when there is none (when it cannot be
 /// stored, the next start makes another).
 std::string GetSetupGuid(const std::string& KeyGuid, const std::string& ValueName);
-/// "major.minor.release.build".
-std::string AppVersionText(const TAppInfo& Info);
 
 /// The install report's address under Base; empty when Base is.
 std::string InstallReportUrl(const std::string& Base);
 /// Sends the report (product_ver, product_id, gu_id, form-encoded, in this order) and waits
-/// for its end; the answer is not looked at.
+/// for its end; the answer is not looked at. Stop ends it early.
 TFetchResult SendSetupStatus(const std::string& Base, int ProductNumber, const std::string& Version,
-                             const std::string& UserGuid);
-/// The same in the background, on a thread that ends by itself; nothing when Base is empty.
+                             const std::string& UserGuid, const std::atomic<bool>* Stop = nullptr);
+/// The same in the background, on a worker owned by the application object, which stops and
+/// joins it when it goes; nothing when Base is empty or there is no application object.
 void PostSetupStatus(const std::string& Base, int ProductNumber, const std::string& Version,
                      const std::string& UserGuid);
 

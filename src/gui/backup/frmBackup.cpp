@@ -5,7 +5,7 @@
 #include "app/DeletedList.h"
 #include "app/RestoreRun.h"
 #include "config/AppConfig.h"
-#include "config/LangText.h"
+#include "config/LangLiteral.h"
 #include "config/TextFormat.h"
 #include "gui/backup/BackupListDelegate.h"
 #include "gui/toolkit/CaptionBar.h"
@@ -61,13 +61,9 @@ QString RestoreFailedText(const QString& Archive) {
     return text + QStringLiteral(" \"") + Archive + u'"';
 }
 
-QString MessageText(const char* Key, const char* Default) {
-    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QString::fromUtf8(Default));
-}
-
 /// A text with one "%d" filled with Count.
 QString CountText(const char* Key, const char* Default, std::size_t Count) {
-    QString text = MessageText(Key, Default);
+    QString text = LangText("Message", Key, Default);
     const qsizetype place = text.indexOf(QStringLiteral("%d"));
     const QString number = QString::number(Count);
     return place >= 0 ? text.replace(place, 2, number) : text + u' ' + number;
@@ -276,7 +272,6 @@ void TfrmBackup::RestoreFinished() {
         ReportRestoreEnd(run->Body());
     run.reset();
     UpdateBackupButtons();
-    emit RestoreEnded();
     if (FCloseAfterRestore)
         QDialog::reject();
 }
@@ -285,17 +280,17 @@ TConflictAnswer TfrmBackup::AskConflict(const std::string& Path, QWidget* Owner)
     TSkinMessageBox box(Owner);
     box.SetType(mtConfirmation);
     box.SetTitle(MessageTitle(mtConfirmation));
-    box.SetText(MessageText("RestoreConflict",
-                            "A different file now stands where a file of the backup belongs. "
-                            "Keep both (the backup's copy comes back as \"name (restored)\"), "
-                            "replace the file with the backup's copy, or skip it? The answer "
-                            "holds for every such file of this restore.") +
+    box.SetText(LangText("Message", "RestoreConflict",
+                         "A different file now stands where a file of the backup belongs. "
+                         "Keep both (the backup's copy comes back as \"name (restored)\"), "
+                         "replace the file with the backup's copy, or skip it? The answer "
+                         "holds for every such file of this restore.") +
                 QStringLiteral("\n\n") + PathText(Path));
     // Yes comes first and is the default: keeping both loses nothing. Closing the box skips.
     box.SetButtons(mbYes | mbNo | mbCancel);
-    box.Button(mbYes)->setText(MessageText("RestoreKeepBoth", "Keep both"));
-    box.Button(mbNo)->setText(MessageText("RestoreReplace", "Replace"));
-    box.Button(mbCancel)->setText(MessageText("RestoreSkip", "Skip"));
+    box.Button(mbYes)->setText(LangText("Message", "RestoreKeepBoth", "Keep both"));
+    box.Button(mbNo)->setText(LangText("Message", "RestoreReplace", "Replace"));
+    box.Button(mbCancel)->setText(LangText("Message", "RestoreSkip", "Skip"));
     switch (box.Execute().Result) {
     case mrYes:
         return caKeepBoth;
@@ -315,7 +310,7 @@ void TfrmBackup::ReportRestoreEnd(const TRestoreThread& Restore) {
         if (!report.Error.empty())
             lines << QString::fromStdString(report.Error);
         else if (report.Entries == 0)
-            lines << MessageText("RestoreEmpty", "The backup holds no files.");
+            lines << LangText("Message", "RestoreEmpty", "The backup holds no files.");
         if (report.NotDeleted > 0)
             lines << CountText("RestoreNotDeleted",
                                "Files not restored because the deletion had kept them: %d",

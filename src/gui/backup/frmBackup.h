@@ -51,10 +51,6 @@ public slots:
     void btnOpenClick();
     void reject() override;
 
-signals:
-    /// A restore ended and its archives were dealt with.
-    void RestoreEnded();
-
 protected:
     void showEvent(QShowEvent* Event) override;
 

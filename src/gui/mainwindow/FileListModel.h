@@ -60,6 +60,7 @@ public:
     /// with the size units of the current language file. Until the first call both follow
     /// the user's locale with the units untranslated.
     void SetDisplayLocale(const std::string& LocaleName);
+    const std::string& DisplayLocale() const { return FLocaleName; }
 
     /// Appends every group of Result in one batch; returns the number of rows added.
     int LoadResults(const TDuplicateResult& Result);

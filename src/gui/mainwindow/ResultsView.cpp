@@ -90,8 +90,10 @@ void TResultsView::FitColumns() {
             std::max(widths[static_cast<std::size_t>(column)], needed);
     };
     fit(TFileListModel::colFileSize, FormatFileSize(kWideSize));
-    fit(TFileListModel::colLastDate, DateTimeText(kWideDate));
-    fit(TFileListModel::colCreateDate, DateTimeText(kWideDate));
+    // Measured in the list's own conventions: a Japanese time ("3時58分56秒") is wider.
+    const std::string wideDate = DateTimeText(kWideDate, FModel->DisplayLocale());
+    fit(TFileListModel::colLastDate, wideDate);
+    fit(TFileListModel::colCreateDate, wideDate);
     int used = 0;
     for (int width : widths)
         used += width;

@@ -72,6 +72,9 @@ public:
     void BringToFront();
 
     TWaitNotice* WaitNotice() const { return fxwndwhnt1; }
+    /// The caption buttons of the news and of the support centre (hidden until started).
+    TCaptionButton* MessageButton() const { return btnmsg; }
+    TCaptionButton* FeedbackButton() const { return btnfeedback; }
     TDeleteLog* DeleteLog() const { return FDeleteLog.get(); }
     /// True from the start of a deletion run until its worker has ended.
     bool DeletionRunning() const { return FDeletion != nullptr; }

@@ -121,13 +121,5 @@ void TfrmTRKMain::LocalizeColumns() {
 }
 
 QString TfrmTRKMain::VersionText() const {
-    if (!AppConfig.SetupVer.empty())
-        return QString::fromStdString(AppConfig.SetupVer);
-    // Until the installation check records a version, show the program's own.
-    const TAppInfo& info = AppConfig.AppInfo;
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(info.Major)
-        .arg(info.Minor)
-        .arg(info.Release)
-        .arg(info.Build);
+    return QString::fromStdString(ShownVersionText(AppConfig));
 }

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -95,6 +96,8 @@ void TFilterPage::BuildControls() {
     for (TSkinButton* button : {btnAddIncludeKey, btnAddkey})
         button->SetGlyph(TSkinGlyph::sgAdd);
     btnAddFolder->SetGlyph(TSkinGlyph::sgFolder);
+    for (TSkinEdit* field : {edtmin, edmax})
+        field->setValidator(new QRegularExpressionValidator(SizeFieldPattern(), field));
     lblMinimize->setBuddy(edtmin);
     lblMaxmize->setBuddy(edmax);
     lblIncludes->setBuddy(lstInclude);

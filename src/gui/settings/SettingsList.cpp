@@ -144,7 +144,6 @@ void TSettingsList::Toggle(QListWidgetItem* Entry) {
     if (!Entry || !HasTickBox(Tag(Entry)))
         return;
     SetTicked(Entry, !Ticked(Entry));
-    emit entryToggled(Entry);
 }
 
 void TSettingsList::mouseMoveEvent(QMouseEvent* Event) {

@@ -59,8 +59,6 @@ public:
 signals:
     /// The add entry was clicked (mouse, Space or Enter).
     void addEntryClicked();
-    /// An entry was ticked or unticked by the user.
-    void entryToggled(QListWidgetItem* Entry);
 
 protected:
     void mouseMoveEvent(QMouseEvent* Event) override;

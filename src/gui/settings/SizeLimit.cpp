@@ -58,6 +58,10 @@ TSizeLimit ReadSizeLimit(const QString& Number, int Unit, const QString& UnitTex
     return {TSizeState::ssLimit, size, (number + UnitText).toStdString()};
 }
 
+QRegularExpression SizeFieldPattern() {
+    return QRegularExpression(QStringLiteral("\\s*[+-]?[0-9]*\\s*"));
+}
+
 TSizeField SizeFieldFor(const std::string& Text, std::int64_t Size, const QStringList& Units,
                         bool LastUnitWins) {
     if (Text.empty())

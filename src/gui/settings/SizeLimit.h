@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -29,6 +30,11 @@ struct TSizeLimit {
 /// number (no blank or point inside); its size is Number times the factor of Unit (0 to 3;
 /// another index counts as bytes). An empty field means no limit.
 TSizeLimit ReadSizeLimit(const QString& Number, int Unit, const QString& UnitText);
+
+/// What a size field lets through as it is typed or pasted: an optional sign and digits,
+/// with blanks only around them. A typed letter, point or inner blank is refused at once
+/// instead of at OK; a number too large for 64 bits is still refused by ReadSizeLimit.
+QRegularExpression SizeFieldPattern();
 
 /// What a size field shows for a stored limit.
 struct TSizeField {

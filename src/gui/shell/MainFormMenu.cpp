@@ -3,7 +3,7 @@
 
 #include "app/online/CheckUpdate.h"
 #include "config/AppConfig.h"
-#include "config/LangText.h"
+#include "config/LangLiteral.h"
 #include "config/RegionalEdition.h"
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/settings/frmDFSettings.h"
@@ -44,11 +44,6 @@ const TEntry Entries[] = {
     {TMainFormMenu::tgAbout, "ppmAbout"},
 };
 
-QString MenuCaption(const char* Name) {
-    const QString name = QLatin1String(Name);
-    return GetLangText(QStringLiteral("Translation"), name, name);
-}
-
 } // namespace
 
 TMainFormMenu* TMainFormMenu::InitMainMenu(TfrmTRKMain* Window) {
@@ -76,7 +71,8 @@ void TMainFormMenu::AddMenumItem() {
     FMenu->Clear();
     for (const TEntry& item : Entries) {
         if (item.Tag == tgLanguage) {
-            TSkinPopupMenu* languages = FMenu->AddSubMenu(MenuCaption(item.Name), item.Tag);
+            TSkinPopupMenu* languages = FMenu->AddSubMenu(
+                LangText("Translation", item.Name, QLatin1String(item.Name)), item.Tag);
             languages->setObjectName(QLatin1String(item.Name));
             const std::string current = CurrentLanguagePath().stem().string();
             int tag = tgFirstLanguage;
@@ -93,14 +89,15 @@ void TMainFormMenu::AddMenumItem() {
         if (QAction* keyed = KeyedEntry(item.Tag)) {
             // Made once: the window holds it too, and a second one would make its key
             // ambiguous.
-            keyed->setText(MenuCaption(item.Name));
+            keyed->setText(LangText("Translation", item.Name, QLatin1String(item.Name)));
             FMenu->addAction(keyed);
             continue;
         }
-        QAction* entry = FMenu->AddEntry(QString::fromLatin1(item.Name) == QStringLiteral("-")
-                                             ? QStringLiteral("-")
-                                             : MenuCaption(item.Name),
-                                         item.Tag);
+        QAction* entry =
+            FMenu->AddEntry(QString::fromLatin1(item.Name) == QStringLiteral("-")
+                                ? QStringLiteral("-")
+                                : LangText("Translation", item.Name, QLatin1String(item.Name)),
+                            item.Tag);
         if (entry->isSeparator())
             continue;
         entry->setObjectName(QLatin1String(item.Name));

@@ -8,24 +8,21 @@
 #include "gui/shell/MainFormMenu.h"
 #include "platform/LocalTime.h"
 
-#include <QThread>
 #include <QWidget>
 #ifdef TARNWICK_WEB_BROWSER
 #include "gui/web/OnlineServices.h"
 #endif
 #include <memory>
 
-TStartupTasks::TStartupTasks(QObject* Window) : QObject(Window) {
+TStartupTasks::TStartupTasks(QObject* Window, TStartupTargets Targets)
+    : QObject(Window), FTargets(Targets) {
     tmrStartup.setInterval(10);
     tmrStartup.setSingleShot(true);
     connect(&tmrStartup, &QTimer::timeout, this, &TStartupTasks::tmrStartupTimer);
     tmrStartup.start();
 }
 
-TStartupTasks::~TStartupTasks() {
-    if (FCleanup)
-        FCleanup->wait();
-}
+TStartupTasks::~TStartupTasks() = default;
 
 void TStartupTasks::tmrStartupTimer() {
     tmrStartup.stop();
@@ -39,31 +36,28 @@ void TStartupTasks::tmrStartupTimer() {
 
 void TStartupTasks::RemoveLeftoversAtStart() {
     // Folders on slow disks may take a moment to list: never on the GUI thread.
+    // The clean-up cannot be stopped halfway; the owner waits for it.
     auto removed = std::make_shared<int>(0);
-    FCleanup = QThread::create(
+    FCleanup = TWorkerThread(
+        this,
         [removed, cleanup = TStaleTemporaries(AppConfig.DataPath, AppConfig.backPath)]() mutable {
             *removed = static_cast<int>(cleanup.Run());
-        });
-    FCleanup->setParent(this);
-    connect(FCleanup, &QThread::finished, this, [this, removed] {
-        FCleanup->deleteLater();
-        FCleanup = nullptr;
-        emit leftoversRemoved(*removed);
-    });
-    FCleanup->start();
+        },
+        [] {}, [this, removed] { emit leftoversRemoved(*removed); });
 }
 
 void TStartupTasks::CheckForUpdateAtStart() {
     if (!UpdateCheckDue(AppConfig.AutoUpdate, AppConfig.LastUpdate, platform::NowLocalDateTime()))
         return;
-    if (auto* menu = parent()->findChild<TMainFormMenu*>(QString(), Qt::FindDirectChildrenOnly))
-        menu->DoCheckNewVer(false);
+    if (FTargets.Menu)
+        FTargets.Menu->DoCheckNewVer(false);
 }
 
 void TStartupTasks::FetchNewsAtStart() {
 #ifdef TARNWICK_WEB_BROWSER
     // The news and the support centre need the embedded browser to show anything; without
     // it their buttons stay hidden and nothing is asked.
-    StartOnlineServices(qobject_cast<QWidget*>(parent()));
+    StartOnlineServices(qobject_cast<QWidget*>(parent()), FTargets.MessageButton,
+                        FTargets.FeedbackButton);
 #endif
 }

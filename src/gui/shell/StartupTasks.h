@@ -1,10 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/WorkerThread.h"
+
 #include <QObject>
 #include <QTimer>
 
-class QThread;
+class TCaptionButton;
+class TMainFormMenu;
+
+/// What the start-up steps act on besides the window; any may be null (that step then does
+/// nothing).
+struct TStartupTargets {
+    /// The menu whose update check runs when one is due.
+    TMainFormMenu* Menu = nullptr;
+    /// The caption buttons of the news and of the support centre.
+    TCaptionButton* MessageButton = nullptr;
+    TCaptionButton* FeedbackButton = nullptr;
+};
 
 /// The main window's one-shot start-up timer: 10 ms after the message loop runs, it starts
 /// the removal of temporaries that a killed backup or restore left behind, the automatic
@@ -13,7 +26,7 @@ class QThread;
 class TStartupTasks final : public QObject {
     Q_OBJECT
 public:
-    explicit TStartupTasks(QObject* Window);
+    explicit TStartupTasks(QObject* Window, TStartupTargets Targets = {});
     /// Waits for the clean-up, which touches only the program's own leftovers.
     ~TStartupTasks() override;
 
@@ -35,6 +48,7 @@ private:
     void FetchNewsAtStart();
 
     QTimer tmrStartup;
-    QThread* FCleanup = nullptr;
+    TStartupTargets FTargets;
+    TWorkerThread FCleanup;
     int FRunCount = 0;
 };

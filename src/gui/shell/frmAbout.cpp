@@ -121,14 +121,7 @@ TfrmAbout::TfrmAbout(QWidget* Parent) : TSkinDialog(Parent) {
 }
 
 QString TfrmAbout::VersionText() {
-    if (!AppConfig.SetupVer.empty())
-        return QString::fromStdString(AppConfig.SetupVer);
-    const TAppInfo& info = AppConfig.AppInfo;
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(info.Major)
-        .arg(info.Minor)
-        .arg(info.Release)
-        .arg(info.Build);
+    return QString::fromStdString(ShownVersionText(AppConfig));
 }
 
 void TfrmAbout::showEvent(QShowEvent* Event) {

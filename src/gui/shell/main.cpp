@@ -43,11 +43,11 @@ int main(int argc, char* argv[]) {
     TfrmTRKMain window;
     // The window has loaded the configuration and with it the language.
     TQtTranslations qtTexts;
-    TMainFormMenu::InitMainMenu(&window);
+    TMainFormMenu* menu = TMainFormMenu::InitMainMenu(&window);
     QObject::connect(&guard, &TSingleInstance::activationRequested, &window,
                      &TfrmTRKMain::BringToFront);
     window.show();
-    new TStartupTasks(&window);
+    new TStartupTasks(&window, {menu, window.MessageButton(), window.FeedbackButton()});
     // The window's destructor saves the configuration; a running search is not waited for.
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include "gui/toolkit/SkinComboBox.h"
 
 #include "gui/toolkit/ImgData.h"
+#include "gui/toolkit/ShownOrigin.h"
 #include "gui/toolkit/SkinPainter.h"
 
 #include <QAbstractItemView>
@@ -40,10 +41,13 @@ void TSkinComboBox::showPopup() {
     QWidget* Popup = view() ? view()->window() : nullptr;
     if (!Popup || Popup == window() || !Popup->isVisible())
         return;
-    // Placed from where the box is at this moment: under a plain window manager a dialog
-    // moved while it was being shown can leave the list's own placement at the screen's
-    // corner.
-    const QRect Field(mapToGlobal(QPoint(0, 0)), size());
+    // Placed from where the box is at this moment, as the display server has it: under a
+    // plain window manager Qt may still believe a newly placed dialog is at the screen's
+    // corner, and the list would open there.
+    QPoint Origin = mapToGlobal(QPoint(0, 0));
+    if (const std::optional<QPoint> Shown = ShownOrigin(window()))
+        Origin += *Shown - window()->mapToGlobal(QPoint(0, 0));
+    const QRect Field(Origin, size());
     QRect Target(Field.bottomLeft() + QPoint(0, 1), Popup->size());
     Target.setWidth(qMax(Target.width(), Field.width()));
     if (const QScreen* Where = screen()) {

@@ -1,38 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/toolkit/SkinTexts.h"
 
-#include "config/LangText.h"
-
-namespace {
-
-QString Gui(const char* Key, const QString& Default) {
-    return GetLangText(QStringLiteral("GUI"), QString::fromLatin1(Key), Default);
-}
-
-QString Edit(const char* Key, const QString& Default) {
-    return GetLangText(QStringLiteral("Edit"), QString::fromLatin1(Key), Default);
-}
-
-} // namespace
+#include "config/LangLiteral.h"
 
 TSkinTexts TSkinTexts::FromLanguage() {
     const TSkinTexts Defaults;
     TSkinTexts Texts;
-    Texts.Minimize = Gui("ButtonMinimize", Defaults.Minimize);
-    Texts.Maximize = Gui("ButtonMaximize", Defaults.Maximize);
-    Texts.Close = Gui("ButtonClose", Defaults.Close);
-    Texts.Restore = Gui("ButtonRestore", Defaults.Restore);
-    Texts.Menu = Gui("ButtonMenu", Defaults.Menu);
-    Texts.Yes = Gui("ButtonYes", Defaults.Yes);
-    Texts.No = Gui("ButtonNo", Defaults.No);
-    Texts.OK = Gui("ButtonOK", Defaults.OK);
-    Texts.Cancel = Gui("ButtonCancel", Defaults.Cancel);
-    Texts.CloseButton = Gui("ButtonClose", Defaults.CloseButton);
-    Texts.Copy = Edit("pmcopy", Defaults.Copy);
-    Texts.Cut = Edit("pmcut", Defaults.Cut);
-    Texts.Paste = Edit("pmpaste", Defaults.Paste);
-    Texts.Delete = Edit("pmdelete", Defaults.Delete);
-    Texts.SelectAll = Edit("pmselectall", Defaults.SelectAll);
-    Texts.Undo = Edit("pmundo", Defaults.Undo);
+    Texts.Minimize = LangText("GUI", "ButtonMinimize", Defaults.Minimize);
+    Texts.Maximize = LangText("GUI", "ButtonMaximize", Defaults.Maximize);
+    Texts.Close = LangText("GUI", "ButtonClose", Defaults.Close);
+    Texts.Restore = LangText("GUI", "ButtonRestore", Defaults.Restore);
+    Texts.Menu = LangText("GUI", "ButtonMenu", Defaults.Menu);
+    Texts.Yes = LangText("GUI", "ButtonYes", Defaults.Yes);
+    Texts.No = LangText("GUI", "ButtonNo", Defaults.No);
+    Texts.OK = LangText("GUI", "ButtonOK", Defaults.OK);
+    Texts.Cancel = LangText("GUI", "ButtonCancel", Defaults.Cancel);
+    Texts.CloseButton = LangText("GUI", "ButtonClose", Defaults.CloseButton);
+    Texts.Copy = LangText("Edit", "pmcopy", Defaults.Copy);
+    Texts.Cut = LangText("Edit", "pmcut", Defaults.Cut);
+    Texts.Paste = LangText("Edit", "pmpaste", Defaults.Paste);
+    Texts.Delete = LangText("Edit", "pmdelete", Defaults.Delete);
+    Texts.SelectAll = LangText("Edit", "pmselectall", Defaults.SelectAll);
+    Texts.Undo = LangText("Edit", "pmundo", Defaults.Undo);
     return Texts;
 }

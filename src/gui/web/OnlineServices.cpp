@@ -14,10 +14,8 @@
 
 #include <QWidget>
 
-TOnlineServices::TOnlineServices(QWidget* Window) : QObject(Window), FWindow(Window) {
-    setObjectName(QStringLiteral("OnlineServices"));
-    btnmsg = Window->findChild<TCaptionButton*>(QStringLiteral("btnmsg"));
-    btnfeedback = Window->findChild<TCaptionButton*>(QStringLiteral("btnfeedback"));
+TOnlineServices::TOnlineServices(QWidget* Window, TCaptionButton* Msg, TCaptionButton* Feedback)
+    : QObject(Window), FWindow(Window), btnmsg(Msg), btnfeedback(Feedback) {
     ShowNewsletter = [this](const TNewsInfo& Message) {
         Tfrmupdate::ShowNewsletter(QString::fromStdString(Message.title),
                                    QString::fromStdString(Message.url), Message.id, Message.width,
@@ -81,9 +79,14 @@ void TOnlineServices::btnfeedbackClick() {
         FSupport->ShowForm();
 }
 
-void StartOnlineServices(QWidget* Window) {
-    if (!Window || Window->findChild<TOnlineServices*>(QStringLiteral("OnlineServices")))
-        return;
-    auto* services = new TOnlineServices(Window);
+TOnlineServices* StartOnlineServices(QWidget* Window, TCaptionButton* Msg,
+                                     TCaptionButton* Feedback) {
+    if (!Window)
+        return nullptr;
+    // The services are the window's direct child; a second start finds them by their type.
+    if (auto* running = Window->findChild<TOnlineServices*>(QString(), Qt::FindDirectChildrenOnly))
+        return running;
+    auto* services = new TOnlineServices(Window, Msg, Feedback);
     services->Start();
+    return services;
 }

@@ -18,8 +18,9 @@ class TGetNews;
 class TOnlineServices final : public QObject {
     Q_OBJECT
 public:
-    /// Window holds the caption buttons "btnmsg" and "btnfeedback".
-    explicit TOnlineServices(QWidget* Window);
+    /// Msg and Feedback are the window's caption buttons the services show and badge; either
+    /// may be null (that service then stays off).
+    TOnlineServices(QWidget* Window, TCaptionButton* Msg, TCaptionButton* Feedback);
     ~TOnlineServices() override;
 
     /// The news fetch and the hidden support centre, for the services that are configured.
@@ -48,5 +49,6 @@ private:
     QPointer<TFrmOrliSupport> FSupport;
 };
 
-/// Starts the online services of Window once (later calls do nothing).
-void StartOnlineServices(QWidget* Window);
+/// Starts the online services of Window once (later calls do nothing) and returns them.
+TOnlineServices* StartOnlineServices(QWidget* Window, TCaptionButton* Msg,
+                                     TCaptionButton* Feedback);

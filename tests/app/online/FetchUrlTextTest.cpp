@@ -7,6 +7,7 @@
 #include "../EventLoop.h"
 #include "LocalHttpServer.h"
 #include "app/online/FetchRun.h"
+#include "app/online/HttpPost.h"
 
 #include <QThread>
 #include <cstdlib>
@@ -74,6 +75,32 @@ TEST_F(FetchUrlTextTest, OtherSchemesAndAnEmptyAddressSendNothing) {
         EXPECT_TRUE(result.Text.empty());
     }
     EXPECT_TRUE(Server.Requests().empty());
+}
+
+// The POSTs share the GET's transfer: the same answers count, except that a POST is never
+// sent on to a redirect's address; a stop flag ends one that the server keeps waiting.
+TEST_F(FetchUrlTextTest, APostCountsAnswersAsTheGetDoesButFollowsNoRedirect) {
+    const TFetchCase cases[] = {
+        {"/text", true, 200, "hello"},
+        {"/moved", false, 302, ""},
+        {"/error", false, 500, ""},
+        {"/big", false, 200, ""},
+    };
+    for (const TFetchCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const std::size_t before = Server.Requests().size();
+        const TFetchResult result = PostForm(Server.Url(c.Path), {{"a", "1"}}, 20s, 1000);
+        EXPECT_EQ(result.Ok, c.Ok) << result.Error;
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(result.Text, c.Text);
+        EXPECT_EQ(result.Error.empty(), c.Ok);
+        EXPECT_EQ(Server.Requests().size(), before + 1);
+    }
+    EXPECT_EQ(PostForm(Server.Url("/error"), {}, 20s, 1000).ErrorBody, "oops");
+    const std::atomic<bool> stop{true};
+    const TFetchResult stopped = PostForm(Server.Url("/stall"), {}, 60s, 1000, &stop);
+    EXPECT_FALSE(stopped.Ok);
+    EXPECT_FALSE(stopped.Error.empty());
 }
 
 TEST_F(FetchUrlTextTest, ARedirectToAFileIsNotFollowed) {

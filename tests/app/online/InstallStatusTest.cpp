@@ -10,6 +10,7 @@
 #include "config/AppConfig.h"
 #include "platform/OrliRegistry.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <regex>
@@ -102,9 +103,14 @@ TEST_F(InstallStatus, TheStartCheckReportsOnlyWhenAnAddressIsSet) {
 
     config.AppInfo.Build = 2;
     config.Services.InstallReport = server.Url("");
+    const auto owners = [] { return QCoreApplication::instance()->children().size(); };
+    const qsizetype ownersBefore = owners();
     InstallStatusCheck(config);
     EXPECT_EQ(config.SetupVer, "2.0.0.2");
+    // The report runs on a worker the application object owns, which goes when it is done.
+    EXPECT_EQ(owners(), ownersBefore + 1);
     ASSERT_TRUE(ProcessUntil([&] { return !server.Received().empty(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return owners() == ownersBefore; }));
     const std::string request = server.Received().front();
     EXPECT_NE(request.find("product_ver=2.0.0.2&product_id=35&gu_id="), std::string::npos);
     EXPECT_EQ(server.Received().size(), 1u); // the first check sent nothing

@@ -177,6 +177,50 @@ void TFilterPageTest::sizeIsRefused() {
     QVERIFY(!QFile::exists(folder + QStringLiteral("/Tarnwick/Config.ini")));
 }
 
+void TFilterPageTest::sizeFieldsTakeOnlyANumber_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("size");
+    // Typed keys that would not make a whole number are dropped one by one.
+    QTest::newRow("letters among digits") << QStringLiteral("1a2b3") << false << "123" << 123LL;
+    QTest::newRow("decimal point") << QStringLiteral("1.5") << false << "15" << 15LL;
+    QTest::newRow("unit typed in") << QStringLiteral("100KB") << false << "100" << 100LL;
+    QTest::newRow("sign first") << QStringLiteral("-1") << false << "-1" << -1LL;
+    QTest::newRow("sign after digits") << QStringLiteral("4-2") << false << "42" << 42LL;
+    QTest::newRow("blank inside") << QStringLiteral("5 0") << false << "5 " << 5LL;
+    // A pasted text goes in whole or not at all.
+    QTest::newRow("pasted with blanks around") << QStringLiteral(" 42 ") << true << " 42 " << 42LL;
+    QTest::newRow("pasted with separator") << QStringLiteral("1,000") << true << "" << -1LL;
+    QTest::newRow("pasted with unit") << QStringLiteral("12MB") << true << "" << -1LL;
+}
+
+void TFilterPageTest::sizeFieldsTakeOnlyANumber() {
+    QFETCH(QString, input);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
+    QFETCH(qint64, size);
+    TShownSettings form(TSettingsPage::spAdv, FConfig);
+    form->SetConfigSetup(SetupIn(FFolders->path()));
+    TFilterPage* page = form->pgAdv;
+    for (TSkinEdit* field : {page->edtmin, page->edmax}) {
+        field->clear();
+        field->setFocus();
+        if (pasted)
+            field->insert(input);
+        else
+            QTest::keyClicks(field, input);
+        QCOMPARE(field->text(), shown);
+    }
+    page->cbbSize->setCurrentIndex(uBytes);
+    page->cbbSize1->setCurrentIndex(uBytes);
+    // What the field kept is what OK stores, without a message.
+    form->btnOK->click();
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    QCOMPARE(FConfig.MinSize, std::int64_t(size));
+    QCOMPARE(FConfig.MaxSize, std::int64_t(size));
+}
+
 void TFilterPageTest::storedSizeTextsShowTheirUnit_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("size");

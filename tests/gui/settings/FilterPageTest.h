@@ -15,6 +15,8 @@ private slots:
     void sizeFieldsRoundTrip();
     void sizeIsRefused_data();
     void sizeIsRefused();
+    void sizeFieldsTakeOnlyANumber_data();
+    void sizeFieldsTakeOnlyANumber();
     void storedSizeTextsShowTheirUnit_data();
     void storedSizeTextsShowTheirUnit();
     void limitsSurviveALanguageSwitch();

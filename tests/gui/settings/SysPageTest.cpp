@@ -4,6 +4,7 @@
 #include "SysPageTest.h"
 
 #include "SettingsTestSupport.h"
+#include "config/AppConfig.h"
 #include "gui/settings/ColorSwatch.h"
 #include "gui/settings/FilterPage.h"
 #include "gui/settings/PathPage.h"
@@ -17,6 +18,7 @@
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinMessageBox.h"
 
+#include <QScopeGuard>
 #include <QTabBar>
 
 namespace {
@@ -151,6 +153,10 @@ void TSysPageTest::cancelDiscardsEverything() {
 
 void TSysPageTest::keyboardReachesEveryControl() {
     FConfig.RecycleDelete = false;
+    // The update row shows only with an update address; every row is wanted here.
+    const TServiceUrls services = AppConfig.Services;
+    AppConfig.Services.Update = "https://updates.example";
+    const auto restore = qScopeGuard([services] { AppConfig.Services = services; });
     TShownSettings form(TSettingsPage::spSys, FConfig);
     TSysPage* page = form->pgSys;
     QCOMPARE(form->CaptionBar()->Title(), QStringLiteral("Settings"));

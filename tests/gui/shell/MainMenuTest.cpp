@@ -98,6 +98,7 @@ struct TMenuWindow {
         Menu = TMainFormMenu::InitMainMenu(&Window);
     }
     QAction* Entry(int Tag) const { return Menu->Menu()->EntryByTag(Tag); }
+    TStartupTargets Targets() { return {Menu, Window.MessageButton(), Window.FeedbackButton()}; }
 };
 
 QStringList Names(std::initializer_list<const char*> List) {
@@ -593,7 +594,7 @@ private slots:
             TMenuWindow w(services);
             w.Window.show();
             AppConfig.AutoUpdate = 3; // the update check is the regional edition's too
-            auto* tasks = new TStartupTasks(&w.Window);
+            auto* tasks = new TStartupTasks(&w.Window, w.Targets());
             QSignalSpy finished(tasks, &TStartupTasks::finished);
             QVERIFY(finished.wait(5000));
             QTest::qWait(300);
@@ -615,7 +616,7 @@ private slots:
             TMenuWindow w(services);
             w.Window.show();
             AppConfig.AutoUpdate = 3;
-            new TStartupTasks(&w.Window);
+            new TStartupTasks(&w.Window, w.Targets());
             QTRY_VERIFY(w.Window.findChild<QWidget*>(QStringLiteral("btnmsg"))->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(!proxy.Requests().empty(), 20000);
             QVERIFY(w.Entry(TMainFormMenu::tgForum)->isVisible());
@@ -641,7 +642,7 @@ private slots:
             w.Window.show();
             AppConfig.AutoUpdate = 0; // daily
             AppConfig.LastUpdate = 0; // and long due
-            auto* tasks = new TStartupTasks(&w.Window);
+            auto* tasks = new TStartupTasks(&w.Window, w.Targets());
             QSignalSpy finished(tasks, &TStartupTasks::finished);
             QVERIFY(finished.wait(5000));
             QVERIFY(!w.Menu->RunningCheck());
@@ -659,7 +660,7 @@ private slots:
             AppConfig.AutoUpdate = 0;
             AppConfig.LastUpdate = 0;
             QSignalSpy handled(w.Menu, &TMainFormMenu::updateCheckHandled);
-            new TStartupTasks(&w.Window);
+            new TStartupTasks(&w.Window, w.Targets());
             QVERIFY(handled.wait(20000));
             QCOMPARE(proxy.Requests().size(), 1u);
             QVERIFY(AppConfig.LastUpdate > 0);

@@ -70,15 +70,16 @@ QStringList CutTexts(QWidget* Root) {
     return cut;
 }
 
-/// The texts of Columns in the first rows of View that do not fit their column.
-QStringList CutCells(QAbstractItemView* View, std::initializer_list<int> Columns) {
+/// The texts of Columns in the first rows of View that do not fit their column, less the
+/// Inset its rows draw their texts within.
+QStringList CutCells(QAbstractItemView* View, std::initializer_list<int> Columns, int Inset = 2) {
     QStringList cut;
     QAbstractItemModel* model = View->model();
     for (int row = 0; row < std::min(model->rowCount(), 20); ++row)
         for (int column : Columns) {
             const QString text = model->index(row, column).data().toString();
             const int room = View->visualRect(model->index(row, column)).width();
-            if (View->fontMetrics().horizontalAdvance(text) + 2 > room)
+            if (View->fontMetrics().horizontalAdvance(text) + Inset > room)
                 cut << text;
         }
     return cut;
@@ -128,10 +129,11 @@ private slots:
 
         QVERIFY(f.Scan(FTree->Path()));
         f.Window.FileModel()->SetChecked(1, true);
-        VERIFY_SHOWN_WHOLE(
-            CutTexts(&f.Window) +
-            CutCells(f.Window.FileView(), {TFileListModel::colFileSize, TFileListModel::colLastDate,
-                                           TFileListModel::colCreateDate}));
+        VERIFY_SHOWN_WHOLE(CutTexts(&f.Window) +
+                           CutCells(f.Window.FileView(),
+                                    {TFileListModel::colFileSize, TFileListModel::colLastDate,
+                                     TFileListModel::colCreateDate},
+                                    TImgData::Instance().Metrics().RowPadding + 4));
 
         for (TSettingsPage page :
              {TSettingsPage::spPath, TSettingsPage::spAdv, TSettingsPage::spSys}) {

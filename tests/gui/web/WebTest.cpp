@@ -353,8 +353,6 @@ private:
         TWindow()
             : Msg(new TCaptionButton(TSkinGlyph::sgMessage, &Window)),
               Feedback(new TCaptionButton(TSkinGlyph::sgFeedback, &Window)) {
-            Msg->setObjectName(QStringLiteral("btnmsg"));
-            Feedback->setObjectName(QStringLiteral("btnfeedback"));
             Msg->hide();
             Feedback->hide();
             Window.show();
@@ -372,7 +370,7 @@ private slots:
 
     void withoutAddressesNothingIsShownOrAsked() {
         TWindow window;
-        StartOnlineServices(&window.Window);
+        StartOnlineServices(&window.Window, window.Msg, window.Feedback);
         auto* services = window.Window.findChild<TOnlineServices*>();
         QVERIFY(services);
         QVERIFY(!services->News());
@@ -380,7 +378,7 @@ private slots:
         QVERIFY(window.Msg->isHidden());
         QVERIFY(window.Feedback->isHidden());
         // Started once only.
-        StartOnlineServices(&window.Window);
+        StartOnlineServices(&window.Window, window.Msg, window.Feedback);
         QCOMPARE(window.Window.findChildren<TOnlineServices*>().size(), 1);
     }
 
@@ -390,7 +388,7 @@ private slots:
         AppConfig.Services.News = server.Url("");
         AppConfig.MsgIds = ",7";
         TWindow window;
-        TOnlineServices services(&window.Window);
+        TOnlineServices services(&window.Window, window.Msg, window.Feedback);
         QStringList shown, notices;
         services.ShowNewsletter = [&](const TNewsInfo& Message) {
             shown << QString::fromStdString(Message.title);
@@ -415,7 +413,7 @@ private slots:
         AppConfig.Services.Support = server.Url("");
         AppConfig.Services.Feedback = server.Url("");
         TWindow window;
-        TOnlineServices services(&window.Window);
+        TOnlineServices services(&window.Window, window.Msg, window.Feedback);
         services.Start();
         QVERIFY(window.Msg->isHidden());
         QVERIFY(window.Feedback->isVisible());
