@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config make
     libssl-dev libsqlite3-dev libgtest-dev libgmock-dev
-    qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-webengine-dev libgl1-mesa-dev
+    qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-webengine-dev libgl1-mesa-dev libxcb1-dev
     qt6-translations-l10n
     nlohmann-json3-dev libzip-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
