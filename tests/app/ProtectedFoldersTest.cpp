@@ -129,4 +129,36 @@ TEST_F(ProtectedSpellingTest, AFolderReachedThroughABindMountIsProtected) {
     EXPECT_EQ(run.Message, "");
 }
 
+// Asked again of the folder the file is pinned in: a protected folder mounted over the file's
+// folder after the run was handed its rows still wins.
+TEST_F(ProtectedSpellingTest, AProtectedFolderMountedAfterTheRunBeganStillWins) {
+    const std::string view = Tree / "view";
+    std::filesystem::create_directories(view);
+    const TPrivateMountsRun run = InPrivateMounts([&]() -> std::string {
+        const std::string keep = Tree / "real/keep";
+        if (::mount(keep.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("bind mount: ") + std::strerror(errno);
+        const std::string viewed = view + "/sub/g.txt";
+        const std::vector<TItemRow> rows{Row(Records.Scan(Keep, dtMd5), 0),
+                                         Row(Records.Scan(viewed, dtMd5), 0, true)};
+        // While the run is made, the name leads to a plain folder of no protected one.
+        if (::umount(view.c_str()) != 0)
+            return std::string("umount: ") + std::strerror(errno);
+        std::filesystem::create_directories(view + "/sub");
+        Options.ProtectedFolders = {keep};
+        TBackupThread body(rows, Options, nullptr, nullptr);
+        if (::mount(keep.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("second bind mount: ") + std::strerror(errno);
+        body.Execute();
+        if (!Exists(Copy))
+            return "the protected file was deleted through a mount made after the run began";
+        if (body.Failed() != 1)
+            return "the file was not counted as refused";
+        return {};
+    });
+    if (run.Skipped)
+        GTEST_SKIP() << run.Message;
+    EXPECT_EQ(run.Message, "");
+}
+
 } // namespace
