@@ -11,7 +11,7 @@ packages=(
     qt6-translations-l10n
     nlohmann-json3-dev libzip-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
-    xvfb xauth dbus-x11 xdg-utils
+    xvfb xauth dbus-x11 xdg-utils bindfs
     dpkg-dev file desktop-file-utils appstream groff-base man-db python3 bash-completion zsh
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -6,6 +6,7 @@
 #include "DeletionFixture.h"
 #include "PrivateMount.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -128,6 +129,60 @@ INSTANTIATE_TEST_SUITE_P(
                     TAliasCase{"LowerViewTickedPermanent", lyLower, true, false},
                     TAliasCase{"LowerViewTickedTrash", lyLower, true, true}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
+
+// A FUSE view (bindfs) of a folder shows its files on another device with other inodes, and
+// may answer look-ups from its cache: nothing of the names ties the two, yet ticking either
+// name must delete nothing.
+struct TFuseCase {
+    const char* Name;
+    bool TickView;
+    bool Recycle;
+};
+
+class FuseAliasTest : public DeletionTest, public testing::WithParamInterface<TFuseCase> {};
+
+TEST_P(FuseAliasTest, TickingOneNameOfTheFileDeletesNothing) {
+    const TFuseCase& c = GetParam();
+    if (::access("/usr/bin/bindfs", X_OK) != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "bindfs or /dev/fuse is not available here";
+    for (const char* folder : {"view", "spare"})
+        std::filesystem::create_directories(Tree / folder);
+    Options.Mode = dtMd5;
+    Options.RecycleDelete = c.Recycle;
+    Options.AutoBackup = false;
+    const std::string real = Tree.Write("real/f.bin", kContent);
+    const int status = RunOnSmallDisk(Tree / "spare", 64, [&]() -> int {
+        const std::string command = "/usr/bin/bindfs --no-allow-other '" + (Tree / "real") + "' '" +
+                                    (Tree / "view") + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return kNoPrivateMount;
+        const std::string view = Tree / "view/f.bin";
+        const bool shown = ReadFile(view) == kContent;
+        const std::string ticked = c.TickView ? view : real;
+        const std::string kept = c.TickView ? real : view;
+        const auto run = shown ? Run({Row(Records.Scan(kept, dtMd5), 0),
+                                      Row(Records.Scan(ticked, dtMd5), 0, true)})
+                               : nullptr;
+        const bool refused = run && !run->Rows()[1].Deleted && Last(dsDeleteTotals).Failed == 1;
+        ::umount2((Tree / "view").c_str(), MNT_DETACH);
+        CHILD_CHECK(shown);
+        CHILD_CHECK(ReadFile(real) == kContent);
+        CHILD_CHECK(NoTemporaries(Tree / "real"));
+        CHILD_CHECK(refused);
+        return 0;
+    });
+    if (status == kNoPrivateMount)
+        GTEST_SKIP() << "a FUSE view cannot be mounted here (needs root and a private mount "
+                        "namespace)";
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FuseAliasTest,
+                         testing::Values(TFuseCase{"RealTickedPermanent", false, false},
+                                         TFuseCase{"RealTickedTrash", false, true},
+                                         TFuseCase{"ViewTickedPermanent", true, false},
+                                         TFuseCase{"ViewTickedTrash", true, true}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 // ---------------------------------------------------------------------------------------
 // What the records say is never the only evidence: different contents under one recorded
