@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real tarnwick-cli with its acting options on small trees and looks at what is left.
 #include "../common/TempFolder.h"
+#include "CliProcess.h"
 #include "engine/ResultJson.h"
 
 #include <algorithm>
@@ -67,29 +68,9 @@ protected:
 
     TRun Cli(std::vector<std::string> args) {
         const std::string out = Scratch / "stdout", err = Scratch / "stderr";
-        std::vector<char*> argv{const_cast<char*>(TARNWICK_CLI_PATH)};
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            ::setenv("HOME", (Tree / "home").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (Tree / "config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (Tree / "share").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (Tree / "cache").c_str(), 1);
-            // The deletion lock of this tree's runs alone (the tree is 0700).
-            ::setenv("XDG_RUNTIME_DIR", Tree.Path().c_str(), 1);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (chdir(Tree.Path().c_str()) != 0 || o < 0 || e < 0 || dup2(o, 1) < 0 ||
-                dup2(e, 2) < 0)
-                _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+        // The deletion lock of this tree's runs alone (the tree is 0700).
+        const int status = WaitForExit(StartCli(Tree, Tree.Path(), std::move(args), out, err));
+        return {status, ReadAll(out), ReadAll(err)};
     }
 
     std::string Data(const std::string& relative) const { return Tree / ("data/" + relative); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two acting runs of the real tarnwick-cli at once, and the lock that keeps them apart.
 #include "../common/TempFolder.h"
+#include "CliProcess.h"
 #include "platform/RunLock.h"
 
 #include <chrono>
@@ -32,32 +33,10 @@ protected:
     /// Starts the program with the tree's private settings and runtime folder; its output
     /// goes to Scratch/<Tag>.out and .err.
     pid_t Start(const std::string& Tag, std::vector<std::string> Args) {
-        std::vector<char*> argv{const_cast<char*>(TARNWICK_CLI_PATH)};
-        for (auto& arg : Args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const std::string out = Scratch / (Tag + ".out"), err = Scratch / (Tag + ".err");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            ::setenv("HOME", (Tree / "home").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (Tree / "config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (Tree / "share").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (Tree / "cache").c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
-                _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
+        return StartCli(Tree, Runtime(), std::move(Args), Scratch / (Tag + ".out"),
+                        Scratch / (Tag + ".err"));
     }
-    static int Wait(pid_t Pid) {
-        int status = 0;
-        waitpid(Pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static int Wait(pid_t Pid) { return WaitForExit(Pid); }
     std::string Err(const std::string& Tag) const { return ReadAll(Scratch / (Tag + ".err")); }
     std::string Runtime() const { return Scratch.Path(); }
     std::string LockFile() const { return Runtime() + "/tarnwick-deletion.lock"; }
