@@ -8,7 +8,7 @@
 // binary data with some repetition (deflated). The set is read once before timing, so the
 // figure is the writer's (compression, checksums, writing and flushing the archive), not the
 // read speed of a cold disk. The archive goes to <work folder>/backup and is removed after.
-#include "app/BackupArchive.h"
+#include "app/backup/BackupArchive.h"
 #include "platform/LocalTime.h"
 
 #include <chrono>

@@ -9,7 +9,7 @@
 // trash (XDG_DATA_HOME is pointed into the work folder), with verification on and off. The
 // tree is written again before each run, and the page cache is warm: the figure is the
 // checks and the removal, not the disk.
-#include "app/BackupThread.h"
+#include "app/deletion/BackupThread.h"
 #include "engine/ContentHasher.h"
 #include "engine/DuplicateFile.h"
 #include "engine/FileStore.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ActionRun.h"
 
-#include "app/BackupThread.h"
-#include "app/DeleteLog.h"
-#include "app/ProtectedFolders.h"
-#include "app/ResultFile.h"
-#include "app/SelectionRules.h"
+#include "app/deletion/BackupThread.h"
+#include "app/deletion/DeleteLog.h"
+#include "app/deletion/ProtectedFolders.h"
+#include "app/results/ResultFile.h"
+#include "app/results/SelectionRules.h"
 #include "cli/InterruptFlag.h"
 #include "cli/OutputTarget.h"
 #include "cli/ResultWriter.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "../common/TempFolder.h"
-#include "app/ItemRow.h"
+#include "app/results/ItemRow.h"
 #include "engine/ContentHasher.h"
 #include "engine/DuplicateFile.h"
 #include "engine/FileStore.h"

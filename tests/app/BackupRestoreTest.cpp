@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
 #include "PrivateMount.h"
-#include "app/ArchiveRestorer.h"
-#include "app/BackupArchive.h"
-#include "app/BackupList.h"
-#include "app/DeletedList.h"
-#include "app/RestoreThread.h"
+#include "app/backup/ArchiveRestorer.h"
+#include "app/backup/BackupArchive.h"
+#include "app/backup/BackupList.h"
+#include "app/backup/RestoreThread.h"
+#include "app/deletion/DeletedList.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

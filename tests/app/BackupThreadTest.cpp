@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeletionFixture.h"
-#include "app/BackupList.h"
-#include "app/RestoreJournal.h"
-#include "app/RestoreThread.h"
-#include "app/TemporaryNames.h"
+#include "app/backup/BackupList.h"
+#include "app/backup/RestoreJournal.h"
+#include "app/backup/RestoreThread.h"
+#include "app/deletion/TemporaryNames.h"
 #include "platform/UniqueFd.h"
 
 #include <cstring>

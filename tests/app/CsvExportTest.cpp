@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CsvExport.h"
+#include "app/results/CsvExport.h"
 
 #include "AppTestSupport.h"
 #include "config/TextFormat.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/DeleteLog.h"
+#include "app/deletion/DeleteLog.h"
 
 #include "AppTestSupport.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "AppTestSupport.h"
-#include "app/BackupThread.h"
-#include "app/DeleteLog.h"
+#include "app/deletion/BackupThread.h"
+#include "app/deletion/DeleteLog.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

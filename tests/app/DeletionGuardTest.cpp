@@ -3,8 +3,8 @@
 // the kept copy changed or gone, folders and names swapped for links, the name mode's
 // content question, and what the backup and its record of deleted files hold.
 #include "DeletionFixture.h"
-#include "app/BackupArchive.h"
-#include "app/DeletedList.h"
+#include "app/backup/BackupArchive.h"
+#include "app/deletion/DeletedList.h"
 
 #include <algorithm>
 #include <fcntl.h>

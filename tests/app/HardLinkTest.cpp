@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeletionFixture.h"
 #include "PrivateMount.h"
-#include "app/DeleteGuard.h"
+#include "app/deletion/DeleteGuard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
-#include "app/BackupArchive.h"
-#include "app/RestoreThread.h"
+#include "app/backup/BackupArchive.h"
+#include "app/backup/RestoreThread.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

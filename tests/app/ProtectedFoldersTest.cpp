@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ProtectedFolders.h"
+#include "app/deletion/ProtectedFolders.h"
 
 #include "../platform/PrivateMounts.h"
 #include "DeletionFixture.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ResultFile.h"
+#include "app/results/ResultFile.h"
 
 #include "DeletionFixture.h"
-#include "app/SelectionRules.h"
+#include "app/results/SelectionRules.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>

@@ -4,9 +4,9 @@
 // midway ends without asking and touches nothing more.
 #include "AppTestSupport.h"
 #include "EventLoop.h"
-#include "app/BackupArchive.h"
-#include "app/DeletionRun.h"
-#include "app/RestoreRun.h"
+#include "app/backup/BackupArchive.h"
+#include "app/backup/RestoreRun.h"
+#include "app/deletion/DeletionRun.h"
 #include "platform/RunLock.h"
 
 #include <QDeadlineTimer>
@@ -56,6 +56,8 @@ TEST_F(DeletionRunTest, ReportsReachTheOwnersThreadAndTheAnswerSteersTheRun) {
         run.Start();
         ASSERT_TRUE(ProcessUntil([&] { return finished > 0; }));
         EXPECT_FALSE(elsewhere);
+        // Tests run side by side share the user's deletion lock: waiting for it comes first.
+        std::erase(codes, int{dsRunWaiting});
         ASSERT_FALSE(codes.empty());
         EXPECT_EQ(codes.front(), dsRunStart);
         EXPECT_EQ(codes.back(), dsRunEnd);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/SelectionRules.h"
+#include "app/results/SelectionRules.h"
 
 #include "AppTestSupport.h"
 

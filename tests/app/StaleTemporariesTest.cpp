@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StaleTemporaries.h"
+#include "app/deletion/StaleTemporaries.h"
 
 #include "AppTestSupport.h"
-#include "app/BackupArchive.h"
-#include "app/BackupList.h"
-#include "app/RestoreJournal.h"
-#include "app/RestoreThread.h"
-#include "app/TemporaryNames.h"
+#include "app/backup/BackupArchive.h"
+#include "app/backup/BackupList.h"
+#include "app/backup/RestoreJournal.h"
+#include "app/backup/RestoreThread.h"
+#include "app/deletion/TemporaryNames.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/backup/frmBackup.h"
 
-#include "app/BackupList.h"
-#include "app/DeletedList.h"
-#include "app/RestoreRun.h"
+#include "app/backup/BackupList.h"
+#include "app/backup/RestoreRun.h"
+#include "app/deletion/DeletedList.h"
 #include "config/AppConfig.h"
 #include "config/LangLiteral.h"
 #include "config/TextFormat.h"

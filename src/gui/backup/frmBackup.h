@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/ArchiveRestorer.h"
+#include "app/backup/ArchiveRestorer.h"
 #include "gui/toolkit/SkinDialog.h"
 
 #include <memory>

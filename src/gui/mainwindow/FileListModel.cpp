@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/FileListModel.h"
 
-#include "app/ProtectedFolders.h"
+#include "app/deletion/ProtectedFolders.h"
 #include "config/TextFormat.h"
 #include "config/VisibleText.h"
 

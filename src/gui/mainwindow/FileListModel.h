@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/ItemRow.h"
+#include "app/results/ItemRow.h"
 #include "app/results/ResultsOrder.h"
 #include "engine/DuplicateFile.h"
 #include "platform/LocaleInfo.h"

@@ -10,10 +10,10 @@
 // window locks the pane while its run works on the rows.
 #include "gui/mainwindow/ResultsPane.h"
 
-#include "app/CsvExport.h"
-#include "app/ProtectedFolders.h"
-#include "app/ResultFile.h"
-#include "app/SelectionRules.h"
+#include "app/deletion/ProtectedFolders.h"
+#include "app/results/CsvExport.h"
+#include "app/results/ResultFile.h"
+#include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
 #include "config/LangText.h"

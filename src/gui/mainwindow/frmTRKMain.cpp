@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/frmTRKMain.h"
 
-#include "app/BackupThread.h"
-#include "app/DeleteLog.h"
-#include "app/SelectionRules.h"
+#include "app/deletion/BackupThread.h"
+#include "app/deletion/DeleteLog.h"
+#include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "config/RegionalEdition.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/DeleteStatus.h"
-#include "app/DeletionRun.h"
+#include "app/deletion/DeleteStatus.h"
+#include "app/deletion/DeletionRun.h"
 #include "engine/DuplicateFile.h"
 #include "gui/mainwindow/ResultsPane.h"
 #include "gui/mainwindow/ScanProgress.h"

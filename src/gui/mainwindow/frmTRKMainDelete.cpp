@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The deletion of the checked rows: the questions before a run, the worker and its status
 // reports, the failure notice, the totals and the removal of the deleted rows.
-#include "app/DeleteLog.h"
-#include "app/DeletionRun.h"
-#include "app/SelectionRules.h"
+#include "app/deletion/DeleteLog.h"
+#include "app/deletion/DeletionRun.h"
+#include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
 #include "config/LangText.h"

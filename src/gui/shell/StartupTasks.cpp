@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/shell/StartupTasks.h"
 
-#include "app/StaleTemporaries.h"
+#include "app/deletion/StaleTemporaries.h"
 #include "app/online/CheckUpdate.h"
 #include "config/AppConfig.h"
 #include "config/RegionalEdition.h"

@@ -3,8 +3,8 @@
 // question of a run and its three answers, the end message with the count, and the record of
 // deleted files leaving with its archive.
 #include "DeleteTestSupport.h"
-#include "app/BackupArchive.h"
-#include "app/DeletedList.h"
+#include "app/backup/BackupArchive.h"
+#include "app/deletion/DeletedList.h"
 #include "gui/backup/frmBackup.h"
 #include "gui/toolkit/WaitNotice.h"
 

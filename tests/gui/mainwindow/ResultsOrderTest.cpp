@@ -4,7 +4,7 @@
 // and the deletion run keep their load order with hidden and protected rows marked.
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
-#include "app/SelectionRules.h"
+#include "app/results/SelectionRules.h"
 #include "gui/mainwindow/FileListModel.h"
 
 #include <QAbstractItemModelTester>

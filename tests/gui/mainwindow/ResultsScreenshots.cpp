@@ -5,7 +5,7 @@
 // results-preview.png (a picture in the preview), results-totals.png (ticked files and the
 // totals line), from a real scan of a small made-up tree.
 #include "GuiTestSupport.h"
-#include "app/SelectionRules.h"
+#include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"

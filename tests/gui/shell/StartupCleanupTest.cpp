@@ -2,7 +2,7 @@
 // The start-up tasks remove what a killed backup left in the backup folder, off the GUI
 // thread, and leave a live writer's temporary alone.
 #include "GuiTestSupport.h"
-#include "app/TemporaryNames.h"
+#include "app/deletion/TemporaryNames.h"
 #include "config/AppConfig.h"
 #include "gui/shell/StartupTasks.h"
 
