@@ -3,6 +3,7 @@
 
 #include "app/deletion/BackupThread.h"
 #include "app/deletion/DeleteLog.h"
+#include "app/deletion/DeleteStatus.h"
 #include "app/deletion/ProtectedFolders.h"
 #include "app/results/ResultFile.h"
 #include "app/results/SelectionRules.h"
@@ -12,14 +13,15 @@
 #include "cli/SearchRun.h"
 #include "config/AppConfig.h"
 #include "engine/SearchHolper.h"
-#include "platform/LocaleInfo.h"
 #include "platform/RunLock.h"
+#include "platform/UniqueFd.h"
 
-#include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -103,9 +105,63 @@ const char* Verb(TDeleteWay Way) {
     return "delete";
 }
 
+TTickedAction ActionOf(TDeleteWay Way) {
+    return Way == dwLink ? taHardLink : taDelete;
+}
+
+const char* Refusal(bool DryRun) {
+    return DryRun ? "would refuse: " : "refused: ";
+}
+
+std::string ProcessText(pid_t Holder) {
+    return Holder > 0 ? "process " + std::to_string(Holder) : std::string("another process");
+}
+
+// Runs Body on a worker and sleeps until it ends; Ctrl+C meanwhile asks it to stop. True
+// when it was asked to.
+bool RunUntilDone(TBackupThread& Body, const TInterruptFlag& Interrupt) {
+    TUniqueFd done(::eventfd(0, EFD_CLOEXEC));
+    std::thread worker([&] {
+        Body.Execute();
+        // One add to a fresh eventfd's counter cannot fail.
+        const std::uint64_t one = 1;
+        if (done.Valid()) {
+            [[maybe_unused]] const ssize_t written = ::write(done.Get(), &one, sizeof one);
+        }
+    });
+    bool stopped = false;
+    while (done.Valid()) {
+        pollfd waits[2] = {{done.Get(), POLLIN, 0}, {stopped ? -1 : Interrupt.WakeFd(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (!stopped && Interrupt.Raised()) {
+            Body.Stop();
+            stopped = true;
+        }
+        if (waits[0].revents != 0)
+            break;
+    }
+    worker.join();
+    // A Ctrl+C that came as the worker ended, or with no descriptor to wait on.
+    return stopped || Interrupt.Raised();
+}
+
 } // namespace
 
 int TActionRun::Run() {
+    int status = LoadSettings();
+    if (status == kGoOn)
+        status = FindResult();
+    if (status != kGoOn)
+        return status;
+    Tick();
+    TOutputTarget output(FOptions.OutputFile);
+    if (!output.CanWrite() || !output.Open())
+        return Fail(kExitFailure, output.Error());
+    return FOptions.Delete == dwNone ? WriteListing(output) : Act(output);
+}
+
+int TActionRun::LoadSettings() {
     // The desktop program's settings: its log folder, its protected folders and whether
     // content is checked before deleting. Texts stay English, as the rest of the output.
     TConfigSetup setup = UserConfigSetup();
@@ -113,215 +169,202 @@ int TActionRun::Run() {
     setup.SetLanguage = {};
     setup.InstallCheck = {};
     LoadConfig(AppConfig, setup);
-
-    std::vector<std::string> folders = FOptions.Protect;
-    folders.insert(folders.end(), AppConfig.ProtectedFolders.begin(),
-                   AppConfig.ProtectedFolders.end());
     // No folder name holds a NUL: such a setting was not written by the program.
     for (const std::string& folder : AppConfig.ProtectedFolders)
         if (folder.find('\0') != std::string::npos)
             return Fail(kExitFailure, "a protected folder in the settings holds a NUL byte (" +
                                           folder.substr(0, folder.find('\0')) +
                                           "...): nothing was done");
+    FFolders = FOptions.Protect;
+    FFolders.insert(FFolders.end(), AppConfig.ProtectedFolders.begin(),
+                    AppConfig.ProtectedFolders.end());
+    return kGoOn;
+}
 
-    TLoadedResult loaded;
-    const TDuplicateResult* groups = nullptr;
-    TDuplicateType mode = FOptions.Request().Mode;
-    std::int64_t collected = 0;
-    double elapsed = 0;
-    std::vector<TItemRow> rows;
-    // Ticked files of a saved result that changed since: never acted on, counted as refused.
-    std::int64_t changedTicks = 0;
-    if (!FOptions.FromJson.empty()) {
-        std::string error;
-        if (!LoadResultFile(FOptions.FromJson, loaded, error))
-            return Fail(kExitFailure, error);
-        // A group that cannot be a group of duplicates means the document was not written
-        // by a scan: nobody is there to look at it, so nothing of it is acted on.
-        for (const TLoadedResult::TRefusedGroup& group : loaded.RefusedGroups)
-            std::cerr << "tarnwick-cli: " << FOptions.FromJson << ": group " << group.Group + 1
-                      << " refused (" << group.Reason << "): " << group.FirstPath << '\n';
-        if (!loaded.RefusedGroups.empty())
-            return Fail(kExitFailure, FOptions.FromJson + ": not a result this program wrote; "
-                                                          "nothing was done");
-        folders.insert(folders.end(), loaded.ProtectedFolders.begin(),
-                       loaded.ProtectedFolders.end());
-        groups = &loaded.Result;
-        mode = loaded.Mode;
-        rows = loaded.ItemRows();
-        collected = static_cast<std::int64_t>(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (loaded.Changed[i] && loaded.TickedWhenSaved[i])
-                ++changedTicks;
-    } else {
-        const TSearchOutcome outcome =
-            TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(FOptions);
-        if (!outcome.Started || !SearchHolper().DuplicateResult())
-            return Fail(kExitFailure, "the search could not be started");
-        if (outcome.Stopped)
-            return Fail(kExitInterrupted, "stopped before the end: nothing was done");
-        groups = SearchHolper().DuplicateResult();
-        collected = outcome.FilesCollected;
-        elapsed = outcome.ElapsedSeconds;
-        for (std::size_t g = 0; g < groups->size(); ++g)
-            for (const TDuplicateFile* file : (*groups)[g]) {
-                TItemRow row;
-                row.DupFile = file;
-                row.Group = static_cast<std::uint32_t>(g);
-                rows.push_back(row);
-            }
-    }
-    TProtectedFolders protectedFolders(folders);
-    for (TItemRow& row : rows) {
+int TActionRun::FindResult() {
+    return FOptions.FromJson.empty() ? Search() : LoadSaved();
+}
+
+int TActionRun::LoadSaved() {
+    std::string error;
+    if (!LoadResultFile(FOptions.FromJson, FLoaded, error))
+        return Fail(kExitFailure, error);
+    // A group that cannot be a group of duplicates means the document was not written by a
+    // scan: nobody is there to look at it, so nothing of it is acted on.
+    for (const TLoadedResult::TRefusedGroup& group : FLoaded.RefusedGroups)
+        std::cerr << "tarnwick-cli: " << FOptions.FromJson << ": group " << group.Group + 1
+                  << " refused (" << group.Reason << "): " << group.FirstPath << '\n';
+    if (!FLoaded.RefusedGroups.empty())
+        return Fail(kExitFailure,
+                    FOptions.FromJson + ": not a result this program wrote; nothing was done");
+    FFolders.insert(FFolders.end(), FLoaded.ProtectedFolders.begin(),
+                    FLoaded.ProtectedFolders.end());
+    FGroups = &FLoaded.Result;
+    FMode = FLoaded.Mode;
+    FRows = FLoaded.ItemRows();
+    FCollected = static_cast<std::int64_t>(FRows.size());
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+        if (FLoaded.Changed[i] && FLoaded.TickedWhenSaved[i])
+            ++FChangedTicks;
+    return kGoOn;
+}
+
+int TActionRun::Search() {
+    const TSearchOutcome outcome = TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(FOptions);
+    if (!outcome.Started || !SearchHolper().DuplicateResult())
+        return Fail(kExitFailure, "the search could not be started");
+    if (outcome.Stopped)
+        return Fail(kExitInterrupted, "stopped before the end: nothing was done");
+    FGroups = SearchHolper().DuplicateResult();
+    FMode = FOptions.Request().Mode;
+    FCollected = outcome.FilesCollected;
+    FElapsed = outcome.ElapsedSeconds;
+    FRows = ItemRowsOf(*FGroups);
+    return kGoOn;
+}
+
+void TActionRun::Tick() {
+    TProtectedFolders protectedFolders(FFolders);
+    for (TItemRow& row : FRows) {
         row.Protected = protectedFolders.Contains(row.DupFile->FileName());
         row.Checked = row.Checked && !row.Protected;
     }
-    Select(rows, FOptions.Select);
-    KeepACopyOfEachGroup(rows);
+    Select(FRows, FOptions.Select);
+    KeepACopyOfEachGroup(FRows);
+}
 
-    TOutputTarget output(FOptions.OutputFile);
-    if (!output.CanWrite() || !output.Open())
-        return Fail(kExitFailure, output.Error());
-    if (FOptions.Delete == dwNone) {
-        std::vector<bool> checked;
-        for (const TItemRow& row : rows)
-            checked.push_back(row.Checked);
-        TResultReport report{*groups, CliModeOf(mode), collected, elapsed, false};
-        report.Checked = &checked;
-        report.Protected = folders;
-        TResultWriter::Create(FOptions)->Write(output.Stream(), report);
-        return output.Close() ? 0 : Fail(kExitFailure, output.Error());
-    }
+int TActionRun::WriteListing(TOutputTarget& Output) {
+    std::vector<bool> checked;
+    for (const TItemRow& row : FRows)
+        checked.push_back(row.Checked);
+    TResultReport report{*FGroups, CliModeOf(FMode), FCollected, FElapsed, false};
+    report.Checked = &checked;
+    report.Protected = FFolders;
+    TResultWriter::Create(FOptions)->Write(Output.Stream(), report);
+    return Output.Close() ? 0 : Fail(kExitFailure, Output.Error());
+}
 
-    TDeleteOptions options;
-    options.Mode = mode;
-    options.RecycleDelete = FOptions.Delete == dwTrash;
-    options.HardLink = FOptions.Delete == dwLink;
-    options.AutoBackup = !FOptions.BackupFolder.empty();
-    options.BackupFolder = FOptions.BackupFolder;
-    // The archive's name carries the user's decimal separator, as the backup manager reads it.
-    options.DecimalSeparator = platform::NumberSeparators().Decimal;
-    options.JournalFolder = AppConfig.DataPath;
-    options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
-    options.ProtectedFolders = folders;
-    options.DryRun = FOptions.DryRun;
-    options.LinkAnyOwner = FOptions.LinkAnyOwner;
-    std::ostream& out = output.Stream();
-    if (options.AutoBackup) {
-        if (options.DryRun) {
-            out << "would archive into: " << options.BackupFolder << '\n';
-        } else {
-            std::error_code ec;
-            std::filesystem::create_directories(options.BackupFolder, ec);
-        }
-    }
-    const std::string would = options.DryRun ? "would " : "";
-    const char* refuse = options.DryRun ? "would refuse: " : "refused: ";
-    for (std::size_t i = 0; i < rows.size() && changedTicks > 0; ++i)
-        if (loaded.Changed[i] && loaded.TickedWhenSaved[i])
-            out << refuse << rows[i].DupFile->FileName() << " (changed or gone since the result "
-                << "was saved)\n";
+TDeletionChoice TActionRun::Choice() const {
+    TDeletionChoice choice;
+    choice.Action = ActionOf(FOptions.Delete);
+    choice.Mode = FMode;
+    choice.Trash = FOptions.Delete == dwTrash;
+    choice.Backup = !FOptions.BackupFolder.empty();
+    choice.BackupFolder = FOptions.BackupFolder;
+    choice.ProtectedFolders = FFolders;
+    choice.DryRun = FOptions.DryRun;
+    choice.LinkAnyOwner = FOptions.LinkAnyOwner;
+    return choice;
+}
+
+int TActionRun::Act(TOutputTarget& Output) {
+    const TDeleteOptions options = DeleteOptionsOf(AppConfig, Choice());
+    std::ostream& out = Output.Stream();
+    Announce(options, out);
     // One deletion run at a time per user: another run acting on the same tree with other
     // keep choices could remove the very copies this one keeps.
     TInterruptFlag interrupt;
     platform::TRunLock lock;
-    if (!options.DryRun) {
-        const platform::TRunLock::TResult locked =
-            FOptions.NoWait ? lock.TryTake()
-                            : lock.Take(
-                                  [](pid_t Holder) {
-                                      std::cerr << "tarnwick-cli: waiting for the deletion run of "
-                                                << (Holder > 0 ? "process " + std::to_string(Holder)
-                                                               : std::string("another process"))
-                                                << '\n';
-                                  },
-                                  [&] { return interrupt.Raised(); });
-        if (locked == platform::TRunLock::rlFailed)
-            return Fail(kExitFailure, lock.Path() + ": the deletion lock cannot be taken (" +
-                                          std::strerror(lock.Error()) + "): nothing was done");
-        if (locked == platform::TRunLock::rlBusy) {
-            if (interrupt.Raised())
-                return Fail(kExitInterrupted, "stopped while waiting: nothing was done");
-            return Fail(kExitFailure,
-                        "another deletion run is under way" +
-                            (lock.Holder() > 0 ? " (process " + std::to_string(lock.Holder()) + ")"
-                                               : std::string()) +
-                            ": nothing was done");
-        }
-    }
-    std::int64_t withdrawn = 0;
-    std::string backupError;
+    if (const int status = options.DryRun ? kGoOn : TakeLock(lock, interrupt); status != kGoOn)
+        return status;
     TDeleteLog log(AppConfig.LogPath);
     TBackupThread body(
-        rows, options,
-        [&](const TDeleteStatus& Status) -> int {
-            switch (Status.Code) {
-            case dsDeleteFile:
-                if (Status.Deleted)
-                    out << would << Verb(FOptions.Delete) << ": " << Status.Path
-                        << (Status.Target.empty() ? "" : " -> " + Status.Target) << '\n';
-                else if (Status.Gone)
-                    out << "gone: " << Status.Path << " (" << Status.Reason << ")\n";
-                else
-                    out << (options.DryRun ? "would refuse: " : "refused: ") << Status.Path << " ("
-                        << Status.Reason << ")\n";
-                out.flush();
-                return 0;
-            case dsContentDiffers:
-                withdrawn += Status.Count;
-                for (const std::string& path : Status.Paths)
-                    out << (options.DryRun ? "would refuse: " : "refused: ") << path << " ("
-                        << RefusalText({rfContentDiffers, 0}) << ")\n";
-                return daKeep;
-            case dsBackupFailed:
-                backupError = Status.Reason;
-                return 0;
-            case dsDeleteFailed:
-                return faContinue;
-            case dsLinkAttributesDiffer:
-                return daKeep; // the reason follows on the file's line
-            default:
-                return 0;
-            }
-        },
-        &log);
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        body.Execute();
-        done.store(true);
-    });
-    bool stopped = false;
-    while (!done.load()) {
-        if (interrupt.Raised() && !stopped) {
-            body.Stop();
-            stopped = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    worker.join();
+        FRows, options, [&](const TDeleteStatus& Status) { return OnStatus(Status, out); }, &log);
+    const bool stopped = RunUntilDone(body, interrupt);
     log.Flush();
-    if (!body.ArchiveFile().empty())
-        out << "archive: " << body.ArchiveFile() << '\n';
-    if (!output.Close())
-        return Fail(kExitFailure, output.Error());
-    // A file gone from its name was not removed: the run did not do all it was asked to.
-    const std::int64_t refused = body.Failed() + withdrawn + changedTicks + body.Gone();
-    std::cerr << "tarnwick-cli: " << body.Succeeded()
-              << (options.DryRun ? " would be done, " : " done, ")
-              << body.Failed() + withdrawn + changedTicks
-              << (options.DryRun ? " would be refused" : " refused or failed");
-    if (body.Gone() > 0)
-        std::cerr << ", " << body.Gone() << " already gone";
+    return Finish(body, Output, stopped);
+}
+
+void TActionRun::Announce(const TDeleteOptions& Options, std::ostream& Out) const {
+    if (Options.AutoBackup) {
+        if (Options.DryRun) {
+            Out << "would archive into: " << Options.BackupFolder << '\n';
+        } else {
+            std::error_code ec;
+            std::filesystem::create_directories(Options.BackupFolder, ec);
+        }
+    }
+    for (std::size_t i = 0; i < FRows.size() && FChangedTicks > 0; ++i)
+        if (FLoaded.Changed[i] && FLoaded.TickedWhenSaved[i])
+            Out << Refusal(Options.DryRun) << FRows[i].DupFile->FileName()
+                << " (changed or gone since the result was saved)\n";
+}
+
+int TActionRun::TakeLock(platform::TRunLock& Lock, const TInterruptFlag& Interrupt) const {
+    const platform::TRunLock::TResult locked =
+        FOptions.NoWait ? Lock.TryTake()
+                        : Lock.Take(
+                              [](pid_t Holder) {
+                                  std::cerr << "tarnwick-cli: waiting for the deletion run of "
+                                            << ProcessText(Holder) << '\n';
+                              },
+                              [&] { return Interrupt.Raised(); });
+    if (locked == platform::TRunLock::rlFailed)
+        return Fail(kExitFailure, Lock.Path() + ": the deletion lock cannot be taken (" +
+                                      std::strerror(Lock.Error()) + "): nothing was done");
+    if (locked != platform::TRunLock::rlBusy)
+        return kGoOn;
+    if (Interrupt.Raised())
+        return Fail(kExitInterrupted, "stopped while waiting: nothing was done");
+    return Fail(kExitFailure,
+                "another deletion run is under way" +
+                    (Lock.Holder() > 0 ? " (" + ProcessText(Lock.Holder()) + ")" : std::string()) +
+                    ": nothing was done");
+}
+
+// On the worker thread; the main thread only sleeps meanwhile, so the stream is this one's.
+int TActionRun::OnStatus(const TDeleteStatus& Status, std::ostream& Out) {
+    switch (Status.Code) {
+    case dsDeleteFile:
+        if (Status.Deleted)
+            Out << (FOptions.DryRun ? "would " : "") << Verb(FOptions.Delete) << ": " << Status.Path
+                << (Status.Target.empty() ? "" : " -> " + Status.Target) << '\n';
+        else if (Status.Gone)
+            Out << "gone: " << Status.Path << " (" << Status.Reason << ")\n";
+        else
+            Out << Refusal(FOptions.DryRun) << Status.Path << " (" << Status.Reason << ")\n";
+        Out.flush();
+        return 0;
+    case dsContentDiffers:
+        FWithdrawn += Status.Count;
+        for (const std::string& path : Status.Paths)
+            Out << Refusal(FOptions.DryRun) << path << " (" << RefusalText({rfContentDiffers, 0})
+                << ")\n";
+        return daKeep;
+    case dsBackupFailed:
+        FBackupError = Status.Reason;
+        return 0;
+    case dsDeleteFailed:
+        return faContinue;
+    case dsLinkAttributesDiffer:
+        return daKeep; // the reason follows on the file's line
+    default:
+        return 0;
+    }
+}
+
+int TActionRun::Finish(const TBackupThread& Body, TOutputTarget& Output, bool Stopped) const {
+    if (!Body.ArchiveFile().empty())
+        Output.Stream() << "archive: " << Body.ArchiveFile() << '\n';
+    if (!Output.Close())
+        return Fail(kExitFailure, Output.Error());
+    const bool dryRun = FOptions.DryRun;
+    std::cerr << "tarnwick-cli: " << Body.Succeeded() << (dryRun ? " would be done, " : " done, ")
+              << Body.Failed() + FWithdrawn + FChangedTicks
+              << (dryRun ? " would be refused" : " refused or failed");
+    if (Body.Gone() > 0)
+        std::cerr << ", " << Body.Gone() << " already gone";
     std::cerr << '\n';
     // A stop during the archive abandons it, which the body reports as a failed backup: the
     // user's Ctrl+C comes first.
-    if (stopped || interrupt.Raised())
-        return body.scuess()
-                   ? kExitInterrupted
-                   : Fail(kExitInterrupted, "stopped before the archive was complete: nothing "
-                                            "was deleted");
-    if (!body.scuess())
+    if (Stopped)
+        return Body.scuess() ? kExitInterrupted
+                             : Fail(kExitInterrupted,
+                                    "stopped before the archive was complete: nothing was deleted");
+    if (!Body.scuess())
         return Fail(kExitFailure,
-                    "the archive could not be written (" + backupError + "): nothing was deleted");
+                    "the archive could not be written (" + FBackupError + "): nothing was deleted");
+    // A file gone from its name was not removed: the run did not do all it was asked to.
+    const std::int64_t refused = Body.Failed() + FWithdrawn + FChangedTicks + Body.Gone();
     return refused > 0 ? kExitRefused : 0;
 }

@@ -1,39 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliOptions.h"
 
-#include "engine/HashCache.h"
-
-namespace {
-
-TDuplicateType DuplicateTypeOf(TCliMode mode) {
-    switch (mode) {
-    case cmName:
-        return dtFileName;
-    case cmPartial:
-        return dtMd5Part;
-    case cmEmpty:
-        return dtDataSize;
-    case cmHash:
-        break;
-    }
-    return dtMd5;
-}
-
-} // namespace
-
 TSearchRequest TCliOptions::Request() const {
-    TSearchRequest request;
-    request.Mode = DuplicateTypeOf(Mode);
-    request.Locations = Locations;
-    request.IncludeMasks = IncludeMasks;
-    request.ExcludeFolders = ExcludeFolders;
-    request.ExcludeMasks = ExcludeMasks;
-    const TSizeRange range = SizeRangeForMode(request.Mode, MinSize, MaxSize);
-    request.BeginSize = range.Begin;
-    request.EndSize = range.End;
-    if (HashCache)
-        request.HashCacheFile = THashCache::DefaultFile();
-    return request;
+    // The modes are listed in the mode list's order, so every one is found there.
+    return SearchRequestFor({Mode, MinSize, MaxSize, Locations, IncludeMasks, ExcludeFolders,
+                             ExcludeMasks, HashCache})
+        .value_or(TSearchRequest{});
 }
 
 const char* CliModeName(TCliMode mode) {

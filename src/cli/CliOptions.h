@@ -68,7 +68,7 @@ struct TCliOptions {
         return Select != slNone || !Protect.empty() || Delete != dwNone || !FromJson.empty();
     }
 
-    /// The request as the main window builds it from its mode box and size limits.
+    /// The request as the main window builds it from the same settings.
     TSearchRequest Request() const;
 };
 

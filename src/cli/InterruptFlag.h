@@ -4,9 +4,9 @@
 #include <csignal>
 
 /// Catches the first Ctrl+C (SIGINT) while it exists and records it; the main thread polls
-/// Raised() and stops the search itself, since a signal handler may not call into the
-/// engine. A second Ctrl+C ends the program at once. A SIGINT that the parent process set
-/// to be ignored stays ignored.
+/// Raised() or sleeps on WakeFd() and stops the work itself, since a signal handler may not
+/// call into the engine. A second Ctrl+C ends the program at once. A SIGINT that the parent
+/// process set to be ignored stays ignored.
 class TInterruptFlag final {
 public:
     TInterruptFlag();
@@ -15,8 +15,12 @@ public:
     TInterruptFlag& operator=(const TInterruptFlag&) = delete;
 
     bool Raised() const;
+    /// Becomes readable when Ctrl+C comes, whichever thread the signal reaches; -1 when no
+    /// pipe could be made (Raised still answers).
+    int WakeFd() const { return FWakeRead; }
 
 private:
     struct sigaction FPrevious {};
     bool FInstalled = false;
+    int FWakeRead = -1;
 };

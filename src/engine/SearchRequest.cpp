@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/SearchRequest.h"
 
+#include "engine/HashCache.h"
+
 TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int64_t maxSize) {
     switch (mode) {
     case dtFileName:
@@ -12,4 +14,37 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
         break;
     }
     return {minSize <= 0 ? 1 : minSize, maxSize};
+}
+
+std::optional<TDuplicateType> ModeOfListIndex(int Index) {
+    switch (Index) {
+    case 0:
+        return dtFileName;
+    case 1:
+        return dtMd5Part;
+    case 2:
+        return dtMd5;
+    case 3:
+        return dtDataSize;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<TSearchRequest> SearchRequestFor(TSearchSettings Settings) {
+    const std::optional<TDuplicateType> mode = ModeOfListIndex(Settings.ModeIndex);
+    if (!mode)
+        return std::nullopt;
+    TSearchRequest request;
+    request.Mode = *mode;
+    request.Locations = std::move(Settings.Locations);
+    request.IncludeMasks = std::move(Settings.IncludeMasks);
+    request.ExcludeFolders = std::move(Settings.ExcludeFolders);
+    request.ExcludeMasks = std::move(Settings.ExcludeMasks);
+    const TSizeRange range = SizeRangeForMode(*mode, Settings.MinSize, Settings.MaxSize);
+    request.BeginSize = range.Begin;
+    request.EndSize = range.End;
+    if (Settings.HashCache)
+        request.HashCacheFile = THashCache::DefaultFile();
+    return request;
 }

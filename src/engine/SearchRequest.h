@@ -4,6 +4,7 @@
 #include "engine/DuplicateType.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,25 @@ struct TSizeRange {
 /// The size range a search in mode takes from the user's limits (-1: not set): the digest
 /// modes never take empty files, and dtDataSize, the empty-files mode, takes nothing else.
 TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int64_t maxSize);
+
+/// A search as the settings and the command line spell it: the mode by its place in the mode
+/// list (name, sample, whole content, empty files; Config.ini's CompareMode and --mode share
+/// that order, which is not TDuplicateType's), size limits of -1 when not set, and whether
+/// the hash cache is used.
+struct TSearchSettings {
+    int ModeIndex = 2;
+    std::int64_t MinSize = -1;
+    std::int64_t MaxSize = -1;
+    std::vector<std::string> Locations;
+    std::vector<std::string> IncludeMasks;
+    std::vector<std::string> ExcludeFolders;
+    std::vector<std::string> ExcludeMasks;
+    bool HashCache = true;
+};
+
+/// The mode at Index of the mode list; nothing outside 0 to 3.
+std::optional<TDuplicateType> ModeOfListIndex(int Index);
+
+/// The request for Settings: its mode, the size range that mode takes from the limits, the
+/// four lists and the hash cache's default database. Nothing for a mode outside the list.
+std::optional<TSearchRequest> SearchRequestFor(TSearchSettings Settings);

@@ -2,7 +2,10 @@
 // Runs the real tarnwick-cli with its acting options on small trees and looks at what is left.
 #include "../common/TempFolder.h"
 #include "CliProcess.h"
+#include "app/backup/BackupList.h"
+#include "app/backup/RestoreThread.h"
 #include "engine/ResultJson.h"
+#include "platform/LocaleInfo.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -66,10 +69,11 @@ protected:
         SetTime(Tree.Write("data/v/g.bin", "beta beta"), 2000);
     }
 
-    TRun Cli(std::vector<std::string> args) {
+    TRun Cli(std::vector<std::string> args,
+             const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = Scratch / "stdout", err = Scratch / "stderr";
         // The deletion lock of this tree's runs alone (the tree is 0700).
-        const int status = WaitForExit(StartCli(Tree, Tree.Path(), std::move(args), out, err));
+        const int status = WaitForExit(StartCli(Tree, Tree.Path(), std::move(args), out, err, env));
         return {status, ReadAll(out), ReadAll(err)};
     }
 
@@ -188,6 +192,31 @@ INSTANTIATE_TEST_SUITE_P(
              {"three/f.txt", lfKept},
              {"guard/f.txt", lfKept}}}),
     [](const testing::TestParamInfo<TActionCase>& testInfo) { return testInfo.param.Name; });
+
+// Qt takes the locale from the environment, so no system locale need be generated for it.
+TEST_F(CliActionTest, AnArchiveWrittenUnderACommaLocaleIsListedAndRestoredByTheBackupManager) {
+    const std::string comma = platform::NumberSeparators("de_DE").Decimal;
+    ASSERT_EQ(comma, ",");
+    const TRun run =
+        Cli({"--select", "newest", "--delete", "permanent", "--backup", "bk", Tree / "data"},
+            {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}});
+    ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+    ASSERT_FALSE(std::filesystem::exists(Data("one/f.txt")));
+    // The backup manager under that locale lists it; under a point locale it would not.
+    const std::vector<TBackupInfo> listed = ListBackups(Tree / "bk", comma);
+    ASSERT_EQ(listed.size(), 1u) << run.Out;
+    EXPECT_NE(listed[0].Name.find(','), std::string::npos) << listed[0].Name;
+    EXPECT_EQ(listed[0].Entries, 4);
+    EXPECT_TRUE(ListBackups(Tree / "bk", ".").empty());
+
+    TRestoreThread restore({listed[0].Path});
+    restore.SetJournalFolder(Tree / "config/Tarnwick/");
+    restore.Execute();
+    ASSERT_EQ(restore.RestoredArchives(), std::vector<std::string>{listed[0].Path});
+    for (const char* path : {"one/f.txt", "two/f.txt", "guard/f.txt"})
+        EXPECT_EQ(ReadAll(Data(path)), "alpha") << path;
+    EXPECT_EQ(ReadAll(Data("u/g.bin")), "beta beta");
+}
 
 TEST_F(CliActionTest, DryRunPrintsExactlyWhatTheRunThenDoes) {
     const std::vector<std::string> args = {"--select", "newest", "--delete", "trash",

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 namespace {
 
@@ -80,6 +81,21 @@ TEST(InterruptFlagTest, RecordsTheFirstInterrupt) {
         EXPECT_FALSE(flag.Raised());
         std::raise(SIGINT);
         EXPECT_TRUE(flag.Raised());
+    }
+    std::signal(SIGINT, previous);
+}
+
+// Whoever sleeps on the descriptor (the acting path, while the run's worker works) wakes,
+// whichever thread the signal reaches.
+TEST(InterruptFlagTest, MakesItsDescriptorReadable) {
+    const auto previous = std::signal(SIGINT, SIG_DFL);
+    {
+        TInterruptFlag flag;
+        ASSERT_GE(flag.WakeFd(), 0);
+        pollfd wait{flag.WakeFd(), POLLIN, 0};
+        EXPECT_EQ(::poll(&wait, 1, 0), 0);
+        std::raise(SIGINT);
+        EXPECT_EQ(::poll(&wait, 1, 0), 1);
     }
     std::signal(SIGINT, previous);
 }

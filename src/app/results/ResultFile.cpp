@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/results/ResultFile.h"
-
+#include "app/RequestBuilder.h"
 #include "app/deletion/ProtectedFolders.h"
+#include "app/results/ResultFile.h"
 #include "engine/IsoDateTime.h"
 #include "engine/ResultJson.h"
 #include "platform/AtomicFile.h"
@@ -135,21 +135,15 @@ bool SaveResultFile(const std::string& Path, std::span<const TItemRow> Rows, TDu
 }
 
 std::vector<TItemRow> TLoadedResult::ItemRows() const {
-    std::vector<TItemRow> rows;
-    std::size_t index = 0;
-    for (std::size_t g = 0; g < Result.size(); ++g)
-        for (const TDuplicateFile* file : Result[g]) {
-            TItemRow row;
-            row.DupFile = file;
-            row.Group = static_cast<std::uint32_t>(g);
-            const bool refused = index < Refused.size() && !Refused[index].empty();
-            // A refused group is no group: no run may touch it, whatever is ticked later.
-            row.Protected = refused || InProtectedFolder(file->FileName(), ProtectedFolders);
-            row.Checked = index < Checked.size() && Checked[index] && !row.Protected && !refused &&
-                          !(index < Changed.size() && Changed[index]);
-            rows.push_back(row);
-            ++index;
-        }
+    std::vector<TItemRow> rows = ItemRowsOf(Result);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        TItemRow& row = rows[index];
+        const bool refused = index < Refused.size() && !Refused[index].empty();
+        // A refused group is no group: no run may touch it, whatever is ticked later.
+        row.Protected = refused || InProtectedFolder(row.DupFile->FileName(), ProtectedFolders);
+        row.Checked = index < Checked.size() && Checked[index] && !row.Protected && !refused &&
+                      !(index < Changed.size() && Changed[index]);
+    }
     return rows;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/RequestBuilder.h"
 #include "app/deletion/DeleteStatus.h"
 #include "app/deletion/DeletionRun.h"
 #include "engine/DuplicateFile.h"
@@ -202,8 +203,8 @@ private:
     TCaptionButton* btnmsg = nullptr;
     TCaptionButton* btnfeedback = nullptr;
     TResultsPane* FPane = nullptr;
-    /// The run in progress replaces the ticked files with hard links instead of deleting.
-    bool FHardLinkRun = false;
+    /// What the run in progress does to the ticked files.
+    TTickedAction FRunAction = taDelete;
     QTimer tmrInfo;
 
     TWaitNotice* fxwndwhnt1 = nullptr;

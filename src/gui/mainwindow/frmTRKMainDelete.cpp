@@ -19,7 +19,6 @@
 #include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinProgressBar.h"
 #include "gui/toolkit/WaitNotice.h"
-#include "platform/LocaleInfo.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -87,7 +86,7 @@ constexpr std::size_t kListedPaths = 10;
 void TfrmTRKMain::btnDeleteClick() {
     if (DeletionRunning() || GetCheckedCount() == 0 || !ConfirmDeletion() || !ConfirmRunWay())
         return;
-    FHardLinkRun = false;
+    FRunAction = taDelete;
     StartDeletion();
 }
 
@@ -103,7 +102,7 @@ void TfrmTRKMain::ReplaceWithHardLinks() {
         GetCheckedCount());
     if (!AskDefaultNo(mtConfirmation, text, this))
         return;
-    FHardLinkRun = true;
+    FRunAction = taHardLink;
     StartDeletion();
 }
 
@@ -187,16 +186,9 @@ bool TfrmTRKMain::ConfirmRunWay() {
 void TfrmTRKMain::StartDeletion() {
     btnDel->setEnabled(false);
     btnBack->setEnabled(false);
-    TDeleteOptions options;
-    options.RecycleDelete = AppConfig.RecycleDelete;
-    options.AutoBackup = AppConfig.AutoBackup;
-    options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
-    options.Mode = FPane->ScanMode();
-    options.BackupFolder = AppConfig.backPath;
-    options.JournalFolder = AppConfig.DataPath;
-    options.DecimalSeparator = platform::NumberSeparators().Decimal;
-    options.HardLink = FHardLinkRun;
-    options.ProtectedFolders = FPane->ProtectedFolders();
+    TDeleteOptions options =
+        DeleteOptionsOf(AppConfig, DeletionChoiceOf(AppConfig, FRunAction, FPane->ScanMode(),
+                                                    FPane->ProtectedFolders()));
     FDeletion = std::make_unique<TDeletionRun>(FileModel()->ItemRows(), std::move(options),
                                                FDeleteLog.get());
     // The list holds still while the run works on its rows.
@@ -368,7 +360,7 @@ int TfrmTRKMain::ConfirmDifferentContent(const TDeleteStatus& Status) {
 }
 
 void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
-    QString text = FHardLinkRun
+    QString text = FRunAction == taHardLink
                        ? CountText("HardLinked", "%d file(s) replaced with hard links.", Succeeded)
                        : CountText("delsucceed", "%d file(s) deleted.", Succeeded);
     if (Failed > 0)
@@ -378,13 +370,14 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
     // The title and the picture say whether everything asked for was done.
     if (Failed > 0)
         lblinfo->setText(
-            FHardLinkRun
+            FRunAction == taHardLink
                 ? MessageText("LinksIncomplete", "Links made, but some files could not be replaced")
                 : MessageText("delIncomplete",
                               "Deletion finished, but some files could not be deleted"));
     else
-        lblinfo->setText(FHardLinkRun ? MessageText("LinksMade", "Links made")
-                                      : MessageText("delCompleted", "delete file(s) completed"));
+        lblinfo->setText(FRunAction == taHardLink
+                             ? MessageText("LinksMade", "Links made")
+                             : MessageText("delCompleted", "delete file(s) completed"));
     FAnimation->ShowOutcome(Failed == 0);
     FileModel()->RemoveDeletedItems();
 }

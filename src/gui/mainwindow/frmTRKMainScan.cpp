@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scan workflow of the main window: the three faces, the request, the worker's messages,
 // cancelling and the outcome line.
+#include "app/RequestBuilder.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
 #include "config/LangText.h"
@@ -9,7 +10,6 @@
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
-#include "gui/mainwindow/SearchRequest.h"
 #include "gui/mainwindow/frmTRKMain.h"
 #include "gui/toolkit/ImageAnimation.h"
 #include "gui/toolkit/MessageDlg.h"
@@ -142,7 +142,7 @@ void TfrmTRKMain::btnScanClick() {
 void TfrmTRKMain::StartSearch() {
     if (AppConfig.includePath.empty())
         return;
-    std::optional<TSearchRequest> request = BuildSearchRequest(AppConfig);
+    std::optional<TSearchRequest> request = SearchRequestOf(AppConfig);
     if (!request)
         return;
     // A location that is gone would only show as "nothing found": name it, and scan the rest.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results list's model and the small pieces beside it: bands, group positions, checks,
-// row removal, the item-model contract; the progress relay; the request and text helpers.
+// row removal, the item-model contract; the progress relay; the text helpers.
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
@@ -12,7 +12,6 @@
 #include "gui/mainwindow/FilePropertiesDialog.h"
 #include "gui/mainwindow/ScanProgress.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
-#include "gui/mainwindow/SearchRequest.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -401,51 +400,6 @@ private slots:
     }
 };
 
-class TSearchRequestTest : public QObject {
-    Q_OBJECT
-private slots:
-    void modeTable_data() {
-        QTest::addColumn<int>("compareMode");
-        QTest::addColumn<qint64>("minSize");
-        QTest::addColumn<qint64>("maxSize");
-        QTest::addColumn<bool>("starts");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<qint64>("beginSize");
-        QTest::addColumn<qint64>("endSize");
-        QTest::newRow("name, no limits")
-            << 0 << -1LL << -1LL << true << int(dtFileName) << -1LL << -1LL;
-        QTest::newRow("name, limits") << 0 << 5LL << 99LL << true << int(dtFileName) << 5LL << 99LL;
-        QTest::newRow("sample, no minimum")
-            << 1 << -1LL << -1LL << true << int(dtMd5Part) << 1LL << -1LL;
-        QTest::newRow("sample, zero minimum")
-            << 1 << 0LL << 7LL << true << int(dtMd5Part) << 1LL << 7LL;
-        QTest::newRow("whole, minimum")
-            << 2 << 4096LL << -1LL << true << int(dtMd5) << 4096LL << -1LL;
-        QTest::newRow("empty files")
-            << 3 << 100LL << 200LL << true << int(dtDataSize) << 0LL << 0LL;
-        QTest::newRow("negative mode") << -1 << -1LL << -1LL << false << 0 << 0LL << 0LL;
-        QTest::newRow("mode 4") << 4 << -1LL << -1LL << false << 0 << 0LL << 0LL;
-    }
-    void modeTable() {
-        QFETCH(int, compareMode);
-        QFETCH(qint64, minSize);
-        QFETCH(qint64, maxSize);
-        QFETCH(bool, starts);
-        TAppConfig config;
-        config.CompareMode = compareMode;
-        config.MinSize = minSize;
-        config.MaxSize = maxSize;
-        const auto request = BuildSearchRequest(config);
-        QCOMPARE(request.has_value(), starts);
-        if (!starts)
-            return;
-        QTEST(int(request->Mode), "mode");
-        QTEST(qint64(request->BeginSize), "beginSize");
-        QTEST(qint64(request->EndSize), "endSize");
-    }
-};
-
-TARNWICK_GUI_TEST_MAIN(TFileListModelTest, TFilePropertiesDialogTest, TSearchProgressRelayTest,
-                       TSearchRequestTest)
+TARNWICK_GUI_TEST_MAIN(TFileListModelTest, TFilePropertiesDialogTest, TSearchProgressRelayTest)
 
 #include "ModelTest.moc"
