@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FolderBelow.h"
 
-#include <atomic>
+#include "platform/PinnedFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-std::atomic<bool> gOpenat2{true};
 
 TUniqueFd OpenStepwise(int root, std::string_view relative) {
     if (relative.empty())
@@ -48,18 +46,13 @@ TUniqueFd OpenFolderBelow(int root, std::string_view relative, bool stepwise) {
         errno = EINVAL;
         return TUniqueFd();
     }
-    if (!stepwise && gOpenat2.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = static_cast<std::uint64_t>(kListFlags);
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    if (!stepwise) {
         const std::string path = relative.empty() ? std::string(".") : std::string(relative);
-        const long fd = ::syscall(SYS_openat2, root, path.c_str(), &how, sizeof how);
-        if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
-            return TUniqueFd(static_cast<int>(fd));
-        // Missing, or refused by a system-call filter: remember ENOSYS only, since EPERM
-        // may also be the folder's own answer.
-        if (errno == ENOSYS)
-            gOpenat2.store(false, std::memory_order_relaxed);
+        TUniqueFd folder = platform::OpenNoLinks(root, path.c_str(), kListFlags, RESOLVE_BENEATH);
+        // ENOSYS: no openat2 here. EPERM may be the folder's own answer, which the walk
+        // step by step gives again.
+        if (folder.Valid() || (errno != ENOSYS && errno != EPERM))
+            return folder;
     }
     return OpenStepwise(root, relative);
 }

@@ -61,13 +61,10 @@ TUniqueFd OpenStepByStep(std::string_view path, bool create, mode_t mode) {
 }
 
 TUniqueFd OpenWithOpenat2(std::string_view path, bool& unsupported) {
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const std::string text(path);
-    const long fd = ::syscall(SYS_openat2, AT_FDCWD, text.c_str(), &how, sizeof how);
-    unsupported = fd < 0 && (errno == ENOSYS || errno == EPERM);
-    return TUniqueFd(static_cast<int>(fd));
+    TUniqueFd fd = OpenNoLinks(AT_FDCWD, text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    unsupported = !fd.Valid() && (errno == ENOSYS || errno == EPERM);
+    return fd;
 }
 
 bool SameTime(const struct timespec& A, const struct timespec& B) {
@@ -121,6 +118,41 @@ void RemoveIfStill(int Folder, const std::string& Name, const TFileIdentity& Id)
 }
 
 } // namespace
+
+namespace {
+
+long RawOpenat2(int At, const char* Path, int Flags, std::uint64_t Resolve) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(Flags);
+    how.resolve = Resolve;
+    return ::syscall(SYS_openat2, At, Path, &how, sizeof how);
+}
+
+// Asked once: whether openat2 answers at all. A kernel before 5.6 has none (ENOSYS), and a
+// system-call filter that does not know it refuses it (EPERM), which the root folder, open to
+// everyone, tells apart from a file's own EPERM.
+bool Openat2Usable() {
+    static const bool usable = [] {
+        const int saved = errno;
+        const long fd = RawOpenat2(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (fd >= 0)
+            ::close(static_cast<int>(fd));
+        errno = saved;
+        return fd >= 0;
+    }();
+    return usable;
+}
+
+} // namespace
+
+TUniqueFd OpenNoLinks(int At, const char* Path, int Flags, std::uint64_t Resolve) {
+    if (!Openat2Usable()) {
+        errno = ENOSYS;
+        return TUniqueFd();
+    }
+    return TUniqueFd(static_cast<int>(
+        RawOpenat2(At, Path, Flags, RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | Resolve)));
+}
 
 TFileIdentity IdentityOf(const struct stat& St) {
     return {static_cast<std::uint64_t>(St.st_dev), static_cast<std::uint64_t>(St.st_ino)};
@@ -202,8 +234,7 @@ TUniqueFd OpenPinnedForRead(const TPinnedFile& File) {
         errno = File.Error ? File.Error : EINVAL;
         return TUniqueFd();
     }
-    TUniqueFd fd(::openat(File.Folder.Get(), File.Name.c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    TUniqueFd fd = OpenFileNoFollow(File.Folder.Get(), File.Name.c_str(), O_NONBLOCK);
     struct stat st {};
     if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || IdentityOf(st) != IdentityOf(File.Stat))) {
         fd.Reset();
@@ -353,34 +384,25 @@ int ReplaceWithLink(const TPinnedFile& Kept, const TPinnedFile& Copy, std::strin
 namespace {
 
 std::atomic<bool> gNoAtime{true};
-std::atomic<bool> gOpenat2{true};
 
 int WithoutRefusedNoAtime(int Flags) {
     return gNoAtime.load(std::memory_order_relaxed) ? Flags : Flags & ~O_NOATIME;
 }
 
 TUniqueFd OpenWholePath(const char* Path, int Flags) {
-    if (!gOpenat2.load(std::memory_order_relaxed)) {
-        errno = ENOSYS;
-        return TUniqueFd();
-    }
-    open_how how{};
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     for (;;) {
         const int flags = WithoutRefusedNoAtime(Flags);
-        how.flags = static_cast<std::uint64_t>(flags);
-        const long fd = ::syscall(SYS_openat2, AT_FDCWD, Path, &how, sizeof how);
-        if (fd >= 0)
-            return TUniqueFd(static_cast<int>(fd));
+        TUniqueFd fd = OpenNoLinks(AT_FDCWD, Path, flags);
+        if (fd.Valid())
+            return fd;
         if (errno == EPERM && (flags & O_NOATIME)) {
             gNoAtime.store(false, std::memory_order_relaxed);
             continue;
         }
-        if (errno == ENOSYS || errno == EPERM) {
-            gOpenat2.store(false, std::memory_order_relaxed);
+        // A file's own EPERM: the caller's way through the folder gives the answer itself.
+        if (errno == EPERM)
             errno = ENOSYS;
-        }
-        return TUniqueFd();
+        return fd;
     }
 }
 

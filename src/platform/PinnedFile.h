@@ -28,6 +28,12 @@ TFileIdentity IdentityOf(const struct stat& St);
 /// fails with ELOOP or ENOTDIR. Invalid descriptor and errno on failure.
 TUniqueFd OpenFolderNoFollow(std::string_view Path);
 
+/// openat2 of Path at At (a folder's descriptor or AT_FDCWD) that follows no link on the way,
+/// also not the last component's, and takes Resolve's limits too (RESOLVE_BENEATH). ENOSYS
+/// where the system has no usable openat2 (a kernel before 5.6, or a system-call filter that
+/// refuses it), which one probe finds out for the program; the caller then takes its own way.
+TUniqueFd OpenNoLinks(int At, const char* Path, int Flags, std::uint64_t Resolve = 0);
+
 /// The way OpenFolderNoFollow goes where the kernel has no openat2 (before 5.6, or blocked by
 /// a sandbox): openat with O_NOFOLLOW, one component at a time.
 TUniqueFd OpenFolderStepByStep(std::string_view Path);

@@ -2,11 +2,11 @@
 #include "app/deletion/DeleteGuard.h"
 
 #include "config/LangText.h"
-#include "engine/ContentHasher.h"
-#include "engine/Md5Context.h"
+#include "engine/CandidateFile.h"
 #include "platform/LocalTime.h"
 #include "platform/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -20,39 +20,16 @@ namespace {
 // a change of the file tells them apart.
 constexpr double kTimeTolerance = 1e-9;
 constexpr std::size_t kCompareBlock = 1 << 20;
-// The sample digest: the first and the last KiB of a file of kSampleThreshold bytes or more.
-constexpr std::size_t kSampleBlock = 1024;
 
-// Fills the buffer unless the file ends first; the count read, or -1.
-ssize_t ReadBlock(int fd, char* buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = ESTALE; // shorter than when it was looked at
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// Reads exactly Size bytes at Offset; false with Error set when the file ended first (it
+// shrank since it was pinned: ESTALE) or could not be read.
+bool ReadAt(const TCandidateFile& File, char* Buffer, std::size_t Size, std::int64_t Offset,
+            int& Error) {
+    errno = 0;
+    if (File.ReadAt(Buffer, Size, Offset))
+        return true;
+    Error = errno ? errno : ESTALE;
+    return false;
 }
 
 bool AsScanned(const struct stat& St, const TDuplicateFile& File) {
@@ -346,28 +323,14 @@ std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File
         Error = errno;
         return std::nullopt;
     }
-    TMd5Context md5;
-    const auto size = static_cast<std::size_t>(File.Stat.st_size);
-    bool read = true;
-    if (!Whole && File.Stat.st_size >= kSampleThreshold) {
-        char sample[2 * kSampleBlock];
-        read = ReadAt(fd.Get(), sample, kSampleBlock, 0) &&
-               ReadAt(fd.Get(), sample + kSampleBlock, kSampleBlock,
-                      static_cast<off_t>(size - kSampleBlock));
-        md5.Update(sample, sizeof sample);
-    } else {
-        std::vector<char>& block = Buffer(FBlockA);
-        for (;;) {
-            const ssize_t n = ReadBlock(fd.Get(), block.data(), block.size());
-            if (n <= 0) {
-                read = n == 0;
-                break;
-            }
-            md5.Update(block.data(), static_cast<std::size_t>(n));
-        }
+    errno = 0;
+    const TMd5Digest digest = GetFileMd5(fd.Get(), Whole);
+    if (digest.Empty()) {
+        Error = errno ? errno : ESTALE; // no error: it ended before its pinned size
+        return std::nullopt;
     }
     struct stat after {};
-    if (!read || ::fstat(fd.Get(), &after) != 0) {
+    if (::fstat(fd.Get(), &after) != 0) {
         Error = errno;
         return std::nullopt;
     }
@@ -375,7 +338,6 @@ std::optional<TMd5Digest> TDeleteGuard::Digest(const platform::TPinnedFile& File
         Error = ESTALE; // written to while it was read
         return std::nullopt;
     }
-    const TMd5Digest digest = md5.Final();
     FDigests.emplace(std::pair{key, Whole}, digest);
     return digest;
 }
@@ -395,20 +357,19 @@ std::optional<bool> TDeleteGuard::SameContent(const platform::TPinnedFile& A,
     }
     std::vector<char>& blockA = Buffer(FBlockA);
     std::vector<char>& blockB = Buffer(FBlockB);
+    // The sizes are equal as pinned; a change while reading shows in the states after.
+    const std::int64_t size = A.Stat.st_size;
+    const TCandidateFile ra = TCandidateFile::Borrowed(fa.Get());
+    const TCandidateFile rb = TCandidateFile::Borrowed(fb.Get());
     bool same = true;
-    for (;;) {
-        const ssize_t na = ReadBlock(fa.Get(), blockA.data(), kCompareBlock);
-        const ssize_t nb = ReadBlock(fb.Get(), blockB.data(), kCompareBlock);
-        if (na < 0 || nb < 0) {
-            Error = errno;
+    for (std::int64_t offset = 0; same && offset < size;) {
+        const auto length = static_cast<std::size_t>(
+            std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(kCompareBlock)));
+        if (!ReadAt(ra, blockA.data(), length, offset, Error) ||
+            !ReadAt(rb, blockB.data(), length, offset, Error))
             return std::nullopt;
-        }
-        if (na != nb || std::memcmp(blockA.data(), blockB.data(), static_cast<std::size_t>(na))) {
-            same = false;
-            break;
-        }
-        if (na == 0)
-            break;
+        same = std::memcmp(blockA.data(), blockB.data(), length) == 0;
+        offset += static_cast<std::int64_t>(length);
     }
     struct stat afterA {
     }, afterB{};
