@@ -41,7 +41,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 /// Writes an archive of the given files with the program's writer; its path.
-std::string Backup(const TTempTree& tree, const std::vector<std::string>& files,
+std::string Backup(const TPrivateDataTree& tree, const std::vector<std::string>& files,
                    double now = kNoon) {
     std::filesystem::create_directories(tree / "backup");
     TBackupArchive archive(TBackupArchive::BackupFileName(tree / "backup", now, "."));
@@ -94,7 +94,7 @@ private:
 };
 
 TEST(BackupRestoreTest, RoundTripBringsBackEveryFileAfterItsFoldersWereRemoved) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::vector<std::pair<std::string, std::string>> files = {
         {tree / "photos/2023/a b.jpg", RandomBytes(300000, 1)},
         {tree / "docs/deep/er/notes.txt", TextBytes(200000)},
@@ -158,7 +158,7 @@ TEST(BackupRestoreTest, RoundTripBringsBackEveryFileAfterItsFoldersWereRemoved) 
 }
 
 TEST(BackupRestoreTest, UnsafeEntriesAreSkippedReportedAndKeepTheArchive) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string path = tree / "crafted.bak";
     TRawArchive raw(path);
     raw.Add("relative/evil.txt", "evil");
@@ -196,7 +196,7 @@ TEST(BackupRestoreTest, EntryNamesAreCheckedByPathComponents) {
 }
 
 TEST(BackupRestoreTest, AFailedRestoreNamesTheArchiveKeepsItAndStops) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string good = tree.Write("r/good.txt", "good");
     const std::string first = Backup(tree, {good}, kNoon);
     const std::string later = Backup(tree, {good}, kNoon + 1);
@@ -214,7 +214,7 @@ TEST(BackupRestoreTest, AFailedRestoreNamesTheArchiveKeepsItAndStops) {
 }
 
 TEST(BackupRestoreTest, AnExistingFileIsReplacedOnlyByACompleteCopy) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string target = tree.Write("keep/photo.jpg", "ARCHIVED-CONTENT");
     const std::string archive = Backup(tree, {target});
     tree.Write("keep/photo.jpg", "current content");
@@ -235,7 +235,7 @@ TEST(BackupRestoreTest, AnExistingFileIsReplacedOnlyByACompleteCopy) {
 }
 
 TEST(BackupRestoreTest, ATargetThatCannotBeCreatedFailsTheRestore) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string file = tree.Write("blocker/file.txt", "x");
     const std::string archive = Backup(tree, {file});
     std::filesystem::remove_all(tree / "blocker");
@@ -249,7 +249,7 @@ TEST(BackupRestoreTest, ATargetThatCannotBeCreatedFailsTheRestore) {
 }
 
 TEST(BackupRestoreTest, ListingRecognisesArchiveNamesOnly) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string file = tree.Write("f.txt", "x");
     Backup(tree, {file}, kNoon); // TRK44986.50000000.bak
     for (const char* name : {"TRK44986.5.bak", "TRK44990.25.bak", "TRK44986.50000000.BAK",
@@ -277,7 +277,7 @@ TEST(BackupRestoreTest, ListingRecognisesArchiveNamesOnly) {
 }
 
 TEST(BackupRestoreTest, ListingOfSeveralFoldersReadsEachFolderOnce) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     tree.Write("data/Backups/TRK45000.5.bak", "new place");
     tree.Write("config/TRK44000.5.bak", "old place");
     tree.Write("config/Config.ini", "[General]\n");
@@ -308,7 +308,7 @@ TEST(BackupRestoreTest, ArchiveNamesCarryTheDateWithEightDecimals) {
 }
 
 TEST(BackupRestoreTest, DeleteFileNativeRemovesArchivesOnly) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string file = tree.Write("backup/TRK1.bak", "x");
     EXPECT_TRUE(DeleteFileNative(file));
     EXPECT_FALSE(Exists(file));
@@ -344,7 +344,7 @@ void WriteRecord(const std::string& archive, const std::vector<std::string>& del
 }
 
 TEST(BackupRestoreTest, WithARecordOnlyTheFilesTheDeletionRemovedComeBack) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string a = tree.Write("r/a.txt", "a archived");
     const std::string b = tree.Write("r/b.txt", "b archived");
     const std::string c = tree.Write("r/c.txt", "c archived");
@@ -403,7 +403,7 @@ TEST(BackupRestoreTest, ADifferentFileAtThePathIsHandledAsAnsweredOnceForTheRun)
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
-        TTempTree tree;
+        TPrivateDataTree tree;
         const std::string x = tree.Write("r/x.txt", "archived");
         const std::string y = tree.Write("q/y.txt", "archived y");
         const std::string first = Backup(tree, {x, y});
@@ -459,7 +459,7 @@ TEST(BackupRestoreTest, NothingIsWrittenThroughAFolderThatBecameALink) {
     // Which folder of the target path was swapped for a link to "outside" after the backup.
     for (const char* swapped : {"top/sub", "top"}) {
         SCOPED_TRACE(swapped);
-        TTempTree tree;
+        TPrivateDataTree tree;
         const std::string file = tree.Write("top/sub/f.txt", "archived");
         const std::string archive = Backup(tree, {file});
         std::filesystem::remove_all(tree / "top");
@@ -482,7 +482,7 @@ TEST(BackupRestoreTest, NothingIsWrittenThroughAFolderThatBecameALink) {
 TEST(BackupRestoreTest, ALinkAtTheTargetNameIsReplacedOrKeptButNeverWrittenThrough) {
     for (TConflictAnswer answer : {caReplace, caKeepBoth}) {
         SCOPED_TRACE(answer);
-        TTempTree tree;
+        TPrivateDataTree tree;
         const std::string file = tree.Write("r/f.txt", "archived");
         const std::string archive = Backup(tree, {file});
         const std::string secret = tree.Write("outside/secret.txt", "not to be touched");
@@ -498,7 +498,7 @@ TEST(BackupRestoreTest, ALinkAtTheTargetNameIsReplacedOrKeptButNeverWrittenThrou
 }
 
 TEST(BackupRestoreTest, AFolderSwappedForALinkDuringTheRestoreIsNotFollowed) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string x = tree.Write("a/x.txt", "archived x");
     const std::string y = tree.Write("b/y.txt", "archived y");
     const std::string archive = Backup(tree, {x, y});
@@ -519,7 +519,7 @@ TEST(BackupRestoreTest, AFolderSwappedForALinkDuringTheRestoreIsNotFollowed) {
 }
 
 TEST(BackupRestoreTest, PermissionBitsWithoutSetIdAndTheModificationTimeComeBack) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string tool = tree.Write("r/tool", "#!/bin/sh\n");
     const std::string notes = tree.Write("r/notes.txt", "notes");
     ASSERT_EQ(::chmod(tool.c_str(), 06751), 0);
@@ -574,7 +574,7 @@ TEST(BackupRestoreTest, ModificationTimesComeBackToTheSecond) {
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
-        TTempTree tree;
+        TPrivateDataTree tree;
         const std::string file = tree.Write("r/file.txt", test.Name);
         const timespec times[2] = {{0, UTIME_OMIT}, test.Time};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
@@ -603,7 +603,7 @@ TEST(BackupRestoreTest, ModificationTimesComeBackToTheSecond) {
 }
 
 TEST(BackupRestoreTest, AnArchiveWithDosTimesOnlyStillRestoresItsTimes) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string raw = tree / "old.bak";
     TRawArchive zip(raw);
     zip.AddDosTimed(tree / "s/old.txt", "old", 1500000001);
@@ -617,7 +617,7 @@ TEST(BackupRestoreTest, AnArchiveWithDosTimesOnlyStillRestoresItsTimes) {
 }
 
 TEST(BackupRestoreTest, AnArchiveWithoutFilesIsNeverCompleted) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string path = tree / "folders-only.bak";
     TRawArchive raw(path);
     raw.AddFolder(tree / "folder/");
@@ -630,7 +630,7 @@ TEST(BackupRestoreTest, AnArchiveWithoutFilesIsNeverCompleted) {
 }
 
 TEST(BackupRestoreTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string big = tree.Write("small/big.bin", RandomBytes(1 << 20, 3));
     const std::string tiny = tree.Write("small/tiny.txt", "tiny");
     const std::string archive = Backup(tree, {big, tiny});
@@ -654,7 +654,7 @@ TEST(BackupRestoreTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
 }
 
 TEST(BackupRestoreTest, ADiskFullDuringTheBackupLeavesNoArchiveAndNoTemporary) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string file = tree.Write("r/big.bin", RandomBytes(1 << 20, 4));
     std::filesystem::create_directories(tree / "backup");
     const int result = RunOnSmallDisk(tree / "backup", 256, [&] {

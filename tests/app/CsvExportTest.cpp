@@ -103,7 +103,7 @@ TEST(CsvExportTest, HiddenCharactersAndInvalidBytesAreShownEscaped) {
 }
 
 TEST(CsvExportTest, WritingReplacesTheFileOrTellsWhyNot) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     TRecords records;
     const std::vector<TItemRow> rows = {Row(records.Fake("/x", 44000, 44000), 0)};
     const std::string target = tree.Write("out.csv", "old and much longer content than the new");

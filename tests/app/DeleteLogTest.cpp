@@ -49,7 +49,7 @@ protected:
     }
     std::string Today() const { return Folder + "/2023-03-01.txt"; }
 
-    TTempTree Tree;
+    TPrivateDataTree Tree;
     std::string Folder = Tree / "log";
     double Now = kMarch1 + 0.5;
 };

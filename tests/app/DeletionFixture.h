@@ -68,7 +68,7 @@ protected:
         return names;
     }
 
-    TTempTree Tree;
+    TPrivateDataTree Tree;
     TRecords Records;
     TDeleteOptions Options;
     std::unique_ptr<TDeleteLog> Log;

@@ -391,7 +391,7 @@ struct TSwapped {
 
 // The scanned file at tree/"sub/file.bin" moves aside and an impostor of the same size and
 // modification time, but other content, is reached through its path.
-TSwapped SwapAway(const TTempTree& tree, TArchiveSwap swap) {
+TSwapped SwapAway(const TPrivateDataTree& tree, TArchiveSwap swap) {
     const std::string path = tree / "sub/file.bin";
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
@@ -419,7 +419,7 @@ TSwapped SwapAway(const TTempTree& tree, TArchiveSwap swap) {
 }
 
 // Undoes SwapAway, the impostor going to tree/"impostor.bin".
-void SwapBack(const TTempTree& tree, TArchiveSwap swap, const TSwapped& where) {
+void SwapBack(const TPrivateDataTree& tree, TArchiveSwap swap, const TSwapped& where) {
     std::filesystem::rename(where.Impostor, tree / "impostor.bin");
     if (swap == asFolderLinked) {
         std::filesystem::remove(tree / "sub");
@@ -443,7 +443,7 @@ class ArchiveSwapTest : public testing::TestWithParam<TArchiveSwapCase> {};
 // The archive holds the scanned file's content or fails, and reads nothing through a link.
 TEST_P(ArchiveSwapTest, TheArchiveFailsAndEveryFileStays) {
     const TArchiveSwapCase& c = GetParam();
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string first = tree.Write("a/first.txt", "first");
     const std::string path = tree.Write("sub/file.bin", Content('s'));
     struct stat st {};
@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(Swaps, RunArchiveSwapTest,
                          testing::Values(asNameReplaced, asFolderLinked, asNameLinked), SwapName);
 
 TEST(DeletedListTest, RecordsWhatWasAppendedAndDropsATornLastEntry) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string archive = tree / "TRK1.bak";
     EXPECT_FALSE(TDeletedList::Load(archive).has_value()); // an older archive: no record
     TDeletedList list;

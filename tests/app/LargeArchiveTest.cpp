@@ -23,7 +23,7 @@ std::string ReadAt(const std::string& path, off_t offset, std::size_t size) {
 // A sparse file keeps this quick: reading holes costs no disk, and the restore writes
 // holes back.
 TEST(LargeArchiveTest, AFiveGigabyteFileRoundTripsThroughZip64) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string path = tree / "big/sparse.bin";
     std::filesystem::create_directories(tree / "big");
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);

@@ -29,7 +29,7 @@ protected:
         Tree.Write("changed.txt", "written since the scan");
     }
 
-    TTempTree Tree;
+    TPrivateDataTree Tree;
     TRecords Records;
     TDeleteOptions Options;
     std::string Good;
@@ -153,7 +153,7 @@ protected:
         std::filesystem::create_directories(Tree / "config");
     }
 
-    TTempTree Tree;
+    TPrivateDataTree Tree;
     std::string File;
     std::string Archive;
 };

@@ -95,7 +95,7 @@ TEST(StaleTemporariesTest, OwnersAreDeadWhenGoneOrAnotherProgram) {
 }
 
 TEST(StaleTemporariesTest, OnlyLeftoversOfDeadWritersAreRemovedAndNoLinkIsFollowed) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const pid_t dead = DeadPid();
     TLiveChild live;
     const std::string d = std::to_string(dead), l = std::to_string(live.Pid());
@@ -133,7 +133,7 @@ TEST(StaleTemporariesTest, OnlyLeftoversOfDeadWritersAreRemovedAndNoLinkIsFollow
 }
 
 TEST(StaleTemporariesTest, ABackupKilledWhileSavingLeavesATemporaryTheNextStartRemoves) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string first = tree.Write("r/a.txt", std::string(200000, 'a'));
     const std::string second = tree.Write("r/b.txt", std::string(200000, 'b'));
     std::filesystem::create_directories(tree / "backup");
@@ -161,7 +161,7 @@ TEST(StaleTemporariesTest, ABackupKilledWhileSavingLeavesATemporaryTheNextStartR
 }
 
 TEST(StaleTemporariesTest, ARestoreKeepsItsJournalWhileItRunsAndARestoreKilledLeavesItBehind) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     std::filesystem::create_directories(tree / "config");
     const std::string a = tree.Write("one/a.txt", "a");
     const std::string b = tree.Write("two/b.txt", "b");
@@ -226,7 +226,7 @@ TEST(StaleTemporariesTest, AFileMovedAsideByADeletionKilledMidwayGetsItsNameBack
     EXPECT_EQ(DeleteJournalOwner(RestoreJournalName(31)), 0);
     EXPECT_EQ(RestoreJournalOwner(DeleteJournalName(31)), 0);
 
-    TTempTree tree;
+    TPrivateDataTree tree;
     const pid_t dead = DeadPid();
     TLiveChild live;
     const std::string d = std::to_string(dead), l = std::to_string(live.Pid());

@@ -32,7 +32,7 @@ double SecondsSince(const std::string& date) {
 }
 
 TEST(TrashTest, HomeTrashGetsTheFileAndAnInfoFileManagersRead) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string path = tree.Write("dir/my file 100%\xC3\xA9.txt", "content");
     ASSERT_FALSE(Exists(tree / "xdg/data")); // the data folder is created on first use
 
@@ -54,7 +54,7 @@ TEST(TrashTest, HomeTrashGetsTheFileAndAnInfoFileManagersRead) {
 }
 
 TEST(TrashTest, SameNamesGetTheirOwnEntries) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string first = tree.Write("a/same.txt", "one");
     const std::string second = tree.Write("b/same.txt", "two");
     const platform::TTrashResult one = platform::MoveToTrash(first);
@@ -70,7 +70,7 @@ TEST(TrashTest, SameNamesGetTheirOwnEntries) {
 }
 
 TEST(TrashTest, AMissingFileFailsAndLeavesNoInfo) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const platform::TTrashResult result = platform::MoveToTrash(tree / "missing.txt");
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error, ENOENT);
@@ -80,7 +80,7 @@ TEST(TrashTest, AMissingFileFailsAndLeavesNoInfo) {
 // A file on another file system goes to that file system's own trash, with a path relative
 // to its top folder; /dev/shm is a separate tmpfs on most machines.
 TEST(TrashTest, AnotherMountUsesItsTopFolderTrash) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     struct stat shm {
     }, tmp{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(tree.Path().c_str(), &tmp) != 0 ||
@@ -110,7 +110,7 @@ TEST(TrashTest, AnotherMountUsesItsTopFolderTrash) {
 // By path, a link goes to the trash as a link, and folders above the file may be links: the
 // file is trashed in the folder they lead to, recorded under its real path.
 TEST(TrashTest, ByPathALinkIsTrashedItselfAndLinkedFoldersAreFollowed) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     const std::string target = tree.Write("real/target.txt", "target");
     const std::string link = tree / "real/link.txt";
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
@@ -140,7 +140,7 @@ TEST(TrashTest, PathEncodingKeepsOnlyUnreservedBytes) {
 // A trashed file whose removal turns out unsafe comes back to its name with its info gone;
 // when another file took the name meanwhile it stays in the trash, restorable.
 TEST(TrashTest, ATrashedFileIsTakenBackOnlyToAFreeName) {
-    TTempTree tree;
+    TPrivateDataTree tree;
     for (const bool taken : {false, true}) {
         const std::string path = tree.Write("dir/file.txt", "content");
         char real[PATH_MAX];
