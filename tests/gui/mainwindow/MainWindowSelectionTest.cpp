@@ -343,4 +343,4 @@ private:
 };
 
 TARNWICK_GUI_TEST_MAIN(TSelectionTest)
-#include "selectionTest.moc"
+#include "MainWindowSelectionTest.moc"

@@ -164,4 +164,4 @@ private:
 };
 
 TARNWICK_GUI_TEST_MAIN(TRestoreTest)
-#include "restoreTest.moc"
+#include "BackupManagerRestoreTest.moc"

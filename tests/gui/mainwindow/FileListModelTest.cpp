@@ -380,4 +380,4 @@ private:
 
 TARNWICK_GUI_TEST_MAIN(TResultsOrderTest)
 
-#include "ResultsOrderTest.moc"
+#include "FileListModelTest.moc"

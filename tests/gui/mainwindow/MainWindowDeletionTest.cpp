@@ -524,4 +524,4 @@ private:
 };
 
 TARNWICK_GUI_TEST_MAIN(TDeletionTest)
-#include "deletionTest.moc"
+#include "MainWindowDeletionTest.moc"

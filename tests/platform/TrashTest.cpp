@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Trash.h"
 
-#include "AppTestSupport.h"
+#include "../common/PrivateDataTree.h"
 
 #include <cerrno>
 #include <climits>

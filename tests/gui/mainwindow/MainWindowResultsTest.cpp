@@ -301,4 +301,4 @@ private:
 
 TARNWICK_GUI_TEST_MAIN(TResultsWindowTest)
 
-#include "resultsWindowTest.moc"
+#include "MainWindowResultsTest.moc"
