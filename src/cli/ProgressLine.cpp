@@ -2,6 +2,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/NumberText.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>
@@ -203,13 +204,6 @@ std::size_t TProgressLine::Width() const {
 }
 
 void TProgressLine::Write(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(FFd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a progress line is not worth failing for
-        done += static_cast<std::size_t>(n);
-    }
+    // A progress line is not worth failing for.
+    platform::WriteAll(FFd, text);
 }

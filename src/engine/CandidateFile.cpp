@@ -117,18 +117,9 @@ void TCandidateFile::AdviseSequential() const {
 }
 
 bool TCandidateFile::ReadAt(void* buffer, std::size_t length, std::int64_t offset) const {
-    auto* out = static_cast<char*>(buffer);
-    while (length > 0) {
-        const ssize_t got = pread(FFd, out, length, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        tBytesRead += static_cast<std::uint64_t>(got);
-        out += got;
-        length -= static_cast<std::size_t>(got);
-        offset += got;
-    }
+    if (!platform::ReadFullyAt(FFd, buffer, length, offset))
+        return false;
+    tBytesRead += length;
     return true;
 }
 

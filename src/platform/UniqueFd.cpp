@@ -39,4 +39,41 @@ bool WriteAll(int Fd, std::string_view Bytes) {
     return true;
 }
 
+bool ReadAll(int Fd, std::string& Bytes, std::size_t Limit) {
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(Fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        // A file may grow while it is read; the limit holds all the same.
+        if (static_cast<std::size_t>(n) > Limit ||
+            Bytes.size() > Limit - static_cast<std::size_t>(n)) {
+            errno = EFBIG;
+            return false;
+        }
+        Bytes.append(block, static_cast<std::size_t>(n));
+    }
+}
+
+bool ReadFullyAt(int Fd, void* Buffer, std::size_t Size, std::int64_t Offset) {
+    auto* out = static_cast<char*>(Buffer);
+    while (Size > 0) {
+        const ssize_t n = ::pread(Fd, out, Size, static_cast<off_t>(Offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = 0;
+        if (n <= 0)
+            return false;
+        out += n;
+        Size -= static_cast<std::size_t>(n);
+        Offset += n;
+    }
+    return true;
+}
+
 } // namespace platform

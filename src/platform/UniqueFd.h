@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 /// Owns a file descriptor and closes it once.
@@ -29,5 +32,13 @@ namespace platform {
 
 /// Writes all of Bytes, retrying short writes and EINTR; false with errno set on failure.
 bool WriteAll(int Fd, std::string_view Bytes);
+
+/// Reads Fd from its offset to its end, appending to Bytes, retrying EINTR; false with errno
+/// set on a read error, or EFBIG once Bytes would hold more than Limit bytes.
+bool ReadAll(int Fd, std::string& Bytes, std::size_t Limit = SIZE_MAX);
+
+/// Reads exactly Size bytes at Offset, retrying short reads and EINTR; false with errno set
+/// on a read error, or with errno 0 when the file ends first.
+bool ReadFullyAt(int Fd, void* Buffer, std::size_t Size, std::int64_t Offset);
 
 } // namespace platform

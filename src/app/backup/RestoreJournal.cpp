@@ -40,17 +40,8 @@ bool TRestoreJournal::Add(const std::string& Folder) {
     }
     std::string line = Folder;
     line += '\0';
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(FFd.Get(), data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (!platform::WriteAll(FFd.Get(), line))
+        return false;
     FFolders.insert(Folder);
     return true;
 }
@@ -62,15 +53,8 @@ std::vector<std::string> TRestoreJournal::Load(int FolderFd, const std::string& 
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return folders;
     std::string text;
-    char block[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(block, static_cast<std::size_t>(n));
-    }
+    // What came before a read error is used all the same.
+    platform::ReadAll(fd.Get(), text);
     // A last path without its NUL was cut off by the kill: it is not trusted.
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)

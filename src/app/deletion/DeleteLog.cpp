@@ -79,25 +79,11 @@ std::string ToUtf16(const std::string& text, bool bigEndian) {
     return platform::Utf8ToUtf16(text, ByteOrder(bigEndian));
 }
 
-bool ReadAt(int fd, off_t offset, std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                                  offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The lines as the file at fd wants them appended: in the encoding its byte-order mark
 // names, and after a line break when the file's last line lacks one.
 std::string BytesToAppend(int fd, off_t size, const std::string& text) {
     std::string head(static_cast<std::size_t>(std::min<off_t>(size, 3)), '\0');
-    if (!ReadAt(fd, 0, head))
+    if (!platform::ReadFullyAt(fd, head.data(), head.size(), 0))
         return text;
     const bool utf16le = head.starts_with("\xFF\xFE");
     const bool utf16be = head.starts_with("\xFE\xFF");
@@ -106,7 +92,7 @@ std::string BytesToAppend(int fd, off_t size, const std::string& text) {
     const off_t unit = utf16 ? 2 : 1;
     std::string last(static_cast<std::size_t>(unit), '\0');
     const bool broken =
-        size - mark >= unit && ReadAt(fd, size - unit, last) &&
+        size - mark >= unit && platform::ReadFullyAt(fd, last.data(), last.size(), size - unit) &&
         last != (utf16le ? std::string("\n\0", 2) : (utf16be ? std::string("\0\n", 2) : "\n"));
     const std::string lines = broken ? "\r\n" + text : text;
     return utf16 ? ToUtf16(lines, utf16be) : lines;

@@ -73,17 +73,8 @@ std::optional<std::unordered_set<std::string>> TDeletedList::Load(const std::str
     if (!fd.Valid())
         return paths;
     std::string content;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::unordered_set<std::string>{};
-        if (n == 0)
-            break;
-        content.append(block, static_cast<std::size_t>(n));
-    }
+    if (!platform::ReadAll(fd.Get(), content))
+        return paths;
     std::size_t start = 0;
     for (std::size_t end; (end = content.find('\0', start)) != std::string::npos; start = end + 1)
         if (end > start)

@@ -3,6 +3,7 @@
 
 #include "app/online/AnswerJson.h"
 #include "app/online/FetchUrlText.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,19 +38,6 @@ std::vector<std::string> Lines(const std::string& Text) {
     return lines;
 }
 
-bool WriteWhole(int Fd, const std::string& Text) {
-    std::size_t done = 0;
-    while (done < Text.size()) {
-        const ssize_t written = ::write(Fd, Text.data() + done, Text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string WriteAnswerFile(const std::string& Folder, const std::string& Text) {
@@ -79,7 +67,7 @@ std::string WriteAnswerFile(const std::string& Folder, const std::string& Text) 
                 continue;
             return {};
         }
-        const bool ok = WriteWhole(fd, crlf);
+        const bool ok = platform::WriteAll(fd, crlf);
         if (::close(fd) != 0 || !ok) {
             ::unlink(path.c_str());
             return {};

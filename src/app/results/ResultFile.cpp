@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/results/ResultFile.h"
+
 #include "app/RequestBuilder.h"
 #include "app/deletion/ProtectedFolders.h"
-#include "app/results/ResultFile.h"
 #include "engine/IsoDateTime.h"
 #include "engine/ResultJson.h"
 #include "platform/AtomicFile.h"
@@ -89,23 +90,10 @@ bool ReadResultText(const std::string& Path, std::string& Text, std::string& Err
         return false;
     }
     Text.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            Error = std::strerror(errno);
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (Text.size() + static_cast<std::size_t>(got) > kMaxResultFile) {
-            Error = "is too large to be a result";
-            return false;
-        }
-        Text.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (platform::ReadAll(fd.Get(), Text, kMaxResultFile))
+        return true;
+    Error = errno == EFBIG ? "is too large to be a result" : std::strerror(errno);
+    return false;
 }
 
 } // namespace

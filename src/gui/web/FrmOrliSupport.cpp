@@ -10,6 +10,7 @@
 #include "gui/toolkit/MessageDlg.h"
 #include "gui/web/FrmCatch.h"
 #include "gui/web/WebBrowserWithUI.h"
+#include "platform/UniqueFd.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -192,8 +193,8 @@ void TFrmOrliSupport::TakeScreenshot() {
     const int fd = ::mkstemps(name.data(), 4);
     if (fd < 0)
         return;
-    const bool written = ::write(fd, png->constData(), static_cast<std::size_t>(png->size())) ==
-                         static_cast<ssize_t>(png->size());
+    const bool written = platform::WriteAll(
+        fd, std::string_view(png->constData(), static_cast<std::size_t>(png->size())));
     ::close(fd);
     if (written)
         Upload(QString::fromLocal8Bit(name));
