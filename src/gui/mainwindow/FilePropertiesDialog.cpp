@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/FilePropertiesDialog.h"
 
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
 #include "config/VisibleText.h"
@@ -18,10 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString MessageText(const char* Key, const char* Default) {
-    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
-}
 
 QString TimeText(const struct statx_timestamp& Time) {
     return QString::fromStdString(
@@ -67,19 +64,20 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QByteArray& Path, QWidget* Pa
     const bool found =
         ::statx(AT_FDCWD, Path.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
     const qsizetype slash = Path.lastIndexOf('/');
-    AddLine(MessageText("FileName", "File Name"), Visible(Path.mid(slash + 1)));
-    AddLine(MessageText("FolderName", "Path"),
+    AddLine(LangText("Message", "FileName", "File Name"), Visible(Path.mid(slash + 1)));
+    AddLine(LangText("Message", "FolderName", "Path"),
             Visible(slash > 0 ? Path.left(slash) : QByteArray("/")));
-    AddLine(MessageText("FileSize", "File Size"),
+    AddLine(LangText("Message", "FileSize", "File Size"),
             found ? QString::fromStdString(FormatFileSize(static_cast<std::int64_t>(st.stx_size)))
                   : QString());
-    AddLine(MessageText("LastDate", "Modify time"), found ? TimeText(st.stx_mtime) : QString());
+    AddLine(LangText("Message", "LastDate", "Modify time"),
+            found ? TimeText(st.stx_mtime) : QString());
     // Without a birth time the file system's change time is the nearest (as in the scan).
-    AddLine(MessageText("CreateDate", "Create time"),
+    AddLine(LangText("Message", "CreateDate", "Create time"),
             found ? TimeText((st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime : st.stx_ctime)
                   : QString());
-    AddLine(MessageText("Owner", "Owner"), found ? OwnerName(st.stx_uid) : QString());
-    AddLine(MessageText("Permissions", "Permissions"),
+    AddLine(LangText("Message", "Owner", "Owner"), found ? OwnerName(st.stx_uid) : QString());
+    AddLine(LangText("Message", "Permissions", "Permissions"),
             found ? PermissionText(st.stx_mode) : QString());
 
     auto* close =

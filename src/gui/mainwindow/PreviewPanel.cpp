@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/PreviewPanel.h"
 
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
 #include "engine/DuplicateFile.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr qint64 kTextBytes = 8192; // enough for the lines the panel has room for
 constexpr int kTextLines = 60;
-
-QString Text(const char* Key, const char* Default) {
-    return GetLangText(QStringLiteral("Results"), QLatin1String(Key), QString::fromUtf8(Default));
-}
 
 QString TimeText(const struct timespec& Time) {
     return QDateTime::fromSecsSinceEpoch(Time.tv_sec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -56,7 +53,7 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
     // whose opening alone may do something.
     if (::lstat(Path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         content.Missing = true;
-        content.Info = Text("PreviewMissing", "The file is no longer there.");
+        content.Info = LangText("Results", "PreviewMissing", "The file is no longer there.");
         return content;
     }
     const int fd = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -64,7 +61,7 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
         if (fd >= 0)
             ::close(fd);
         content.Missing = true;
-        content.Info = Text("PreviewMissing", "The file is no longer there.");
+        content.Info = LangText("Results", "PreviewMissing", "The file is no longer there.");
         return content;
     }
     QFile file;
@@ -77,8 +74,9 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
     const QMimeType type =
         QMimeDatabase().mimeTypeForFileNameAndData(QFile::decodeName(Path), head);
     content.Info = type.comment() + u'\n' + QString::fromStdString(FormatFileSize(info.st_size)) +
-                   u'\n' + Text("PreviewModified", "Modified:") + u' ' + TimeText(info.st_mtim) +
-                   u'\n' + Text("PreviewChanged", "Status changed:") + u' ' +
+                   u'\n' + LangText("Results", "PreviewModified", "Modified:") + u' ' +
+                   TimeText(info.st_mtim) + u'\n' +
+                   LangText("Results", "PreviewChanged", "Status changed:") + u' ' +
                    TimeText(info.st_ctim);
     QImageReader reader(&file);
     reader.setAutoTransform(true);

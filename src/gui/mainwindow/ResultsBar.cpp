@@ -2,6 +2,7 @@
 #include "gui/mainwindow/ResultsBar.h"
 
 #include "config/LangFormat.h"
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
 #include "gui/mainwindow/FileListModel.h"
@@ -14,10 +15,6 @@
 #include <QBoxLayout>
 
 namespace {
-
-QString Text(const char* Key, const char* Default) {
-    return GetLangText(QStringLiteral("Results"), QLatin1String(Key), QString::fromUtf8(Default));
-}
 
 struct TOrderEntry {
     int Column;
@@ -44,22 +41,23 @@ QString TotalsText(const TResultTotals& Totals) {
     // Counts first, then sizes: a translation may put them in any order of its own kind.
     const QString counted = QStringLiteral("Message");
     QString text = FillLangText(
-        Text("TotalsCounted", "%s, %s, %s in extra copies"),
+        LangText("Results", "TotalsCounted", "%s, %s, %s in extra copies"),
         {PluralLangText(counted, QStringLiteral("GroupCount"), Totals.Groups),
          PluralLangText(counted, QStringLiteral("FileCount"), Totals.Files), Size(Totals.Wasted)});
     if (Totals.HiddenChecked > 0)
         // Every tick is counted, and the hidden ones are named as out of the next run.
         text += QStringLiteral(" \u00B7 ") +
                 FillLangText(
-                    FormatLangText(Text("TotalsTickedHidden",
-                                        "%d ticked, %d of them hidden: not acted on, "
-                                        "%s to free"),
+                    FormatLangText(LangText("Results", "TotalsTickedHidden",
+                                            "%d ticked, %d of them hidden: not acted on, "
+                                            "%s to free"),
                                    {Totals.Checked + Totals.HiddenChecked, Totals.HiddenChecked}),
                     {Size(Totals.CheckedBytes)});
     else if (Totals.Checked > 0)
         text += QStringLiteral(" \u00B7 ") +
                 FillLangText(
-                    FormatLangText(Text("TotalsTicked", "%d ticked, %s to free"), {Totals.Checked}),
+                    FormatLangText(LangText("Results", "TotalsTicked", "%d ticked, %s to free"),
+                                   {Totals.Checked}),
                     {Size(Totals.CheckedBytes)});
     return text;
 }
@@ -124,25 +122,26 @@ TResultsBar::TResultsBar(QWidget* Parent) : QWidget(Parent) {
 
 void TResultsBar::Localize() {
     edFilter->setPlaceholderText(
-        Text("FilterHint", "Filter: text in the path, or a mask such as *.jpg"));
+        LangText("Results", "FilterHint", "Filter: text in the path, or a mask such as *.jpg"));
     edFilter->setToolTip(edFilter->placeholderText());
-    edFilter->setAccessibleName(Text("Filter", "Filter"));
+    edFilter->setAccessibleName(LangText("Results", "Filter", "Filter"));
     const int current = cbbOrder->currentIndex();
     cbbOrder->clear();
-    cbbOrder->addItem(Text("OrderFound", "Order found (by size)"));
-    cbbOrder->addItem(Text("OrderWasted", "Most space wasted first"));
-    cbbOrder->addItem(Text("OrderLargest", "Largest files first"));
-    cbbOrder->addItem(Text("OrderName", "By name"));
-    cbbOrder->addItem(Text("OrderFolder", "By folder"));
-    cbbOrder->addItem(Text("OrderNewest", "Newest first"));
+    cbbOrder->addItem(LangText("Results", "OrderFound", "Order found (by size)"));
+    cbbOrder->addItem(LangText("Results", "OrderWasted", "Most space wasted first"));
+    cbbOrder->addItem(LangText("Results", "OrderLargest", "Largest files first"));
+    cbbOrder->addItem(LangText("Results", "OrderName", "By name"));
+    cbbOrder->addItem(LangText("Results", "OrderFolder", "By folder"));
+    cbbOrder->addItem(LangText("Results", "OrderNewest", "Newest first"));
     cbbOrder->setCurrentIndex(current < 0 && cbbOrder->count() > 0 ? 0 : current);
-    cbbOrder->setAccessibleName(Text("Order", "Order"));
-    btnPreview->setText(Text("Preview", "Preview"));
-    btnPreview->setToolTip(Text("PreviewHint", "Show the focused file beside the list"));
-    btnSaveResult->setText(Text("Save", "Save"));
-    btnSaveResult->setToolTip(Text("SaveHint", "Save this result to a file"));
-    btnOpenResult->setText(Text("Open", "Open"));
-    btnOpenResult->setToolTip(Text("OpenHint", "Open a saved result"));
+    cbbOrder->setAccessibleName(LangText("Results", "Order", "Order"));
+    btnPreview->setText(LangText("Results", "Preview", "Preview"));
+    btnPreview->setToolTip(
+        LangText("Results", "PreviewHint", "Show the focused file beside the list"));
+    btnSaveResult->setText(LangText("Results", "Save", "Save"));
+    btnSaveResult->setToolTip(LangText("Results", "SaveHint", "Save this result to a file"));
+    btnOpenResult->setText(LangText("Results", "Open", "Open"));
+    btnOpenResult->setToolTip(LangText("Results", "OpenHint", "Open a saved result"));
 }
 
 void TResultsBar::SetTotals(const TResultTotals& Totals) {

@@ -16,6 +16,7 @@
 #include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/PreviewPanel.h"
@@ -101,21 +102,14 @@ constexpr TExtraEntry kPopExtra[] = {
 // More windows than this at once from one click are asked about first.
 constexpr qsizetype kManyAtOnce = 10;
 
-QString EntryCaption(const char* Key, const QString& Default) {
-    return GetLangText(QStringLiteral("Translation"), QLatin1String(Key), Default);
-}
-
-QString Text(const char* Key, const char* Default) {
-    return GetLangText(QStringLiteral("Results"), QLatin1String(Key), QString::fromUtf8(Default));
-}
-
 QString ResultDialogFile(QWidget* Owner, bool Save) {
     QFileDialog dialog(Owner);
     dialog.setObjectName(Save ? QStringLiteral("dlgSaveResult") : QStringLiteral("dlgOpenResult"));
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("json"));
-    dialog.setNameFilter(Text("ResultFiles", "Results") + QStringLiteral(" (*.json)"));
+    dialog.setNameFilter(LangText("Results", "ResultFiles", "Results") +
+                         QStringLiteral(" (*.json)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QString documents = QString::fromStdString(platform::UserDir("DOCUMENTS"));
     dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
@@ -233,22 +227,26 @@ void TResultsPane::BuildPopupMenus() {
     pmKeepOne->clear();
     // A key the language file lacks shows itself on this menu...
     for (const TMenuEntry& entry : kKeepOneEntries)
-        pmKeepOne->AddEntry(EntryCaption(entry.Key, QLatin1String(entry.Key)), entry.Tag);
+        pmKeepOne->AddEntry(LangText("Translation", entry.Key, QLatin1String(entry.Key)),
+                            entry.Tag);
     pmKeepOne->AddEntry(QStringLiteral("-"), 6);
     for (const TExtraEntry& entry : kKeepOneExtra)
-        pmKeepOne->AddEntry(EntryCaption(entry.Key, QString::fromUtf8(entry.Default)), entry.Tag);
+        pmKeepOne->AddEntry(LangText("Translation", entry.Key, QString::fromUtf8(entry.Default)),
+                            entry.Tag);
     pmKeepOne->AddEntry(QStringLiteral("-"), kTieBreakBase);
     for (const TExtraEntry& entry : kTieBreaks)
-        pmKeepOne->AddRadioEntry(EntryCaption(entry.Key, QString::fromUtf8(entry.Default)),
-                                 entry.Tag, entry.Tag == kTieBreakBase + FKeepOneTieBreak);
+        pmKeepOne->AddRadioEntry(
+            LangText("Translation", entry.Key, QString::fromUtf8(entry.Default)), entry.Tag,
+            entry.Tag == kTieBreakBase + FKeepOneTieBreak);
     // ...and a separator on the context menu.
     pmPop->clear();
     for (const TMenuEntry& entry : kPopEntries)
-        pmPop->AddEntry(EntryCaption(entry.Key, QStringLiteral("-")), entry.Tag);
+        pmPop->AddEntry(LangText("Translation", entry.Key, QStringLiteral("-")), entry.Tag);
     for (const TExtraEntry& entry : kPopExtra) {
         if (entry.Tag == ftTickFolder || entry.Tag == ftProtectFolder)
             pmPop->AddEntry(QStringLiteral("-"), entry.Tag == ftTickFolder ? 8 : 9);
-        pmPop->AddEntry(EntryCaption(entry.Key, QString::fromUtf8(entry.Default)), entry.Tag);
+        pmPop->AddEntry(LangText("Translation", entry.Key, QString::fromUtf8(entry.Default)),
+                        entry.Tag);
     }
 }
 
@@ -280,9 +278,9 @@ void TResultsPane::pmPopAboutToShow() {
     // Delete says what it acts on: the ticked files, not the row under the mouse.
     const int checked = GetCheckedCount();
     if (QAction* entry = pmPop->EntryByTag(ptDelete))
-        entry->setText(FormatLangText(
-            EntryCaption("ppmDeleteTicked", QStringLiteral("Delete the %d ticked files")),
-            {checked}));
+        entry->setText(FormatLangText(LangText("Translation", "ppmDeleteTicked",
+                                               QStringLiteral("Delete the %d ticked files")),
+                                      {checked}));
     if (QAction* entry = pmPop->EntryByTag(ftHardLink))
         entry->setEnabled(checked > 0 && !FLocked);
     for (int tag : {ftTickFolder, ftTickTree, ftUntickFolder, ftUntickTree})
@@ -539,7 +537,7 @@ bool TResultsPane::SaveResultsTo(const QString& File) {
                        ProtectedFolders(), error))
         return true;
     ShowMessageDlg(mtError,
-                   Text("SaveFailed", "The result could not be saved:") + u' ' +
+                   LangText("Results", "SaveFailed", "The result could not be saved:") + u' ' +
                        QString::fromStdString(error),
                    mbOK, this);
     return false;
@@ -552,7 +550,7 @@ bool TResultsPane::OpenResultsFrom(const QString& File) {
     std::string error;
     if (!LoadResultFile(QFile::encodeName(File).toStdString(), *loaded, error)) {
         ShowMessageDlg(mtError,
-                       Text("OpenFailed", "The result could not be opened:") + u' ' +
+                       LangText("Results", "OpenFailed", "The result could not be opened:") + u' ' +
                            QString::fromStdString(error),
                        mbOK, this);
         return false;

@@ -2,6 +2,7 @@
 #include "gui/mainwindow/ScanProgress.h"
 
 #include "config/LangFormat.h"
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
@@ -12,10 +13,6 @@
 #include <climits>
 
 namespace {
-
-QString MessageText(const char* Key, const char* Default) {
-    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QString::fromUtf8(Default));
-}
 
 QString Count(std::int64_t N) {
     return QLocale().toString(static_cast<qlonglong>(N));
@@ -98,14 +95,14 @@ QString TScanProgress::Text(std::int64_t NowMs) const {
     if (!FComparing) {
         if (!FWalked)
             return {};
-        return FillLangText(MessageText("ProgressWalk", "Folders: %s, files: %s"),
+        return FillLangText(LangText("Message", "ProgressWalk", "Folders: %s, files: %s"),
                             {Count(FFolders), Count(FFilesFound)});
     }
     QStringList parts;
-    parts << FillLangText(MessageText("ProgressFiles", "Files: %s of %s"),
+    parts << FillLangText(LangText("Message", "ProgressFiles", "Files: %s of %s"),
                           {Count(FFilesDone), Count(FFilesTotal)});
     if (FWholeContent)
-        parts << FillLangText(MessageText("ProgressData", "Data: %s of %s"),
+        parts << FillLangText(LangText("Message", "ProgressData", "Data: %s of %s"),
                               {Size(FBytesDone), Size(FBytesTotal)});
     const std::int64_t elapsedMs = NowMs - FCompareStartMs;
     // The quick check reads a part of each file, so there files, not bytes, measure the pace.
@@ -113,11 +110,11 @@ QString TScanProgress::Text(std::int64_t NowMs) const {
     const std::int64_t total = FWholeContent ? FBytesTotal : FFilesTotal;
     if (elapsedMs >= kSettleMs && done > 0) {
         if (FWholeContent)
-            parts << FillLangText(MessageText("ProgressSpeed", "%s/s"),
+            parts << FillLangText(LangText("Message", "ProgressSpeed", "%s/s"),
                                   {Size(FBytesDone * 1000 / elapsedMs)});
         const long double left = static_cast<long double>(std::max<std::int64_t>(total - done, 0)) *
                                  static_cast<long double>(elapsedMs) / done / 1000.0L;
-        parts << FillLangText(MessageText("ProgressLeft", "Time left: %s"),
+        parts << FillLangText(LangText("Message", "ProgressLeft", "Time left: %s"),
                               {DurationText(static_cast<std::int64_t>(left + 0.5L))});
     }
     return parts.join(QStringLiteral(" \u00B7 "));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/ShellActions.h"
 
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "gui/mainwindow/FilePropertiesDialog.h"
 #include "gui/toolkit/DesktopOpener.h"
@@ -10,10 +11,6 @@
 
 namespace {
 
-QString MessageText(const char* Key) {
-    return GetLangText(QStringLiteral("Message"), QLatin1String(Key));
-}
-
 QByteArray FolderOf(const QByteArray& Path) {
     const qsizetype slash = Path.lastIndexOf('/');
     return slash > 0 ? Path.left(slash) : QByteArray("/");
@@ -22,11 +19,11 @@ QByteArray FolderOf(const QByteArray& Path) {
 } // namespace
 
 void OpenWithDefaultProgram(const QByteArray& Path, QWidget* Owner) {
-    OpenOnDesktop(Path, Owner, MessageText("OpenNoHandler"));
+    OpenOnDesktop(Path, Owner, LangText("Message", "OpenNoHandler"));
 }
 
 void OpenFolder(const QByteArray& Path, QWidget* Owner) {
-    OpenOnDesktop(Path, Owner, MessageText("FolderNoHandler"));
+    OpenOnDesktop(Path, Owner, LangText("Message", "FolderNoHandler"));
 }
 
 void ShowInFolder(const QByteArray& Path, QWidget* Owner) {

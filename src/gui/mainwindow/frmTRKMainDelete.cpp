@@ -6,6 +6,7 @@
 #include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
 #include "config/VisibleText.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-QString MessageText(const char* Key, const char* Default = "") {
-    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
-}
-
 int ProgressValue(std::int64_t Count) {
     return static_cast<int>(std::clamp<std::int64_t>(Count, 0, INT_MAX));
 }
@@ -37,7 +34,7 @@ int ProgressValue(std::int64_t Count) {
 /// A count format of the language file, or the built-in one when the translation has no
 /// place for the number.
 QString CountText(const char* Key, const char* Default, std::int64_t Count) {
-    const QString pattern = MessageText(Key, Default);
+    const QString pattern = LangText("Message", Key, Default);
     if (pattern.contains(QStringLiteral("%d")))
         return FormatLangText(pattern, {Count});
     return FormatLangText(QLatin1String(Default), {Count});
@@ -75,7 +72,7 @@ QString SizeText(std::int64_t Bytes) {
 QString FailureText(const TDeleteStatus& Status) {
     if (!Status.Reason.empty())
         return QString::fromStdString(Status.Reason);
-    return MessageText("NotDeleted", "The file was not deleted.");
+    return LangText("Message", "NotDeleted", "The file was not deleted.");
 }
 
 /// How many paths one question lists before it only counts the rest.
@@ -110,8 +107,9 @@ bool TfrmTRKMain::ConfirmDeletion() {
     const std::vector<TItemRow> rows = FileModel()->ItemRows();
     if (AllItemsChecked(rows))
         return AskDefaultNo(mtInformation,
-                            MessageText("AllDelete", "All files are selected. Are you sure you "
-                                                     "want to delete them?"),
+                            LangText("Message", "AllDelete",
+                                     "All files are selected. Are you sure you "
+                                     "want to delete them?"),
                             this);
     // Beyond the whole list: any group whose every copy is checked is worth one question.
     const std::size_t losing = GroupsLosingAllCopies(rows);
@@ -230,7 +228,7 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         g1->setValue(g1->maximum());
         break;
     case dsDeleteStart:
-        lblinfo->setText(MessageText("Deletefile", "delete file(s)"));
+        lblinfo->setText(LangText("Message", "Deletefile", "delete file(s)"));
         g1->setRange(0, ProgressValue(Status.Count));
         g1->setValue(0);
         break;
@@ -239,7 +237,8 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
             FileModel()->SetFailure(static_cast<std::size_t>(Status.Index), FailureText(Status));
         return ConfirmDeleteFailure(Status);
     case dsCompareStart:
-        lblinfo->setText(MessageText("CompareKept", "Comparing files with the copies kept..."));
+        lblinfo->setText(
+            LangText("Message", "CompareKept", "Comparing files with the copies kept..."));
         g1->setRange(0, ProgressValue(Status.Count));
         g1->setValue(0);
         break;
@@ -256,7 +255,7 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
         const QString text = QString::fromStdString(VisibleText(Status.Path)) +
                              QStringLiteral("\n\n") + QString::fromStdString(Status.Reason) +
                              QStringLiteral("\n\n") +
-                             MessageText("LinkAnyway", "Replace it with a link anyway?");
+                             LangText("Message", "LinkAnyway", "Replace it with a link anyway?");
         return AskDefaultNo(mtWarning, text, this) ? daDeleteAnyway : daKeep;
     }
     case dsDeleteTotals:
@@ -292,7 +291,7 @@ void TfrmTRKMain::DeletionEnded() {
 }
 
 void TfrmTRKMain::BackupStarted(std::int64_t Range) {
-    const QString text = MessageText("WaitBackup", "backup files");
+    const QString text = LangText("Message", "WaitBackup", "backup files");
     lblinfo->setText(text);
     g1->setRange(0, ProgressValue(Range));
     g1->setValue(0);
@@ -301,7 +300,7 @@ void TfrmTRKMain::BackupStarted(std::int64_t Range) {
 
 void TfrmTRKMain::BackupFailed(const std::string& Reason) {
     backerrmsg = QString::fromStdString(Reason);
-    QString text = MessageText("BackupFailed", "Backup Failed:");
+    QString text = LangText("Message", "BackupFailed", "Backup Failed:");
     if (!text.isEmpty() && !text.back().isSpace())
         text += u' ';
     text += backerrmsg;
@@ -316,7 +315,7 @@ int TfrmTRKMain::ConfirmDeleteFailure(const TDeleteStatus& Status) {
     if (FCloseAfterRun)
         return faStop;
     fxwndwhnt1->CloseNotice();
-    QString text = MessageText("deletefileerr") + QStringLiteral(": \"") +
+    QString text = LangText("Message", "deletefileerr") + QStringLiteral(": \"") +
                    QString::fromStdString(Status.Path) + QStringLiteral("\". ");
     if (!Status.Reason.empty())
         text += QString::fromStdString(Status.Reason) + QStringLiteral(". ");
@@ -326,13 +325,13 @@ int TfrmTRKMain::ConfirmDeleteFailure(const TDeleteStatus& Status) {
                             GetLangText(QStringLiteral("Translation"), QStringLiteral("Confirm"),
                                         QStringLiteral("Confirmation")),
                             text + QStringLiteral("\r\n") +
-                                MessageText("DeleteForGoodInstead",
-                                            "Delete it permanently instead? It cannot be "
-                                            "restored then."),
+                                LangText("Message", "DeleteForGoodInstead",
+                                         "Delete it permanently instead? It cannot be "
+                                         "restored then."),
                             this)
                    ? faDeletePermanently
                    : faContinue;
-    text += QStringLiteral("\r\n") + MessageText("Continuedelete");
+    text += QStringLiteral("\r\n") + LangText("Message", "Continuedelete");
     const TMessageAnswer answer =
         ShowMessageDlgEx(mtError,
                          GetLangText(QStringLiteral("Translation"), QStringLiteral("Confirm"),
@@ -369,15 +368,15 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
     g1->setValue(g1->maximum());
     // The title and the picture say whether everything asked for was done.
     if (Failed > 0)
-        lblinfo->setText(
-            FRunAction == taHardLink
-                ? MessageText("LinksIncomplete", "Links made, but some files could not be replaced")
-                : MessageText("delIncomplete",
-                              "Deletion finished, but some files could not be deleted"));
+        lblinfo->setText(FRunAction == taHardLink
+                             ? LangText("Message", "LinksIncomplete",
+                                        "Links made, but some files could not be replaced")
+                             : LangText("Message", "delIncomplete",
+                                        "Deletion finished, but some files could not be deleted"));
     else
         lblinfo->setText(FRunAction == taHardLink
-                             ? MessageText("LinksMade", "Links made")
-                             : MessageText("delCompleted", "delete file(s) completed"));
+                             ? LangText("Message", "LinksMade", "Links made")
+                             : LangText("Message", "delCompleted", "delete file(s) completed"));
     FAnimation->ShowOutcome(Failed == 0);
     FileModel()->RemoveDeletedItems();
 }
@@ -398,8 +397,8 @@ void TfrmTRKMain::BackupThreadFinished() {
 
 void TfrmTRKMain::DeleteLogWriteFailed(const QString& FileName) {
     // The log reports its first failure only, so the status line shows it once.
-    FLogFailure =
-        MessageText("LogWriteFailed", "The deletion log could not be written:") + u' ' + FileName;
+    FLogFailure = LangText("Message", "LogWriteFailed", "The deletion log could not be written:") +
+                  u' ' + FileName;
     if (!DeletionRunning()) {
         lblinfo->setText(FLogFailure);
         FLogFailure.clear();

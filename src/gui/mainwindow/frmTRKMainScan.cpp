@@ -4,6 +4,7 @@
 #include "app/RequestBuilder.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
+#include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/VisibleText.h"
 #include "engine/SearchHolper.h"
@@ -25,17 +26,7 @@
 #include <array>
 #include <filesystem>
 
-namespace {
-
-QString MessageText(const char* Key, const char* Default = "") {
-    return GetLangText(QStringLiteral("Message"), QLatin1String(Key), QLatin1String(Default));
-}
-
-QString TranslationText(const char* Key) {
-    return GetLangText(QStringLiteral("Translation"), QLatin1String(Key));
-}
-
-} // namespace
+namespace {} // namespace
 
 void TfrmTRKMain::ApplyFace(TFace Face) {
     FFace = Face;
@@ -73,12 +64,12 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
 QString TfrmTRKMain::StatusText() const {
     switch (FFace) {
     case TFace::fcIdle:
-        return TranslationText("frmTRKMain.lblcaption.Caption");
+        return LangText("Translation", "frmTRKMain.lblcaption.Caption");
     case TFace::fcScanning:
-        return TranslationText("frmTRKMain.lblinfo.caption");
+        return LangText("Translation", "frmTRKMain.lblinfo.caption");
     default:
-        return FCanceled ? MessageText("scancancel", "Scan canceled")
-                         : MessageText("scancompleted", "Scan completed");
+        return FCanceled ? LangText("Message", "scancancel", "Scan canceled")
+                         : LangText("Message", "scancompleted", "Scan completed");
     }
 }
 
@@ -133,7 +124,7 @@ void TfrmTRKMain::ShowOpenedResult(const QString& File, qint64 Groups, qint64 Fi
 
 void TfrmTRKMain::btnScanClick() {
     if (edPath->text().isEmpty()) {
-        ShowMessageDlg(mtError, MessageText("NoFolder"), mbOK, this);
+        ShowMessageDlg(mtError, LangText("Message", "NoFolder"), mbOK, this);
         return;
     }
     StartSearch();
@@ -155,8 +146,9 @@ void TfrmTRKMain::StartSearch() {
         return true;
     });
     if (!missing.isEmpty())
-        ShowMessageDlg(mtWarning, MessageText("LocationMissing") + u'\n' + missing.join(u'\n'),
-                       mbOK, this);
+        ShowMessageDlg(mtWarning,
+                       LangText("Message", "LocationMissing") + u'\n' + missing.join(u'\n'), mbOK,
+                       this);
     if (request->Locations.empty())
         return;
     ClearFileList();
@@ -200,24 +192,24 @@ void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {
         SearchStarted();
         break;
     case spBeginCountFiles:
-        FInfoMsg = MessageText("BeginCountFiles");
+        FInfoMsg = LangText("Message", "BeginCountFiles");
         break;
     case spCountFiles:
-        FInfoMsg = FormatLangText(MessageText("CountFiles"), {message.Value});
+        FInfoMsg = FormatLangText(LangText("Message", "CountFiles"), {message.Value});
         break;
     case spEndCountFiles:
         g1->setValue(0);
         g1->setMaximum(FProgress.BarMaximum());
-        FInfoMsg = FormatLangText(MessageText("EndCountFiles"), {message.Value});
+        FInfoMsg = FormatLangText(LangText("Message", "EndCountFiles"), {message.Value});
         break;
     case spHashFile:
         // A folded run of file names counts every file it stands for.
         gPos += Item.Count;
         // Language texts cannot end in a blank, so the window puts one before the path.
-        FInfoMsg = MessageText("HashFiles") + u' ' + QString::fromStdString(message.Text);
+        FInfoMsg = LangText("Message", "HashFiles") + u' ' + QString::fromStdString(message.Text);
         break;
     case spBeginCountResult:
-        FInfoMsg = MessageText("CountResult");
+        FInfoMsg = LangText("Message", "CountResult");
         break;
     case spFinish:
         SearchFinished();
@@ -268,7 +260,7 @@ void TfrmTRKMain::tmrInfoTimer() {
 
 QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Seconds) {
     const QString section = QStringLiteral("Message");
-    return FillLangText(MessageText("searchresult"),
+    return FillLangText(LangText("Message", "searchresult"),
                         {PluralLangText(section, QStringLiteral("GroupCount"), Groups),
                          PluralLangText(section, QStringLiteral("FileCount"), Files),
                          PluralLangText(section, QStringLiteral("SecondCount"), Seconds)});
