@@ -48,7 +48,6 @@ struct TDuplicateFile {
     bool StampOf(std::int64_t& mtimeNs, std::int64_t& ctimeNs) const;
     /// The kept times, which are then cleared; false when none were kept.
     bool TakeStamp(std::int64_t& mtimeNs, std::int64_t& ctimeNs);
-    std::string_view SameFileName() const { return Name; }
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(TDuplicateFile) == 72,

@@ -18,7 +18,6 @@ void TFileStore::Clear() {
     FByAddress.clear();
     FNext = nullptr;
     FLeft = 0;
-    FReserved = 0;
 }
 
 void* TFileStore::Allocate(std::size_t size, std::size_t align) {
@@ -34,7 +33,6 @@ void* TFileStore::Allocate(std::size_t size, std::size_t align) {
         FByAddress.clear();
         FNext = static_cast<char*>(data);
         FLeft = blockSize;
-        FReserved += blockSize;
         misalign = reinterpret_cast<std::uintptr_t>(FNext) & (align - 1);
         pad = misalign ? align - misalign : 0;
     }
@@ -59,12 +57,10 @@ const TFolderEntry* TFileStore::NewFolderEntry(std::string_view text, std::uint6
 void TFileStore::Adopt(TFileStore& other) {
     FBlocks.insert(FBlocks.end(), other.FBlocks.begin(), other.FBlocks.end());
     FByAddress.clear();
-    FReserved += other.FReserved;
     other.FBlocks.clear();
     other.FByAddress.clear();
     other.FNext = nullptr;
     other.FLeft = 0;
-    other.FReserved = 0;
 }
 
 void TFileStore::Swap(TFileStore& other) noexcept {
@@ -72,7 +68,6 @@ void TFileStore::Swap(TFileStore& other) noexcept {
     std::swap(FByAddress, other.FByAddress);
     std::swap(FNext, other.FNext);
     std::swap(FLeft, other.FLeft);
-    std::swap(FReserved, other.FReserved);
 }
 
 std::size_t TFileStore::BlockOf(const void* p) const {
@@ -102,7 +97,6 @@ void TFileStore::ReleaseBlock(std::size_t index) {
         return;
     const bool current = FNext >= block.Data && FNext <= block.Data + block.Size;
     munmap(block.Data, block.Size);
-    FReserved -= block.Size;
     // Keep its place (and so every index) but never hand out its memory again.
     block.Data = nullptr;
     FByAddress.clear();

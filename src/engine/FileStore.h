@@ -40,7 +40,6 @@ public:
     /// Takes over every block of other, which is left empty.
     void Adopt(TFileStore& other);
     void Swap(TFileStore& other) noexcept;
-    std::size_t BytesReserved() const { return FReserved; }
 
     /// Blocks in the order they were taken (adopted ones after the store's own, each store's
     /// in its own order), for letting go of a store bit by bit.
@@ -64,5 +63,4 @@ private:
     mutable std::vector<std::size_t> FByAddress; // indexes of FBlocks by address, built on use
     char* FNext = nullptr;
     std::size_t FLeft = 0;
-    std::size_t FReserved = 0;
 };

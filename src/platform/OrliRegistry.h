@@ -35,13 +35,11 @@ public:
 
     /// A number for the open key, 0 when none is open.
     std::uint64_t CurrentKey() const { return FCurrentKey; }
-    HKEY RootKey() const { return FRootKey; }
     /// Another root closes the open key.
     void SetRootKey(HKEY Value);
     /// "HKEY_CURRENT_USER" and the like; empty for a root that is not predefined.
     std::string RootKeyName() const;
     bool LazyWrite() const { return FLazyWrite; }
-    void SetLazyWrite(bool Value) { FLazyWrite = Value; }
     const std::string& CurrentPath() const { return FCurrentPath; }
     std::uint32_t Access() const { return FAccess; }
     void SetAccess(std::uint32_t Value) { FAccess = Value; }

@@ -43,7 +43,6 @@ public:
 
     TWebBrowserWithUI* Browser() const { return FBrowser; }
     const QString& UploadFileName() const { return FUploadFileName; }
-    const QString& UploadResult() const { return FUploadResult; }
 
     /// The user's choice of a file for the filter's patterns ("*.png *.jpg"); empty when
     /// cancelled. A file dialog unless a test puts its own choice here.
