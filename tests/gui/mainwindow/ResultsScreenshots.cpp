@@ -5,6 +5,7 @@
 // results-preview.png (a picture in the preview), results-totals.png (ticked files and the
 // totals line), from a real scan of a small made-up tree.
 #include "GuiTestSupport.h"
+#include "ScreenshotSupport.h"
 #include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "engine/SearchHolper.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-QByteArray Content(int Seed, int Size) {
-    QByteArray bytes(Size, '\0');
-    QRandomGenerator generator(static_cast<quint32>(Seed));
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
 /// A holiday picture of sorts: a sky, a sea and a sun.
 QByteArray Picture() {
     QImage image(1600, 1000, QImage::Format_RGB32);
@@ -54,15 +47,7 @@ QByteArray Picture() {
     return bytes;
 }
 
-void Write(const QString& Root, const QString& Relative, const QByteArray& Bytes) {
-    const QString path = Root + u'/' + Relative;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(Bytes);
-}
-
-void MakeTree(const QString& Root) {
+void MakeTree(const TShotTree& Tree) {
     const struct {
         const char* Path;
         int Seed;
@@ -82,25 +67,11 @@ void MakeTree(const QString& Root) {
         {"Documents/old/notes.txt", 6, 1200},
     };
     for (const auto& file : files)
-        Write(Root, QLatin1String(file.Path), Content(file.Seed, file.Size));
+        Tree.Write(QLatin1String(file.Path), ShotContent(file.Seed, file.Size));
     const QByteArray picture = Picture();
     for (const char* path : {"Pictures/2023/Holiday/IMG_2041.png",
                              "Pictures/Phone backup/IMG_2041.png", "Desktop/IMG_2041 (copy).png"})
-        Write(Root, QLatin1String(path), picture);
-}
-
-void Settle(int Ms = 150) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool Save(QWidget& Window, const QString& Folder, const char* Name) {
-    const QString path = Folder + u'/' + QLatin1String(Name);
-    const bool saved = Window.grab().save(path);
-    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
+        Tree.Write(QLatin1String(path), picture);
 }
 
 int RowOf(const TFileListModel& Model, const char* Name) {
@@ -117,14 +88,12 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const QString folder = ShotFolder(argc, argv);
     TImgData skin;
     skin.ApplyTo(app);
-    // A short path reads better in the list than a temporary folder's name.
-    TTempTree fallback;
-    const bool own = QDir().mkdir(QStringLiteral("/tmp/ada"));
-    const QString root = own ? QStringLiteral("/tmp/ada") : fallback.Path();
-    MakeTree(root);
+    TShotTree tree;
+    const QString root = tree.Path();
+    MakeTree(tree);
 
     TSearchHolper holder;
     TSearchProgressRelay relay;
@@ -148,17 +117,17 @@ int main(int argc, char* argv[]) {
     window.Pane()->ResultsBar()->ShowOrder(TFileListModel::SortByWasted, Qt::DescendingOrder);
     view.setCurrentIndex(model.index(1, 0));
     Settle();
-    bool ok = Save(window, folder, "results-wasted.png");
+    bool ok = SaveShot(window, folder, "results-wasted.png");
 
     std::vector<TItemRow> rows = model.ShownItemRows();
     TickAllButFirst(rows);
     model.ApplyShownChecks(rows);
     Settle();
-    ok = Save(window, folder, "results-totals.png") && ok;
+    ok = SaveShot(window, folder, "results-totals.png") && ok;
 
     window.Pane()->ResultsBar()->FilterEdit()->setText(QStringLiteral("*.png"));
     Settle(500);
-    ok = Save(window, folder, "results-filter.png") && ok;
+    ok = SaveShot(window, folder, "results-filter.png") && ok;
 
     window.Pane()->ResultsBar()->PreviewButton()->click();
     view.setCurrentIndex(model.index(RowOf(model, "IMG_2041.png"), 0));
@@ -167,8 +136,6 @@ int main(int argc, char* argv[]) {
     while (window.Pane()->PreviewPanel()->Shown() == shown && wait.elapsed() < 5000)
         Settle(20);
     Settle();
-    ok = Save(window, folder, "results-preview.png") && ok;
-    if (own)
-        QDir(root).removeRecursively();
+    ok = SaveShot(window, folder, "results-preview.png") && ok;
     return ok ? 0 : 1;
 }

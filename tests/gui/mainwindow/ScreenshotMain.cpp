@@ -3,6 +3,7 @@
 //   tarnwick_gui_screenshots <folder>
 // The results face comes from a real scan of a small made-up tree.
 #include "GuiTestSupport.h"
+#include "ScreenshotSupport.h"
 #include "config/AppConfig.h"
 #include "engine/SearchHolper.h"
 #include "gui/mainwindow/FileListModel.h"
@@ -14,42 +15,6 @@
 #include <QRandomGenerator>
 
 namespace {
-
-QByteArray Content(int Seed, int Size) {
-    QByteArray bytes(Size, '\0');
-    QRandomGenerator generator(static_cast<quint32>(Seed));
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
-/// The made-up home folder of the pictures: a short path reads better in the list than a
-/// temporary folder's name. Falls back to a temporary folder when the name is taken.
-class TShotTree {
-public:
-    TShotTree() {
-        if (QDir().mkdir(QStringLiteral("/tmp/ada")))
-            FPath = QStringLiteral("/tmp/ada");
-        else
-            FPath = FFallback.Path();
-    }
-    ~TShotTree() {
-        if (FPath == QStringLiteral("/tmp/ada"))
-            QDir(FPath).removeRecursively();
-    }
-    QString Path() const { return FPath; }
-    void Write(const QString& Relative, const QByteArray& Content) const {
-        const QString path = FPath + u'/' + Relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(Content);
-    }
-
-private:
-    TTempTree FFallback;
-    QString FPath;
-};
 
 void MakeTree(const TShotTree& Tree) {
     const struct {
@@ -73,21 +38,7 @@ void MakeTree(const TShotTree& Tree) {
         {"Documents/letter.odt", 7, 21000},
     };
     for (const auto& file : files)
-        Tree.Write(QLatin1String(file.Path), Content(file.Seed, file.Size));
-}
-
-void Settle(int Ms = 150) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool Save(QWidget& Window, const QString& Folder, const char* Name) {
-    const QString path = Folder + u'/' + QLatin1String(Name);
-    const bool saved = Window.grab().save(path);
-    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
+        Tree.Write(QLatin1String(file.Path), ShotContent(file.Seed, file.Size));
 }
 
 void FeedScanning(TSearchProgressRelay& Relay, const QString& Root) {
@@ -109,7 +60,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const QString folder = ShotFolder(argc, argv);
     TImgData skin;
     skin.ApplyTo(app);
     TShotTree tree;
@@ -124,11 +75,11 @@ int main(int argc, char* argv[]) {
     AppConfig.CompareMode = 2;
     window.show();
     Settle();
-    bool ok = Save(window, folder, "main-idle.png");
+    bool ok = SaveShot(window, folder, "main-idle.png");
 
     FeedScanning(relay, tree.Path());
     Settle(400);
-    ok = Save(window, folder, "main-scanning.png") && ok;
+    ok = SaveShot(window, folder, "main-scanning.png") && ok;
     relay.PostSearchProgress({spFinish, 0, {}});
     Settle();
 
@@ -145,6 +96,6 @@ int main(int argc, char* argv[]) {
             model.SetChecked(row, true);
     window.FileView()->setCurrentIndex(model.index(8, 0));
     Settle();
-    ok = Save(window, folder, "main-results.png") && ok;
+    ok = SaveShot(window, folder, "main-results.png") && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // Draws the settings window's three pages and the keyword dialog into PNG files so that the
 // look can be judged:
 //   tarnwick_guisettings_screenshots <folder>
+#include "ScreenshotSupport.h"
 #include "SettingsTestSupport.h"
 #include "config/LangText.h"
 #include "engine/EnvironmentStrings.h"
@@ -16,20 +17,6 @@
 #include <QElapsedTimer>
 
 namespace {
-
-void Settle(int Ms = 150) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool Save(QWidget& Window, const QString& Folder, const char* Name) {
-    const QString path = Folder + u'/' + QLatin1String(Name);
-    const bool saved = Window.grab().save(path);
-    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
 
 TAppConfig SampleConfig() {
     TAppConfig config;
@@ -63,7 +50,7 @@ int main(int argc, char* argv[]) {
     InitEnvStrings();
     SetLanguage("English");
     NoPlatformDialogs();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const QString folder = ShotFolder(argc, argv);
     TAppConfig config = SampleConfig();
     bool saved = true;
     const std::pair<TSettingsPage, const char*> pages[] = {
@@ -75,7 +62,7 @@ int main(int argc, char* argv[]) {
         if (page == TSettingsPage::spPath)
             form->pgPath->lstpath->setCurrentRow(4);
         Settle();
-        saved = Save(*form.get(), folder, name) && saved;
+        saved = SaveShot(*form.get(), folder, name) && saved;
     }
     // The keyword dialog in the languages whose texts run longest and in a CJK one.
     for (auto [language, name] : {std::pair{"English", "settings-keyword.png"},
@@ -90,7 +77,7 @@ int main(int argc, char* argv[]) {
         dialog.edittype->setText(QStringLiteral("*.bak"));
         dialog.show();
         Settle();
-        saved = Save(dialog, folder, name) && saved;
+        saved = SaveShot(dialog, folder, name) && saved;
     }
     SetLanguage("English");
     return saved ? 0 : 1;

@@ -4,6 +4,7 @@
 // can be judged:
 //   tarnwick_gui_shell_screenshots <folder>
 #include "DeleteTestSupport.h"
+#include "ScreenshotSupport.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "gui/mainwindow/frmTRKMain.h"
@@ -21,12 +22,8 @@
 
 namespace {
 
-void Settle(int Ms = 200) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+// The menus and dialogs take longer to appear than the default wait.
+constexpr int kSettle = 200;
 
 /// The main window with the given top-level windows (menus, dialogs) drawn where they stand.
 bool SaveComposed(QWidget& Window, const QList<QWidget*>& Above, const QString& Path) {
@@ -42,15 +39,13 @@ bool SaveComposed(QWidget& Window, const QList<QWidget*>& Above, const QString& 
         painter.drawPixmap(widget->mapToGlobal(QPoint(0, 0)) - origin - area.topLeft(),
                            widget->grab());
     painter.end();
-    const bool saved = canvas.save(Path);
-    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(Path));
-    return saved;
+    return SaveShot(canvas, Path);
 }
 
 /// Runs Grab on the next modal window as soon as it is up, then closes it.
 void GrabModal(std::function<void(QWidget*)> Grab) {
     WhenModalOpens<QDialog>([Grab](QDialog* dialog) {
-        Settle();
+        Settle(kSettle);
         Grab(dialog);
         dialog->reject();
     });
@@ -66,7 +61,7 @@ int main(int argc, char* argv[]) {
     TImgData skin;
     skin.ApplyTo(app);
     SetAddressOpener([](const std::string&) { return true; });
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const QString folder = ShotFolder(argc, argv);
 
     TfrmTRKMain window;
     TQtTranslations qtTexts;
@@ -82,11 +77,11 @@ int main(int argc, char* argv[]) {
     for (auto [language, code] :
          {std::pair{"English", "en"}, {"German", "de"}, {"Russian", "ru"}, {"Japanese", "ja"}}) {
         SwitchLanguage(language);
-        Settle();
+        Settle(kSettle);
         const QString suffix = u'-' + QLatin1String(code) + QStringLiteral(".png");
         TSkinPopupMenu* pmsys = menu->Menu();
         pmsys->PopupBelow(window.CaptionBar()->MenuButton());
-        Settle();
+        Settle(kSettle);
         saved = SaveComposed(window, {pmsys}, folder + QStringLiteral("/menu") + suffix) && saved;
 
         auto* languages =
@@ -94,20 +89,20 @@ int main(int argc, char* argv[]) {
         pmsys->setActiveAction(pmsys->EntryByTag(TMainFormMenu::tgLanguage));
         const QRect entry = pmsys->actionGeometry(pmsys->EntryByTag(TMainFormMenu::tgLanguage));
         languages->popup(pmsys->mapToGlobal(entry.topRight()));
-        Settle();
+        Settle(kSettle);
         saved = SaveComposed(window, {pmsys, languages},
                              folder + QStringLiteral("/menu-language") + suffix) &&
                 saved;
         languages->hide();
         pmsys->hide();
-        Settle();
+        Settle(kSettle);
 
         GrabModal([&](QWidget* about) {
             saved =
                 SaveComposed(window, {about}, folder + QStringLiteral("/about") + suffix) && saved;
         });
         pmsys->EntryByTag(TMainFormMenu::tgAbout)->trigger();
-        Settle();
+        Settle(kSettle);
 
         GrabModal([&](QWidget* question) {
             saved = SaveComposed(window, {question}, folder + QStringLiteral("/update") + suffix) &&
@@ -115,7 +110,7 @@ int main(int argc, char* argv[]) {
         });
         AppConfig.AppInfo.Build = 100;
         menu->CheckNewVerFinished("", "https://tarnwick.example/download", 101);
-        Settle();
+        Settle(kSettle);
     }
     return saved ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 // Run it on a real X server large enough for the scaled windows (xvfb-run -s "-screen 0
 // 3840x2160x24"), so that the windows are placed and sized as on a desktop.
 #include "GuiTestSupport.h"
+#include "ScreenshotSupport.h"
 #include "config/AppConfig.h"
 #include "config/LangText.h"
 #include "engine/SearchHolper.h"
@@ -27,19 +28,12 @@
 
 namespace {
 
-void Settle(int Ms = 200) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+// Scaled windows take longer to lay out than the default wait.
+constexpr int kSettle = 200;
 
 bool Save(QWidget& Window, const QString& Folder, const char* Name) {
-    Settle();
-    const QString path = Folder + QStringLiteral("/polish-") + QLatin1String(Name);
-    const bool saved = Window.grab().save(path);
-    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
+    Settle(kSettle);
+    return SaveShot(Window.grab(), Folder + QStringLiteral("/polish-") + QLatin1String(Name));
 }
 
 void MakeTree(const TTempTree& Tree) {
@@ -115,7 +109,7 @@ bool BackupShot(const QString& Folder, const TTempTree& Tree) {
     AppConfig.backPath = (Tree.Path() + QStringLiteral("/backups")).toStdString();
     TfrmBackup backup;
     backup.show();
-    Settle();
+    Settle(kSettle);
     if (auto* list = backup.findChild<QTreeWidget*>(QStringLiteral("lvFiles"));
         list && list->topLevelItemCount() > 1) {
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
@@ -185,7 +179,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const QString folder = ShotFolder(argc, argv);
     TImgData skin;
     skin.ApplyTo(app);
     TTempTree tree;

@@ -2,6 +2,7 @@
 // Not a test: draws the newsletter, the support centre and the capture window with sample
 // pages from a local server, for docs/screenshots (folder given as the first argument).
 #include "../../app/online/LocalHttpServer.h"
+#include "ScreenshotSupport.h"
 #include "WebScreenshotTexts.h"
 #include "WebTestSupport.h"
 #include "gui/toolkit/CaptionBar.h"
@@ -22,9 +23,7 @@ namespace {
 bool Save(QWidget* Window, const QString& Path) {
     // Give the page's compositor a moment to put its frame on screen.
     QTest::qWait(1500);
-    const bool saved = Window->grab().save(Path);
-    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(Path));
-    return saved;
+    return SaveShot(Window->grab(), Path);
 }
 
 void Mouse(QWidget* Target, QEvent::Type Type, const QPoint& At, Qt::MouseButtons Held) {
@@ -44,7 +43,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     TImgData skin;
     skin.ApplyTo(app);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const QString folder = ShotFolder(argc, argv);
     const std::string html = "Content-Type: text/html; charset=utf-8\r\n";
     TLocalHttpServer server({{"/news/7", TLocalHttpServer::Reply("200 OK", kNewsPage, html)},
                              {"/orlimen_feedback/index.php?to=home",
