@@ -4,6 +4,7 @@
 #include "app/deletion/BackupThread.h"
 #include "app/deletion/DeleteLog.h"
 #include "app/deletion/ProtectedFolders.h"
+#include "app/deletion/StorageSharing.h"
 #include "app/results/ResultFile.h"
 #include "app/results/SelectionRules.h"
 #include "cli/InterruptFlag.h"
@@ -96,6 +97,8 @@ const char* Verb(TDeleteWay Way) {
         return "trash";
     case dwLink:
         return "link";
+    case dwShare:
+        return "share";
     case dwPermanent:
     case dwNone:
         break;
@@ -197,6 +200,7 @@ int TActionRun::Run() {
     options.Mode = mode;
     options.RecycleDelete = FOptions.Delete == dwTrash;
     options.HardLink = FOptions.Delete == dwLink;
+    options.ShareStorage = FOptions.Delete == dwShare;
     options.AutoBackup = !FOptions.BackupFolder.empty();
     options.BackupFolder = FOptions.BackupFolder;
     // The archive's name carries the user's decimal separator, as the backup manager reads it.
@@ -250,6 +254,7 @@ int TActionRun::Run() {
         }
     }
     std::int64_t withdrawn = 0;
+    std::int64_t freed = 0;
     std::string backupError;
     TDeleteLog log(AppConfig.LogPath);
     TBackupThread body(
@@ -257,7 +262,9 @@ int TActionRun::Run() {
         [&](const TDeleteStatus& Status) -> int {
             switch (Status.Code) {
             case dsDeleteFile:
-                if (Status.Deleted)
+                if (Status.Deleted && Status.Unchanged)
+                    out << "already shared: " << Status.Path << " -> " << Status.Target << '\n';
+                else if (Status.Deleted)
                     out << would << Verb(FOptions.Delete) << ": " << Status.Path
                         << (Status.Target.empty() ? "" : " -> " + Status.Target) << '\n';
                 else if (Status.Gone)
@@ -280,6 +287,12 @@ int TActionRun::Run() {
                 return faContinue;
             case dsLinkAttributesDiffer:
                 return daKeep; // the reason follows on the file's line
+            case dsSpaceFreed:
+                freed = Status.Count;
+                for (std::size_t i = 0; i < Status.Paths.size(); ++i)
+                    out << "freed: " << Status.Amounts[i] << " bytes on the file system of "
+                        << Status.Paths[i] << '\n';
+                return 0;
             default:
                 return 0;
             }
@@ -300,6 +313,9 @@ int TActionRun::Run() {
     }
     worker.join();
     log.Flush();
+    // Measured on the files as they are now: what is already shared frees nothing.
+    if (options.ShareStorage && options.DryRun)
+        out << "would free: " << TStorageSharing::WouldFree(body.Rows()) << " bytes\n";
     if (!body.ArchiveFile().empty())
         out << "archive: " << body.ArchiveFile() << '\n';
     if (!output.Close())
@@ -312,6 +328,8 @@ int TActionRun::Run() {
               << (options.DryRun ? " would be refused" : " refused or failed");
     if (body.Gone() > 0)
         std::cerr << ", " << body.Gone() << " already gone";
+    if (options.ShareStorage && !options.DryRun)
+        std::cerr << ", " << freed << " bytes freed";
     std::cerr << '\n';
     // A stop during the archive abandons it, which the body reports as a failed backup: the
     // user's Ctrl+C comes first.
