@@ -88,6 +88,7 @@ enum TFolderTag {
     ftUntickTree = 13,
     ftProtectFolder = 14,
     ftHardLink = 15,
+    ftShareStorage = 16,
 };
 constexpr TExtraEntry kPopExtra[] = {
     {ftTickFolder, "ppmTickFolder", "Tick every file in this folder"},
@@ -96,6 +97,8 @@ constexpr TExtraEntry kPopExtra[] = {
     {ftUntickTree, "ppmUntickTree", "Untick every file in this folder and its subfolders"},
     {ftProtectFolder, "ppmProtectFolder", "Protect this folder"},
     {ftHardLink, "ppmHardLink", "Replace the ticked files with hard links"},
+    {ftShareStorage, "ppmShareStorage",
+     "Share storage: let the ticked files use the kept copies' space"},
 };
 
 // More windows than this at once from one click are asked about first.
@@ -283,8 +286,9 @@ void TResultsPane::pmPopAboutToShow() {
         entry->setText(FormatLangText(
             EntryCaption("ppmDeleteTicked", QStringLiteral("Delete the %d ticked files")),
             {checked}));
-    if (QAction* entry = pmPop->EntryByTag(ftHardLink))
-        entry->setEnabled(checked > 0 && !FLocked);
+    for (int tag : {ftHardLink, ftShareStorage})
+        if (QAction* entry = pmPop->EntryByTag(tag))
+            entry->setEnabled(checked > 0 && !FLocked);
     for (int tag : {ftTickFolder, ftTickTree, ftUntickFolder, ftUntickTree})
         if (QAction* entry = pmPop->EntryByTag(tag))
             entry->setEnabled(!FLocked);
@@ -353,6 +357,9 @@ void TResultsPane::pmPopFolderItemClick(int Tag) {
         break;
     case ftHardLink:
         emit HardLinkRequested();
+        break;
+    case ftShareStorage:
+        emit ShareStorageRequested();
         break;
     default:
         break;

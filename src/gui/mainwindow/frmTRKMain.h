@@ -111,6 +111,9 @@ public slots:
     void ppmRestoreFileClick();
     /// Replaces every ticked file with a hard link to its group's kept copy, after asking.
     void ReplaceWithHardLinks();
+    /// Lets every ticked file share the storage of its group's kept copy, after saying how
+    /// much that really frees and asking.
+    void ShareStorage();
 
 protected:
     bool event(QEvent* Event) override;
@@ -204,6 +207,8 @@ private:
     TResultsPane* FPane = nullptr;
     /// The run in progress replaces the ticked files with hard links instead of deleting.
     bool FHardLinkRun = false;
+    /// The run in progress lets the ticked files share their kept copies' storage instead.
+    bool FShareRun = false;
     QTimer tmrInfo;
 
     TWaitNotice* fxwndwhnt1 = nullptr;

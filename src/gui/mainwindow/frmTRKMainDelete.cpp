@@ -3,6 +3,7 @@
 // reports, the failure notice, the totals and the removal of the deleted rows.
 #include "app/deletion/DeleteLog.h"
 #include "app/deletion/DeletionRun.h"
+#include "app/deletion/StorageSharing.h"
 #include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
@@ -88,6 +89,7 @@ void TfrmTRKMain::btnDeleteClick() {
     if (DeletionRunning() || GetCheckedCount() == 0 || !ConfirmDeletion() || !ConfirmRunWay())
         return;
     FHardLinkRun = false;
+    FShareRun = false;
     StartDeletion();
 }
 
@@ -104,6 +106,28 @@ void TfrmTRKMain::ReplaceWithHardLinks() {
     if (!AskDefaultNo(mtConfirmation, text, this))
         return;
     FHardLinkRun = true;
+    FShareRun = false;
+    StartDeletion();
+}
+
+void TfrmTRKMain::ShareStorage() {
+    if (DeletionRunning() || GetCheckedCount() == 0)
+        return;
+    // What is already shared, or shares nothing where the file system cannot, frees nothing:
+    // the figure asked about is the one the run can really give back.
+    const std::int64_t frees = TStorageSharing::WouldFree(FileModel()->ItemRows());
+    const QString text = FillLangText(
+        CountText("ShareConfirm",
+                  "Let the %d ticked files share the storage of the copy kept in each group? "
+                  "Every name, owner and time stays, the files stay independent (a later change "
+                  "to one does not change the other), and only equal bytes are shared. This "
+                  "frees %s.",
+                  GetCheckedCount()),
+        {SizeText(frees)});
+    if (!AskDefaultNo(mtConfirmation, text, this))
+        return;
+    FHardLinkRun = false;
+    FShareRun = true;
     StartDeletion();
 }
 
@@ -196,6 +220,7 @@ void TfrmTRKMain::StartDeletion() {
     options.JournalFolder = AppConfig.DataPath;
     options.DecimalSeparator = platform::NumberSeparators().Decimal;
     options.HardLink = FHardLinkRun;
+    options.ShareStorage = FShareRun;
     options.ProtectedFolders = FPane->ProtectedFolders();
     FDeletion = std::make_unique<TDeletionRun>(FileModel()->ItemRows(), std::move(options),
                                                FDeleteLog.get());
@@ -269,6 +294,12 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
     }
     case dsDeleteTotals:
         ShowTotals(Status.Succeeded, Status.Failed);
+        break;
+    case dsSpaceFreed:
+        // Measured on the file systems, not estimated: what the user got back.
+        lblc->setText(lblc->text() + u' ' +
+                      FillLangText(MessageText("SpaceFreed", "%s of free space gained."),
+                                   {SizeText(Status.Count)}));
         break;
     case dsRunEnd:
         DeletionEnded();
@@ -368,7 +399,8 @@ int TfrmTRKMain::ConfirmDifferentContent(const TDeleteStatus& Status) {
 }
 
 void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
-    QString text = FHardLinkRun
+    QString text = FShareRun ? CountText("SharedStorage", "%d file(s) share storage.", Succeeded)
+                   : FHardLinkRun
                        ? CountText("HardLinked", "%d file(s) replaced with hard links.", Succeeded)
                        : CountText("delsucceed", "%d file(s) deleted.", Succeeded);
     if (Failed > 0)
@@ -378,13 +410,16 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
     // The title and the picture say whether everything asked for was done.
     if (Failed > 0)
         lblinfo->setText(
-            FHardLinkRun
+            FShareRun ? MessageText("ShareIncomplete",
+                                    "Storage shared, but some files could not share it")
+            : FHardLinkRun
                 ? MessageText("LinksIncomplete", "Links made, but some files could not be replaced")
                 : MessageText("delIncomplete",
                               "Deletion finished, but some files could not be deleted"));
     else
-        lblinfo->setText(FHardLinkRun ? MessageText("LinksMade", "Links made")
-                                      : MessageText("delCompleted", "delete file(s) completed"));
+        lblinfo->setText(FShareRun      ? MessageText("StorageShared", "Storage shared")
+                         : FHardLinkRun ? MessageText("LinksMade", "Links made")
+                                        : MessageText("delCompleted", "delete file(s) completed"));
     FAnimation->ShowOutcome(Failed == 0);
     FileModel()->RemoveDeletedItems();
 }
