@@ -192,6 +192,24 @@ TEST_P(StorageSharingTest, ACopyChangedAfterTheChecksIsRefusedAndKeepsItsBytes) 
     });
 }
 
+// Another program writing the file gets to finish: the file is refused, not shared.
+TEST_P(StorageSharingTest, AFileOpenForWritingIsRefused) {
+    OnImage(GetParam(), [this](TChildChecks& checks) {
+        const std::string content = Content('e');
+        const std::string keep = Mount + "/keep.bin";
+        const std::string copy = Mount + "/copy.bin";
+        WriteFile(keep, content);
+        WriteFile(copy, content);
+        ::sync();
+        const TUniqueFd writer(::open(copy.c_str(), O_WRONLY | O_CLOEXEC));
+        Run({Row(Records.Scan(keep, dtMd5), 0), Row(Records.Scan(copy, dtMd5), 0, true)});
+        checks.Equal(Last(dsDeleteTotals).Failed, 1, "refused");
+        checks.Check(Last(dsDeleteFile).Reason.find("open for writing") != std::string::npos,
+                     "reason: " + Last(dsDeleteFile).Reason);
+        checks.Check(!UsesStorageOf(copy, keep), "the copy keeps its own storage");
+    });
+}
+
 TEST_P(StorageSharingTest, ADryRunChangesNothing) {
     OnImage(GetParam(), [this](TChildChecks& checks) {
         const std::string content = Content('c');
