@@ -309,7 +309,7 @@ int TActionRun::Run() {
             body.Stop();
             stopped = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     worker.join();
     log.Flush();

@@ -77,8 +77,8 @@ TDedupeResult DedupeRange(int Source, int Target, std::int64_t Size,
     return result;
 }
 
-std::optional<std::vector<TExtent>> ExtentsOf(int Fd) {
-    constexpr std::size_t kBatch = 256;
+std::optional<std::vector<TExtent>> ExtentsOf(int Fd, std::size_t Max) {
+    const std::size_t kBatch = std::min<std::size_t>(256, std::max<std::size_t>(Max, 1));
     const std::size_t bytes = sizeof(fiemap) + kBatch * sizeof(fiemap_extent);
     std::unique_ptr<unsigned char[]> space(new unsigned char[bytes]);
     auto* map = reinterpret_cast<fiemap*>(space.get());
@@ -110,7 +110,7 @@ std::optional<std::vector<TExtent>> ExtentsOf(int Fd) {
             last = last || (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
             start = e.fe_logical + e.fe_length;
         }
-        if (last || map->fm_mapped_extents < kBatch)
+        if (last || map->fm_mapped_extents < kBatch || extents.size() >= Max)
             return extents;
     }
 }

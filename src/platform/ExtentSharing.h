@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -36,9 +37,10 @@ struct TExtent {
     bool Inline = false; ///< no place of its own: nothing to share or free
 };
 
-/// The extents of the open file, synced first so that delayed allocation shows; nothing
-/// where the file system has no FIEMAP (tmpfs, FUSE, network file systems).
-std::optional<std::vector<TExtent>> ExtentsOf(int Fd);
+/// The extents of the open file (the first Max of them), synced first so that delayed
+/// allocation shows; nothing where the file system has no FIEMAP (tmpfs, FUSE, network file
+/// systems).
+std::optional<std::vector<TExtent>> ExtentsOf(int Fd, std::size_t Max = SIZE_MAX);
 
 /// The bytes on the disk that Pieces (the extents of one or more files) use and Kept does
 /// not: what sharing those files' storage with Kept's can free, each place counted once.

@@ -72,8 +72,15 @@ TRemovalAttempt TStorageSharing::ShareWith(const platform::TPinnedFile& Kept,
     }
     TRemovalAttempt done = TRemovalAttempt::Done(false);
     // What already uses the kept copy's storage is left untouched: a second run over the same
-    // tree changes nothing.
-    const auto mine = platform::ExtentsOf(target.Get());
+    // tree changes nothing. A share puts both at the same places from the first byte on, so
+    // first extents that differ settle it without the whole maps, which cost as much to get
+    // as the share itself where many extents are shared.
+    const auto firstMine = platform::ExtentsOf(target.Get(), 1);
+    const auto firstTheirs = firstMine ? platform::ExtentsOf(source.Get(), 1) : std::nullopt;
+    const bool settled = firstMine && firstTheirs && !firstMine->empty() && !firstTheirs->empty() &&
+                         !firstMine->front().Inline &&
+                         platform::BytesOutside(*firstMine, *firstTheirs) > 0;
+    const auto mine = settled ? std::nullopt : platform::ExtentsOf(target.Get());
     const auto theirs = mine ? platform::ExtentsOf(source.Get()) : std::nullopt;
     if (File.Stat.st_size == 0 || (mine && theirs && platform::BytesOutside(*mine, *theirs) == 0)) {
         done.Unchanged = true;
