@@ -383,8 +383,8 @@ TEST_F(CliActionTest, DedupeSharesStorageOnceAndSaysWhatItFrees) {
                 n += line.starts_with(Start) ? 1 : 0;
             return n;
         };
-        const std::vector<std::string> args = {"--no-cache", "--select", "first", "--delete",
-                                               "dedupe", disk};
+        const std::vector<std::string> args = {"--no-cache", "--select", "first",
+                                               "--delete",   "dedupe",   disk};
         std::vector<std::string> dry = args;
         dry.insert(dry.begin(), "--dry-run");
         const TRun planned = Cli(dry);
