@@ -15,7 +15,7 @@ cli="${TARNWICK_CLI:-build/src/cli/tarnwick-cli}"
 files=3000
 bytes=300M
 filesystems="btrfs xfs"
-tools="tarnwick duperemove jdupes rmlint"
+tools="tarnwick tarnwick-partial duperemove jdupes rmlint"
 while [ $# -gt 0 ]; do
     case "$1" in
     --cli) cli="$2"; shift 2 ;;
@@ -73,10 +73,14 @@ run_tool() {
     local -a pre=()
     [ -n "${trace:-}" ] && pre=(strace -f -qq -e trace=ioctl -o "$trace")
     case "$tool" in
-    tarnwick)
+    tarnwick | tarnwick-partial)
+        # The sample mode is safe here too: the kernel compares every byte before sharing,
+        # and refuses files that only look alike ("content differs").
+        local mode=hash
+        [ "$tool" = tarnwick-partial ] && mode=partial
         HOME="$work/home" XDG_CONFIG_HOME="$work/home/c" XDG_DATA_HOME="$work/home/d" \
-            XDG_CACHE_HOME="$work/home/k" "${pre[@]}" "$cli" --no-cache --select first --delete dedupe \
-            "$dir" >/dev/null 2>&1 || true ;;
+            XDG_CACHE_HOME="$work/home/k" "${pre[@]}" "$cli" --no-cache --mode "$mode" \
+            --select first --delete dedupe "$dir" >/dev/null 2>&1 || true ;;
     duperemove) "${pre[@]}" duperemove -dr -q "$dir" >/dev/null 2>&1 || true ;;
     jdupes) "${pre[@]}" jdupes -rBq "$dir" >/dev/null 2>&1 || true ;;
     rmlint)
@@ -86,7 +90,7 @@ run_tool() {
     esac
 }
 
-printf '%-6s %-11s %9s %14s %14s %14s\n' fs tool seconds reclaimed_MiB remapped_again \
+printf '%-6s %-16s %9s %14s %14s %14s\n' fs tool seconds reclaimed_MiB remapped_again \
     dedupe_calls_again
 for fs in $filesystems; do
     for tool in $tools; do
@@ -108,7 +112,7 @@ for fs in $filesystems; do
         calls=$(grep -c FIDEDUPERANGE "$work/trace" || true)
         extent_maps "$work/mnt/tree" >"$work/maps2"
         touched=$(diff "$work/maps1" "$work/maps2" | grep -c '^>' || true)
-        printf '%-6s %-11s %9.2f %14.1f %14d %14d\n' "$fs" "$tool" "$(echo "$end - $start" | bc)" \
+        printf '%-6s %-16s %9.2f %14.1f %14d %14d\n' "$fs" "$tool" "$(echo "$end - $start" | bc)" \
             "$(echo "($after - $before) / 1048576" | bc -l)" "$touched" "$calls"
         umount "$work/mnt"
     done
