@@ -12,10 +12,11 @@ packages=(
     nlohmann-json3-dev libzip-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
     xvfb xauth dbus-x11 xdg-utils bindfs
+    btrfs-progs xfsprogs e2fsprogs mount
     dpkg-dev file desktop-file-utils appstream groff-base man-db python3 bash-completion zsh
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(fdupes jdupes rmlint hyperfine time python3)
+    packages+=(fdupes jdupes rmlint duperemove hyperfine time python3)
 fi
 
 missing=()

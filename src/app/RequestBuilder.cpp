@@ -35,6 +35,7 @@ TDeleteOptions DeleteOptionsOf(const TAppConfig& Config, TDeletionChoice Choice)
     options.AutoBackup = Choice.Backup;
     options.BackupFolder = std::move(Choice.BackupFolder);
     options.HardLink = Choice.Action == taHardLink;
+    options.ShareStorage = Choice.Action == taShare;
     options.ProtectedFolders = std::move(Choice.ProtectedFolders);
     options.DryRun = Choice.DryRun;
     options.LinkAnyOwner = Choice.LinkAnyOwner;

@@ -19,6 +19,7 @@
 enum TTickedAction : int {
     taDelete,   ///< to the trash or for good, as TDeletionChoice says
     taHardLink, ///< each becomes a hard link to its group's kept copy
+    taShare,    ///< each shares its storage with its group's kept copy (copy-on-write)
 };
 
 /// A front end's choices for one deletion run, beside the settings every run takes.

@@ -5,6 +5,7 @@
 #include "app/deletion/DeleteLog.h"
 #include "app/deletion/DeleteStatus.h"
 #include "app/deletion/ProtectedFolders.h"
+#include "app/deletion/StorageSharing.h"
 #include "app/results/ResultFile.h"
 #include "app/results/SelectionRules.h"
 #include "cli/InterruptFlag.h"
@@ -98,6 +99,8 @@ const char* Verb(TDeleteWay Way) {
         return "trash";
     case dwLink:
         return "link";
+    case dwShare:
+        return "share";
     case dwPermanent:
     case dwNone:
         break;
@@ -106,7 +109,7 @@ const char* Verb(TDeleteWay Way) {
 }
 
 TTickedAction ActionOf(TDeleteWay Way) {
-    return Way == dwLink ? taHardLink : taDelete;
+    return Way == dwLink ? taHardLink : Way == dwShare ? taShare : taDelete;
 }
 
 const char* Refusal(bool DryRun) {
@@ -316,7 +319,9 @@ int TActionRun::TakeLock(platform::TRunLock& Lock, const TInterruptFlag& Interru
 int TActionRun::OnStatus(const TDeleteStatus& Status, std::ostream& Out) {
     switch (Status.Code) {
     case dsDeleteFile:
-        if (Status.Deleted)
+        if (Status.Deleted && Status.Unchanged)
+            Out << "already shared: " << Status.Path << " -> " << Status.Target << '\n';
+        else if (Status.Deleted)
             Out << (FOptions.DryRun ? "would " : "") << Verb(FOptions.Delete) << ": " << Status.Path
                 << (Status.Target.empty() ? "" : " -> " + Status.Target) << '\n';
         else if (Status.Gone)
@@ -338,12 +343,21 @@ int TActionRun::OnStatus(const TDeleteStatus& Status, std::ostream& Out) {
         return faContinue;
     case dsLinkAttributesDiffer:
         return daKeep; // the reason follows on the file's line
+    case dsSpaceFreed:
+        FFreed = Status.Count;
+        for (std::size_t i = 0; i < Status.Paths.size(); ++i)
+            Out << "freed: " << Status.Amounts[i] << " bytes on the file system of "
+                << Status.Paths[i] << '\n';
+        return 0;
     default:
         return 0;
     }
 }
 
 int TActionRun::Finish(const TBackupThread& Body, TOutputTarget& Output, bool Stopped) const {
+    // Measured on the files as they are now: what is already shared frees nothing.
+    if (FOptions.Delete == dwShare && FOptions.DryRun)
+        Output.Stream() << "would free: " << TStorageSharing::WouldFree(Body.Rows()) << " bytes\n";
     if (!Body.ArchiveFile().empty())
         Output.Stream() << "archive: " << Body.ArchiveFile() << '\n';
     if (!Output.Close())
@@ -354,6 +368,8 @@ int TActionRun::Finish(const TBackupThread& Body, TOutputTarget& Output, bool St
               << (dryRun ? " would be refused" : " refused or failed");
     if (Body.Gone() > 0)
         std::cerr << ", " << Body.Gone() << " already gone";
+    if (FOptions.Delete == dwShare && !dryRun)
+        std::cerr << ", " << FFreed << " bytes freed";
     std::cerr << '\n';
     // A stop during the archive abandons it, which the body reports as a failed backup: the
     // user's Ctrl+C comes first.

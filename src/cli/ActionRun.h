@@ -63,4 +63,5 @@ private:
     std::int64_t FChangedTicks = 0;
     std::int64_t FWithdrawn = 0; ///< ticked files whose content differs from every kept copy
     std::string FBackupError;
+    std::int64_t FFreed = 0; ///< what sharing storage gave back, over every file system
 };

@@ -36,7 +36,8 @@ enum TDeleteWay : int {
     dwNone,
     dwTrash,
     dwPermanent,
-    dwLink, ///< each becomes a hard link to a kept copy of its group
+    dwLink,  ///< each becomes a hard link to a kept copy of its group
+    dwShare, ///< each shares the storage of a kept copy of its group (copy-on-write)
 };
 
 /// What one run of the command-line front end is asked to do, already checked.

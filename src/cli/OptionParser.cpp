@@ -52,7 +52,8 @@ const TOptionSpec* FindOption(std::string_view name) {
 constexpr std::array<std::string_view, 4> kModeNames = {"name", "partial", "hash", "empty"};
 constexpr std::array<std::string_view, 3> kFormatNames = {"text", "csv", "json"};
 constexpr std::array<std::string_view, 5> kSelectNames = {"", "newest", "oldest", "first", "last"};
-constexpr std::array<std::string_view, 4> kDeleteNames = {"", "trash", "permanent", "link"};
+constexpr std::array<std::string_view, 5> kDeleteNames = {"", "trash", "permanent", "link",
+                                                          "dedupe"};
 
 template <std::size_t N>
 int IndexOf(const std::array<std::string_view, N>& names, std::string_view value) {
@@ -198,7 +199,8 @@ bool TOptionParser::ApplyAction(std::string_view name, const std::string& value)
     if (name == "--delete") {
         const int way = IndexOf(kDeleteNames, value);
         if (way <= 0)
-            return Fail("unknown way to delete '" + value + "' (use trash, permanent or link)");
+            return Fail("unknown way to delete '" + value +
+                        "' (use trash, permanent, link or dedupe)");
         options.Delete = static_cast<TDeleteWay>(way);
         return true;
     }
@@ -369,6 +371,11 @@ Selecting and acting:
                       permanent  delete them for good
                       link       make each a hard link to its group's kept copy
                                  (same file system only; no content is lost)
+                      dedupe     let each share the storage of its group's kept
+                                 copy (copy-on-write, on Btrfs, XFS with reflink
+                                 and the like): names, owners and times stay, the
+                                 files stay independent, and the kernel shares
+                                 only bytes that are equal
   --backup DIR        with --delete permanent: first write an archive of the
                       files into DIR; nothing is deleted unless it was written
   --dry-run           print what --delete would do after its checks; change nothing
@@ -402,8 +409,11 @@ While stderr is a terminal a progress line is shown there. Ctrl+C stops the sear
 and prints what was found so far.
 
 With --delete each action is printed as it is done ("trash:", "delete:", "link:",
-or "refused:" with the reason; "would ..." with --dry-run), and a group is never
-left without a copy: a group whose every file is ticked is left alone.
+"share:", "already shared:", or "refused:" with the reason; "would ..." with
+--dry-run), and a group is never left without a copy: a group whose every file is
+ticked is left alone. --delete dedupe also prints the bytes it would free (files
+already sharing the kept copy's storage free nothing) and, after the run, the free
+space gained on each file system.
 
 Exit status: 0 when the search ran (with or without duplicates) and every action
 succeeded, 1 when the output cannot be written, a saved result cannot be read or

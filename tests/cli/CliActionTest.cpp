@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real tarnwick-cli with its acting options on small trees and looks at what is left.
+#include "../app/LoopImage.h"
 #include "../common/TempFolder.h"
+#include "../platform/PrivateMounts.h"
 #include "CliProcess.h"
 #include "app/backup/BackupList.h"
 #include "app/backup/RestoreThread.h"
@@ -383,6 +385,59 @@ TEST_F(CliActionTest, ASavedResultWithAForgedGroupIsRefusedWhole) {
         EXPECT_EQ(other.Status, 1);
         EXPECT_NE(other.Err.find(said), std::string::npos) << other.Err;
     }
+}
+
+// On a Btrfs image: the dry run names each share and the bytes it would free, the run frees
+// them, and a second run finds everything already shared and touches nothing.
+TEST_F(CliActionTest, DedupeSharesStorageOnceAndSaysWhatItFrees) {
+    const std::string image = Scratch / "disk.img";
+    if (!MakeImage("btrfs", image))
+        GTEST_SKIP() << "no btrfs image could be made here";
+    const std::string disk = Tree / "disk";
+    std::filesystem::create_directories(disk);
+    const TPrivateMountsRun run = InPrivateMounts([&]() -> std::string {
+        if (!MountImage(image, disk))
+            ::_exit(77);
+        TChildChecks checks;
+        const std::string bytes(1 << 20, 'q'); // 256 blocks, already whole
+        for (const char* name : {"a/f.bin", "b/f.bin", "c/f.bin"}) {
+            std::filesystem::create_directories(disk + "/" + std::string(name).substr(0, 1));
+            std::ofstream(disk + "/" + name, std::ios::binary) << bytes;
+        }
+        ::sync();
+        const auto count = [](const std::string& Text, const std::string& Start) {
+            std::size_t n = 0;
+            std::istringstream lines(Text);
+            for (std::string line; std::getline(lines, line);)
+                n += line.starts_with(Start) ? 1 : 0;
+            return n;
+        };
+        const std::vector<std::string> args = {"--no-cache", "--select", "first",
+                                               "--delete",   "dedupe",   disk};
+        std::vector<std::string> dry = args;
+        dry.insert(dry.begin(), "--dry-run");
+        const TRun planned = Cli(dry);
+        checks.Equal(planned.Status, 0, "dry run status: " + planned.Err);
+        checks.Equal(count(planned.Out, "would share: "), 2u, "dry run: " + planned.Out);
+        checks.Check(planned.Out.find("would free: 2097152 bytes\n") != std::string::npos,
+                     "dry run: " + planned.Out);
+        const TRun done = Cli(args);
+        checks.Equal(done.Status, 0, "run status: " + done.Err);
+        checks.Equal(count(done.Out, "share: "), 2u, "run: " + done.Out);
+        checks.Equal(count(done.Out, "freed: "), 1u, "run: " + done.Out);
+        checks.Check(Log().find("Shared:") != std::string::npos, "log: " + Log());
+        const TRun again = Cli(args);
+        checks.Equal(again.Status, 0, "second run status: " + again.Err);
+        checks.Equal(count(again.Out, "already shared: "), 2u, "second run: " + again.Out);
+        checks.Equal(count(again.Out, "share: "), 0u, "second run: " + again.Out);
+        const TRun dryAgain = Cli(dry);
+        checks.Check(dryAgain.Out.find("would free: 0 bytes\n") != std::string::npos,
+                     "dry run after: " + dryAgain.Out);
+        return checks.Text();
+    });
+    if (run.Skipped)
+        GTEST_SKIP() << "loop devices cannot be mounted here";
+    EXPECT_EQ(run.Message, "");
 }
 
 } // namespace

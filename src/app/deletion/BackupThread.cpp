@@ -20,10 +20,11 @@
 TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
                              TDeleteStatusHandler Status, TDeleteLog* Log)
     : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log),
-      FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete),
+      // A share needs no content check of the program's own: the kernel compares the bytes.
+      FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete && !FOptions.ShareStorage),
       FLinks(FGuard, FOptions, [this](const TDeleteStatus& Status) { return Send(Status); }),
-      FWithdrawn(FRows.size(), false), FRefused(FRows.size(), false), FLeftOut(FRows.size()),
-      FProtected(FOptions.ProtectedFolders) {
+      FSharing(FGuard, FOptions, FStop), FWithdrawn(FRows.size(), false),
+      FRefused(FRows.size(), false), FLeftOut(FRows.size()), FProtected(FOptions.ProtectedFolders) {
     // Decided on the folders as opened, not on their spelling: a link or a bind mount to a
     // protected folder is protected too.
     TProtectedFolders& protectedFolders = FProtected;
@@ -59,7 +60,7 @@ void TBackupThread::Execute() {
     if (FGuard.ComparesFirst() && !FOptions.HardLink)
         CompareWithKeptCopies();
     if (!FStop.load() && !FOptions.RecycleDelete && FOptions.AutoBackup && !FOptions.HardLink &&
-        !FOptions.DryRun)
+        !FOptions.ShareStorage && !FOptions.DryRun)
         FScuess = BackupCheckedFiles();
     if (FScuess && !FStop.load())
         DeleteCheckedFiles();
@@ -169,7 +170,7 @@ bool TBackupThread::CreateDeletedList() {
 void TBackupThread::DeleteCheckedFiles() {
     // Files go aside under a temporary name before they go for good; should the program be
     // killed in that moment, the next start finds them through this note and names them back.
-    if (!FOptions.DryRun && !FOptions.RecycleDelete && !FOptions.HardLink)
+    if (!FOptions.DryRun && !FOptions.RecycleDelete && !FOptions.HardLink && !FOptions.ShareStorage)
         FJournal.emplace(FOptions.JournalFolder, DeleteJournalName(::getpid()));
     std::int64_t refused = 0;
     for (const bool r : FRefused)
@@ -201,8 +202,9 @@ void TBackupThread::DeleteCheckedFiles() {
         const bool goOn = attempt.Ok || attempt.Gone || AskAboutFailure(i, attempt, pinned, ask);
         if (!FOptions.DryRun)
             FRows[i].Deleted = attempt.Ok;
-        if (FLog && !FOptions.DryRun)
-            FLog->WriteDeleteLog(path, attempt.Ok, attempt.Target);
+        // A file that already used the kept copy's storage was not acted on.
+        if (FLog && !FOptions.DryRun && !attempt.Unchanged)
+            FLog->WriteDeleteLog(path, attempt.Ok, attempt.Target, FOptions.ShareStorage);
         const bool recorded = !attempt.Removed || !FDeletedList || FDeletedList->Append(path);
         if (attempt.Ok)
             ++FSucceeded;
@@ -219,7 +221,9 @@ void TBackupThread::DeleteCheckedFiles() {
               .Gone = attempt.Gone,
               .Reason = attempt.Reason,
               .SystemError = attempt.Error,
-              .Target = attempt.Target});
+              .Target = attempt.Target,
+              .Bytes = attempt.Bytes,
+              .Unchanged = attempt.Unchanged});
         if (!recorded) {
             DeletedListFailed();
             break;
@@ -234,6 +238,15 @@ void TBackupThread::DeleteCheckedFiles() {
         FLog->Flush();
     FJournal.reset(); // every file moved aside is gone or back under its name by now
     Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed, .GoneCount = FGone});
+    if (FOptions.ShareStorage && !FOptions.DryRun) {
+        TDeleteStatus freed{.Code = dsSpaceFreed};
+        for (const TStorageSharing::TFreed& fs : FSharing.SpaceFreed()) {
+            freed.Count += fs.Bytes;
+            freed.Paths.push_back(fs.Folder);
+            freed.Amounts.push_back(fs.Bytes);
+        }
+        Send(freed);
+    }
 }
 
 // A deletion the record misses would not come back with the archive: stop deleting.
@@ -256,6 +269,8 @@ TBackupThread::TAttempt TBackupThread::DeleteOne(std::size_t Index, const TGuard
         return TAttempt::AlreadyGone();
     if (FOptions.HardLink && Guard.Refusal == rfNone)
         return FLinks.Link(FRows, Index, File);
+    if (FOptions.ShareStorage && Guard.Refusal == rfNone)
+        return FSharing.Share(FRows, Index, File);
     if (Guard.Refusal != rfNone)
         return TAttempt::Failed(RefusalText(Guard), Guard.Error);
     if (FOptions.DryRun)

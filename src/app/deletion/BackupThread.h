@@ -9,6 +9,7 @@
 #include "app/deletion/HardLinkStep.h"
 #include "app/deletion/ProtectedFolders.h"
 #include "app/deletion/RemovalAttempt.h"
+#include "app/deletion/StorageSharing.h"
 #include "app/results/ItemRow.h"
 
 #include <atomic>
@@ -104,6 +105,7 @@ private:
     std::atomic<bool> FStop{false};
     TDeleteGuard FGuard;
     THardLinkStep FLinks;
+    TStorageSharing FSharing;
     std::vector<bool> FWithdrawn;
     /// Checked rows in a protected folder: refused, never tried.
     std::vector<bool> FRefused;

@@ -305,6 +305,47 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
     return {anyKept ? rfKeptCopyChanged : rfNoKeptCopy, 0};
 }
 
+TGuardResult TDeleteGuard::ShareTarget(std::span<const TItemRow> Rows, std::size_t Index,
+                                       const platform::TPinnedFile& File,
+                                       platform::TPinnedFile& Kept, std::size_t& KeptRow) {
+    const std::uint32_t group = Rows[Index].Group;
+    std::size_t first = Index;
+    while (first > 0 && Rows[first - 1].Group == group)
+        --first;
+    const platform::TFileIdentity self = platform::IdentityOf(File.Stat);
+    bool anyKept = false;
+    std::optional<std::size_t> elsewhere;
+    platform::TPinnedFile other;
+    for (std::size_t i = first; i < Rows.size() && Rows[i].Group == group; ++i) {
+        if (Rows[i].Checked || Rows[i].Deleted)
+            continue;
+        anyKept = true;
+        const TDuplicateFile& record = *Rows[i].DupFile;
+        platform::TPinnedFile kept = platform::PinFile(record.FileName(), ScannedIdentity(record));
+        if (!kept.Ok() || !AsScanned(kept.Stat, record) ||
+            platform::IdentityOf(kept.Stat) == self || AliasOf(kept.Stat, File.Stat))
+            continue;
+        // Another device may still be the same file system (a Btrfs subvolume): the kernel
+        // decides, but a copy on the same device is the surer choice.
+        if (kept.Stat.st_dev != File.Stat.st_dev) {
+            if (!elsewhere) {
+                elsewhere = i;
+                other = std::move(kept);
+            }
+            continue;
+        }
+        Kept = std::move(kept);
+        KeptRow = i;
+        return {};
+    }
+    if (elsewhere) {
+        Kept = std::move(other);
+        KeptRow = *elsewhere;
+        return {};
+    }
+    return {anyKept ? rfKeptCopyChanged : rfNoKeptCopy, 0};
+}
+
 // Allocated once per run: zeroing a fresh MiB for every small file would cost more than
 // reading it.
 std::vector<char>& TDeleteGuard::Buffer(std::vector<char>& Block) {

@@ -89,6 +89,14 @@ public:
                             const platform::TPinnedFile& File, platform::TPinnedFile& Kept,
                             std::size_t& KeptRow);
 
+    /// For a file that passed Check, to share storage with: the first kept copy of its group
+    /// that is still as scanned and not the file itself, one on the same device first,
+    /// pinned into Kept, its row into KeptRow. The content is not compared: the kernel does
+    /// that as it shares.
+    TGuardResult ShareTarget(std::span<const TItemRow> Rows, std::size_t Index,
+                             const platform::TPinnedFile& File, platform::TPinnedFile& Kept,
+                             std::size_t& KeptRow);
+
     /// True when a run compares the checked files with their kept copies before it starts,
     /// to ask about those that differ: the name mode with verification on.
     bool ComparesFirst() const { return FMode == dtFileName && FVerify; }

@@ -138,12 +138,13 @@ std::string TDeleteLog::GetLogFileName(double Day) const {
 }
 
 std::string TDeleteLog::LogLine(double When, const std::string& Path, bool Succeeded,
-                                const std::string& LinkTarget) const {
+                                const std::string& LinkTarget, bool Shared) const {
     const TDateTimeParts parts = DecodeDateTime(When);
     return DateText(parts) + " " + TwoDigits(parts.Hour) + FTimeSeparator +
            TwoDigits(parts.Minute) + FTimeSeparator + TwoDigits(parts.Second) +
            " File:" + EscapedLogText(Path) + " DelSuccess:" + (Succeeded ? "True" : "False") +
-           (LinkTarget.empty() ? std::string() : " Link:" + EscapedLogText(LinkTarget));
+           (LinkTarget.empty() ? std::string()
+                               : (Shared ? " Shared:" : " Link:") + EscapedLogText(LinkTarget));
 }
 
 void TDeleteLog::LoadTodayLog() {
@@ -164,14 +165,14 @@ void TDeleteLog::LoadTodayLog() {
 }
 
 void TDeleteLog::WriteDeleteLog(const std::string& Path, bool Succeeded,
-                                const std::string& LinkTarget) {
+                                const std::string& LinkTarget, bool Shared) {
     const std::lock_guard lock(FLock);
     const double now = FNow();
     if (DecodeDateTime(now).DayNumber != DecodeDateTime(FLogDay).DayNumber) {
         FLines.clear();
         FLogDay = now;
     }
-    std::string line = LogLine(now, Path, Succeeded, LinkTarget);
+    std::string line = LogLine(now, Path, Succeeded, LinkTarget, Shared);
     FLines.push_back(line);
     FWaiting.push_back({now, std::move(line)});
     WriteWaitingLocked();

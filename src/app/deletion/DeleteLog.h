@@ -28,9 +28,10 @@ public:
     void LoadTodayLog();
     /// Appends "yyyy-mm-dd hh:mm:ss File:<Path> DelSuccess:True|False" to the file of the
     /// attempt's day, after any line an earlier failure left waiting. An attempt to replace
-    /// the file by a hard link to LinkTarget adds " Link:<LinkTarget>".
-    void WriteDeleteLog(const std::string& Path, bool Succeeded,
-                        const std::string& LinkTarget = {});
+    /// the file by a hard link to LinkTarget adds " Link:<LinkTarget>"; with Shared, an
+    /// attempt to let it share LinkTarget's storage adds " Shared:<LinkTarget>".
+    void WriteDeleteLog(const std::string& Path, bool Succeeded, const std::string& LinkTarget = {},
+                        bool Shared = false);
     /// Appends the lines that failed to reach their file; true when none is left waiting.
     bool Flush();
 
@@ -46,7 +47,7 @@ public:
 
     /// The line for one attempt at a given time, with the time separator in use.
     std::string LogLine(double When, const std::string& Path, bool Succeeded,
-                        const std::string& LinkTarget = {}) const;
+                        const std::string& LinkTarget = {}, bool Shared = false) const;
 
 private:
     struct TWaitingLine {

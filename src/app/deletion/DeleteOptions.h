@@ -25,6 +25,10 @@ struct TDeleteOptions {
     /// Each ticked copy becomes a hard link to its group's kept copy instead of going away;
     /// takes the place of RecycleDelete, and no archive is needed since no content is lost.
     bool HardLink = false;
+    /// Each ticked copy keeps its name and shares the storage of its group's kept copy
+    /// (copy-on-write, where the file system can): nothing is deleted and no archive is
+    /// needed; takes the place of RecycleDelete and HardLink.
+    bool ShareStorage = false;
     /// Anything under these folders is refused by the run, whatever the rows say.
     std::vector<std::string> ProtectedFolders;
     /// Every check is made and reported as in a real run, but nothing is archived, deleted,

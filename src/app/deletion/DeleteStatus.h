@@ -11,7 +11,8 @@
 /// [dsBackupStart, dsBackupFile..., dsBackupFailed, dsBackupEnd],
 /// [dsDeleteStart, then per file dsLinkAttributesDiffer (links), dsDeleteFailed (when asked)
 /// and dsDeleteFile,
-/// dsBackupFailed (when the record of deleted files failed), dsDeleteTotals], dsRunEnd.
+/// dsBackupFailed (when the record of deleted files failed), dsDeleteTotals, dsSpaceFreed
+/// (a share)], dsRunEnd.
 /// The numbers are those of the window's status message.
 enum TDeleteStatusCode : int {
     dsRunStart = 0,
@@ -28,6 +29,9 @@ enum TDeleteStatusCode : int {
     /// Succeeded, Failed, Gone: always sent once the deletion step began
     dsDeleteTotals = 24,
     dsDeleteFailed = 25, ///< Index, Path, Reason, SystemError; the answer is a TFailureAnswer
+    /// A share run's end: Count = bytes of free space gained in all, Paths and Amounts = per
+    /// file system, a folder on it and the bytes gained there.
+    dsSpaceFreed = 26,
     /// The name mode with verification: the checked files are compared with their kept
     /// copies before anything is archived or deleted. Count = checked rows.
     dsCompareStart = 31,
@@ -69,8 +73,15 @@ struct TDeleteStatus {
     int SystemError = 0;
     bool NoTrash = false; ///< dsDeleteFailed: the trash failed for want of a trash on its mount
     std::vector<std::string> Paths{}; ///< the files of dsContentDiffers, in list order
-    /// dsDeleteFile of a hard-link run: the kept copy the file was (or would be) linked to.
+    /// dsDeleteFile of a hard-link or share run: the kept copy the file was (or would be)
+    /// linked to or shares storage with.
     std::string Target{};
+    /// dsDeleteFile of a share run: the bytes shared (or, in a dry run, that would be).
+    std::int64_t Bytes = 0;
+    /// dsDeleteFile of a share run: the file already used its kept copy's storage, so
+    /// nothing was done.
+    bool Unchanged = false;
+    std::vector<std::int64_t> Amounts{}; ///< dsSpaceFreed: the bytes gained per file system
 };
 
 /// Receives each report on the deletion worker and blocks it until the window has handled

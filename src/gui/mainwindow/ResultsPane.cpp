@@ -89,6 +89,7 @@ enum TFolderTag {
     ftUntickTree = 13,
     ftProtectFolder = 14,
     ftHardLink = 15,
+    ftShareStorage = 16,
 };
 constexpr TExtraEntry kPopExtra[] = {
     {ftTickFolder, "ppmTickFolder", "Tick every file in this folder"},
@@ -97,6 +98,8 @@ constexpr TExtraEntry kPopExtra[] = {
     {ftUntickTree, "ppmUntickTree", "Untick every file in this folder and its subfolders"},
     {ftProtectFolder, "ppmProtectFolder", "Protect this folder"},
     {ftHardLink, "ppmHardLink", "Replace the ticked files with hard links"},
+    {ftShareStorage, "ppmShareStorage",
+     "Share storage: let the ticked files use the kept copies' space"},
 };
 
 // More windows than this at once from one click are asked about first.
@@ -281,8 +284,9 @@ void TResultsPane::pmPopAboutToShow() {
         entry->setText(FormatLangText(LangText("Translation", "ppmDeleteTicked",
                                                QStringLiteral("Delete the %d ticked files")),
                                       {checked}));
-    if (QAction* entry = pmPop->EntryByTag(ftHardLink))
-        entry->setEnabled(checked > 0 && !FLocked);
+    for (int tag : {ftHardLink, ftShareStorage})
+        if (QAction* entry = pmPop->EntryByTag(tag))
+            entry->setEnabled(checked > 0 && !FLocked);
     for (int tag : {ftTickFolder, ftTickTree, ftUntickFolder, ftUntickTree})
         if (QAction* entry = pmPop->EntryByTag(tag))
             entry->setEnabled(!FLocked);
@@ -351,6 +355,9 @@ void TResultsPane::pmPopFolderItemClick(int Tag) {
         break;
     case ftHardLink:
         emit HardLinkRequested();
+        break;
+    case ftShareStorage:
+        emit ShareStorageRequested();
         break;
     default:
         break;

@@ -85,6 +85,8 @@ signals:
     void DeleteRequested();
     /// Replace every ticked row with a hard link to its group's kept copy.
     void HardLinkRequested();
+    /// Let every ticked row share the storage of its group's kept copy (copy-on-write).
+    void ShareStorageRequested();
     /// The ticks changed, or a command that may change them ran.
     void TickedCountChanged(int Count);
     /// A saved result is listed now: Changed of its Files changed or vanished since.

@@ -232,6 +232,7 @@ void TfrmTRKMain::ConnectControls() {
     connect(FPane, &TResultsPane::TickedCountChanged, this, &TfrmTRKMain::UpdateDeleteButton);
     connect(FPane, &TResultsPane::DeleteRequested, this, &TfrmTRKMain::btnDeleteClick);
     connect(FPane, &TResultsPane::HardLinkRequested, this, &TfrmTRKMain::ReplaceWithHardLinks);
+    connect(FPane, &TResultsPane::ShareStorageRequested, this, &TfrmTRKMain::ShareStorage);
     connect(FPane, &TResultsPane::ResultOpened, this, &TfrmTRKMain::ShowOpenedResult);
     FPane->SetKeepOneAnchor(btnKeepOne, pnlBottom);
     btnKeepOne->setProperty("Tag", 0);

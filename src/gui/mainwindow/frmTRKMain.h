@@ -112,6 +112,9 @@ public slots:
     void ppmRestoreFileClick();
     /// Replaces every ticked file with a hard link to its group's kept copy, after asking.
     void ReplaceWithHardLinks();
+    /// Lets every ticked file share the storage of its group's kept copy, after saying how
+    /// much that really frees and asking.
+    void ShareStorage();
 
 protected:
     bool event(QEvent* Event) override;

@@ -3,6 +3,7 @@
 // reports, the failure notice, the totals and the removal of the deleted rows.
 #include "app/deletion/DeleteLog.h"
 #include "app/deletion/DeletionRun.h"
+#include "app/deletion/StorageSharing.h"
 #include "app/results/SelectionRules.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
@@ -100,6 +101,26 @@ void TfrmTRKMain::ReplaceWithHardLinks() {
     if (!AskDefaultNo(mtConfirmation, text, this))
         return;
     FRunAction = taHardLink;
+    StartDeletion();
+}
+
+void TfrmTRKMain::ShareStorage() {
+    if (DeletionRunning() || GetCheckedCount() == 0)
+        return;
+    // What is already shared, or shares nothing where the file system cannot, frees nothing:
+    // the figure asked about is the one the run can really give back.
+    const std::int64_t frees = TStorageSharing::WouldFree(FileModel()->ItemRows());
+    const QString text = FillLangText(
+        CountText("ShareConfirm",
+                  "Let the %d ticked files share the storage of the copy kept in each group? "
+                  "Every name, owner and time stays, the files stay independent (a later change "
+                  "to one does not change the other), and only equal bytes are shared. This "
+                  "frees %s.",
+                  GetCheckedCount()),
+        {SizeText(frees)});
+    if (!AskDefaultNo(mtConfirmation, text, this))
+        return;
+    FRunAction = taShare;
     StartDeletion();
 }
 
@@ -261,6 +282,12 @@ int TfrmTRKMain::WMDeleteStatus(const TDeleteStatus& Status) {
     case dsDeleteTotals:
         ShowTotals(Status.Succeeded, Status.Failed);
         break;
+    case dsSpaceFreed:
+        // Measured on the file systems, not estimated: what the user got back.
+        lblc->setText(lblc->text() + u' ' +
+                      FillLangText(LangText("Message", "SpaceFreed", "%s of free space gained."),
+                                   {SizeText(Status.Count)}));
+        break;
     case dsRunEnd:
         DeletionEnded();
         break;
@@ -359,7 +386,9 @@ int TfrmTRKMain::ConfirmDifferentContent(const TDeleteStatus& Status) {
 }
 
 void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
-    QString text = FRunAction == taHardLink
+    QString text = FRunAction == taShare
+                       ? CountText("SharedStorage", "%d file(s) share storage.", Succeeded)
+                   : FRunAction == taHardLink
                        ? CountText("HardLinked", "%d file(s) replaced with hard links.", Succeeded)
                        : CountText("delsucceed", "%d file(s) deleted.", Succeeded);
     if (Failed > 0)
@@ -368,13 +397,18 @@ void TfrmTRKMain::ShowTotals(std::int64_t Succeeded, std::int64_t Failed) {
     g1->setValue(g1->maximum());
     // The title and the picture say whether everything asked for was done.
     if (Failed > 0)
-        lblinfo->setText(FRunAction == taHardLink
+        lblinfo->setText(FRunAction == taShare
+                             ? LangText("Message", "ShareIncomplete",
+                                        "Storage shared, but some files could not share it")
+                         : FRunAction == taHardLink
                              ? LangText("Message", "LinksIncomplete",
                                         "Links made, but some files could not be replaced")
                              : LangText("Message", "delIncomplete",
                                         "Deletion finished, but some files could not be deleted"));
     else
-        lblinfo->setText(FRunAction == taHardLink
+        lblinfo->setText(FRunAction == taShare
+                             ? LangText("Message", "StorageShared", "Storage shared")
+                         : FRunAction == taHardLink
                              ? LangText("Message", "LinksMade", "Links made")
                              : LangText("Message", "delCompleted", "delete file(s) completed"));
     FAnimation->ShowOutcome(Failed == 0);

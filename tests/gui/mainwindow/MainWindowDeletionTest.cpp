@@ -12,10 +12,13 @@
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 #include "gui/toolkit/WaitNotice.h"
+#include "platform/ExtentSharing.h"
+#include "platform/UniqueFd.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 class TDeletionTest : public QObject {
@@ -264,6 +267,38 @@ private slots:
         }
     }
 
+    // Sharing storage has its own question, No by default, naming what it really frees; on a
+    // file system that cannot share, each file is refused with the reason and stays as it was.
+    void shareRunWhereTheFileSystemCannotShareChangesNothing() {
+        KeepNewest();
+        const auto state = [](const QString& path) {
+            struct stat st {};
+            ::stat(QFile::encodeName(path).constData(), &st);
+            return std::pair(st.st_ino, st.st_nlink);
+        };
+        const auto before = state(Path("old/deep/", "one.txt"));
+        {
+            TBoxAnswerer no(mbNo);
+            F->Window.ShareStorage();
+            QCOMPARE(no.Count(), 1);
+            QVERIFY(!F->Window.DeletionRunning());
+        }
+        if (Sharable())
+            QSKIP("this folder's file system can share storage");
+        {
+            TBoxAnswerer yes(mbYes);
+            F->Window.ShareStorage();
+            QVERIFY(QTest::qWaitFor([&] { return !F->Window.DeletionRunning(); }, 20000));
+            QVERIFY(yes.Count() >= 2);
+            QVERIFY(yes.Texts()[0].contains(QString::fromStdString(FormatFileSize(0))));
+            QVERIFY2(yes.Texts()[1].contains(QStringLiteral("does not share storage")),
+                     qPrintable(yes.Texts()[1]));
+        }
+        QCOMPARE(F->Control<TSkinLabel>("lblinfo")->text(), MessageText("ShareIncomplete"));
+        QCOMPARE(state(Path("old/deep/", "one.txt")), before);
+        QCOMPARE(ReadAll(Path("old/deep/", "one.txt")), ReadAll(Path("new/", "one.txt")));
+    }
+
     // Ticks hidden by the filter stay, are named in the totals, are left out of the run, and
     // show again when the filter is cleared.
     void filteredRunActsOnlyOnShownTicks() {
@@ -500,6 +535,15 @@ private:
         };
         QTimer::singleShot(0, *poll);
     }
+    // Whether the tree's file system lets files share storage at all.
+    bool Sharable() const {
+        const TUniqueFd a(
+            ::open(QFile::encodeName(Path("new/", "one.txt")).constData(), O_RDONLY | O_CLOEXEC));
+        const TUniqueFd b(::open(QFile::encodeName(Path("old/deep/", "one.txt")).constData(),
+                                 O_RDONLY | O_CLOEXEC));
+        return a.Valid() && b.Valid() && platform::DedupeRange(a.Get(), b.Get(), 0).Error == 0;
+    }
+
     QString Path(const char* Folder, const char* Name) const {
         return FTree->Path() + u'/' + QLatin1String(Folder) + QLatin1String(Name);
     }
