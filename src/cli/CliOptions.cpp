@@ -13,6 +13,8 @@ TDuplicateType DuplicateTypeOf(TCliMode mode) {
         return dtMd5Part;
     case cmEmpty:
         return dtDataSize;
+    case cmMissing:
+        return dtMissing;
     case cmHash:
         break;
     }
@@ -24,6 +26,11 @@ TDuplicateType DuplicateTypeOf(TCliMode mode) {
 TSearchRequest TCliOptions::Request() const {
     TSearchRequest request;
     request.Mode = DuplicateTypeOf(Mode);
+    request.BackupLocations = MissingFrom;
+    if (Unique)
+        request.List = rlUnique;
+    else if (!CatalogueFile.empty())
+        request.List = rlEveryFile;
     request.Locations = Locations;
     request.IncludeMasks = IncludeMasks;
     request.ExcludeFolders = ExcludeFolders;
@@ -38,5 +45,7 @@ TSearchRequest TCliOptions::Request() const {
 
 const char* CliModeName(TCliMode mode) {
     static constexpr const char* names[] = {"name", "partial", "hash", "empty"};
-    return names[mode];
+    if (mode == cmMissing)
+        return "missing";
+    return mode >= cmName && mode <= cmEmpty ? names[mode] : "hash";
 }

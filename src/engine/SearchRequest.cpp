@@ -9,6 +9,7 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
         return {0, 0};
     case dtMd5:
     case dtMd5Part:
+    case dtMissing:
         break;
     }
     return {minSize <= 0 ? 1 : minSize, maxSize};

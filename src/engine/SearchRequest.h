@@ -4,8 +4,18 @@
 #include "engine/DuplicateType.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TBackupContent;
+
+/// What a search delivers besides the usual groups of duplicates: one list of files.
+enum TResultList : std::uint8_t {
+    rlGroups,    ///< groups of duplicates (dtMissing: one list of the missing files)
+    rlUnique,    ///< one list: every file no other file duplicates under the mode
+    rlEveryFile, ///< one list: every file collected, with its whole digest where it was read
+};
 
 /// Everything one search is asked to do. Named fields, so that two lists of the same type
 /// cannot change places unnoticed.
@@ -19,12 +29,19 @@ struct TSearchRequest {
     std::int64_t EndSize = -1;               ///< largest size, inclusive; negative: no limit
     /// The hash cache's database; empty: every candidate is read.
     std::string HashCacheFile;
+    TResultList List = rlGroups;
+    /// dtMissing: the folders that hold the backup, walked as the locations are but without
+    /// the name masks (a copy may have any name) ...
+    std::vector<std::string> BackupLocations;
+    /// ... or, instead of them, what a catalogue says the backup holds.
+    std::shared_ptr<const TBackupContent> BackupCatalogue;
 };
 
 /// What a search read, for the curious and the bench.
 struct TSearchStats {
-    std::uint64_t BytesRead = 0; ///< file content read for digests
-    std::uint64_t CacheHits = 0; ///< candidates whose digest came from the hash cache
+    std::uint64_t BytesRead = 0;     ///< file content read for digests
+    std::uint64_t CacheHits = 0;     ///< candidates whose digest came from the hash cache
+    std::uint64_t UnreadMissing = 0; ///< dtMissing: found missing by their size alone
 };
 
 struct TSizeRange {
