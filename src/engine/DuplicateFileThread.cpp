@@ -190,7 +190,6 @@ void TDuplicateFileThread::FindMissing() {
         backup = Walk(FRequest.BackupLocations, false);
     if (IsStopped())
         return ListFound({});
-    PostCounted(FFileList);
     const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
     TMissingFromBackup check(FStop, FPoster, FThreads, cache.get());
     std::vector<TDuplicateFile*> missing =

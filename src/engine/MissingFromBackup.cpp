@@ -3,12 +3,21 @@
 
 #include "engine/BackupContent.h"
 #include "engine/ContentHasher.h"
+#include "engine/ProgressPoster.h"
 #include "engine/WholeDigests.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace {
+
+// The files to be hashed are what the progress counts; those missing by size take no time.
+void PostCandidates(TProgressPoster& poster, const std::vector<TDuplicateFile*>& files) {
+    std::int64_t bytes = 0;
+    for (const TDuplicateFile* file : files)
+        bytes += file->FileSize;
+    poster.Post(spEndCountFiles, static_cast<std::int64_t>(files.size()), bytes);
+}
 
 bool BySize(const TDuplicateFile* a, const TDuplicateFile* b) {
     return a->FileSize != b->FileSize ? a->FileSize < b->FileSize : a->Order < b->Order;
@@ -74,6 +83,7 @@ TMissingFromBackup::AgainstFolders(const std::vector<TDuplicateFile*>& sources,
     }
     // One digest phase over both sides: a source file and its copy are read side by side.
     std::sort(both.begin(), both.end(), BySize);
+    PostCandidates(FPoster, both);
     TContentHasher hasher(dtMd5, FStop, FPoster, FThreads, FCache);
     hasher.Run(both);
     FBytesRead = hasher.BytesRead();
@@ -95,6 +105,7 @@ TMissingFromBackup::AgainstCatalogue(const std::vector<TDuplicateFile*>& sources
     std::vector<TDuplicateFile*> missing = SplitBySize(
         sources, [&](std::int64_t size) { return backup.HasSize(size); }, rest);
     std::sort(rest.begin(), rest.end(), BySize);
+    PostCandidates(FPoster, rest);
     TWholeDigests digests(FStop, FPoster, FThreads, FCache);
     digests.Run(rest);
     FBytesRead = digests.BytesRead();

@@ -23,6 +23,8 @@ class TProgressPoster;
 ///
 /// A source file that cannot be read, or changed since the walk, is reported missing: no
 /// copy of it was proved.
+///
+/// Posts spEndCountFiles with the files to be hashed, then the digest phase's messages.
 class TMissingFromBackup final {
 public:
     TMissingFromBackup(const std::atomic<std::int32_t>& stop, TProgressPoster& poster,

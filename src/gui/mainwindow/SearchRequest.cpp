@@ -3,7 +3,7 @@
 
 #include "engine/HashCache.h"
 
-namespace {
+#include <filesystem>
 
 std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
     switch (CompareMode) {
@@ -15,18 +15,19 @@ std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
         return dtMd5;
     case 3:
         return dtDataSize;
+    case 4:
+        return dtMissing;
     default:
         return std::nullopt;
     }
 }
-
-} // namespace
 
 std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     const std::optional<TDuplicateType> mode = ModeOfBoxIndex(Config.CompareMode);
     if (!mode)
         return std::nullopt;
     TSearchRequest request;
+    std::error_code error;
     request.Mode = *mode;
     request.Locations = Config.includePath;
     request.IncludeMasks = Config.includeKeywords;
@@ -37,5 +38,8 @@ std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     request.EndSize = range.End;
     if (Config.HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
+    // A catalogue is read by the caller, which can say what is wrong with it.
+    if (*mode == dtMissing && std::filesystem::is_directory(Config.BackupCheckPath, error))
+        request.BackupLocations = {Config.BackupCheckPath};
     return request;
 }

@@ -424,7 +424,8 @@ private slots:
         QTest::newRow("empty files")
             << 3 << 100LL << 200LL << true << int(dtDataSize) << 0LL << 0LL;
         QTest::newRow("negative mode") << -1 << -1LL << -1LL << false << 0 << 0LL << 0LL;
-        QTest::newRow("mode 4") << 4 << -1LL << -1LL << false << 0 << 0LL << 0LL;
+        QTest::newRow("backup check") << 4 << -1LL << -1LL << true << int(dtMissing) << 1LL << -1LL;
+        QTest::newRow("mode 5") << 5 << -1LL << -1LL << false << 0 << 0LL << 0LL;
     }
     void modeTable() {
         QFETCH(int, compareMode);
