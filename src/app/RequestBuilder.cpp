@@ -3,6 +3,8 @@
 
 #include "platform/LocaleInfo.h"
 
+#include <filesystem>
+
 std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     TSearchSettings settings;
     settings.ModeIndex = Config.CompareMode;
@@ -13,6 +15,10 @@ std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     settings.ExcludeFolders = Config.excludePath;
     settings.ExcludeMasks = Config.excludeKeywords;
     settings.HashCache = Config.HashCache;
+    // A catalogue is read by the caller, which can say what is wrong with it.
+    std::error_code error;
+    if (std::filesystem::is_directory(Config.BackupCheckPath, error))
+        settings.BackupLocations = {Config.BackupCheckPath};
     return SearchRequestFor(std::move(settings));
 }
 

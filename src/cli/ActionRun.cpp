@@ -44,6 +44,8 @@ TCliMode CliModeOf(TDuplicateType Mode) {
         return cmEmpty;
     case dtMd5Part:
         return cmPartial;
+    case dtMissing:
+        return cmMissing;
     case dtMd5:
         break;
     }

@@ -14,6 +14,7 @@ enum TCliMode : int {
     cmPartial = 1,
     cmHash = 2,
     cmEmpty = 3,
+    cmMissing = 5, ///< the backup check: --missing-from, never chosen with --mode
 };
 
 enum TOutputFormat : int {
@@ -62,6 +63,13 @@ struct TCliOptions {
     bool NoWait = false;
     bool LinkAnyOwner = false; ///< --link-any-owner: a link may change owner, mode, xattrs
     std::string FromJson;      ///< --from-json, absolute; the result to act on instead of a search
+    /// --missing-from: the backup folders (absolute, normalised) ...
+    std::vector<std::string> MissingFrom;
+    /// ... or the one catalogue (absolute) the locations are checked against.
+    std::string MissingFromCatalogue;
+    std::string CatalogueFile; ///< --catalogue: write a catalogue of the locations here
+    bool Unique = false;       ///< --unique: list the files no other file duplicates
+    bool ModeGiven = false;    ///< --mode was given
 
     /// True when anything beyond listing is asked for: selecting, protecting, acting or a
     /// saved result.
@@ -73,5 +81,5 @@ struct TCliOptions {
     TSearchRequest Request() const;
 };
 
-/// The command-line name of a mode: "name", "partial", "hash" or "empty".
+/// The command-line name of a mode: "name", "partial", "hash", "empty" or "missing".
 const char* CliModeName(TCliMode mode);

@@ -6,6 +6,9 @@
 void TJsonWriter::Write(std::ostream& out, const TResultReport& report) {
     const TDuplicateType mode = resultjson::ModeOfName(CliModeName(report.Mode)).value_or(dtMd5);
     out << "{\"mode\":" << resultjson::Dump(resultjson::ModeName(mode));
+    // Marks a list that is no group of duplicates, so that nothing acts on it.
+    if (report.List == rlUnique)
+        out << ",\"list\":\"unique\"";
     if (!report.Protected.empty()) {
         auto folders = nlohmann::ordered_json::array();
         for (const std::string& folder : report.Protected)

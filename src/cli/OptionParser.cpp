@@ -17,7 +17,7 @@ struct TOptionSpec {
 
 // One option a line, in the order of the help text.
 // clang-format off
-constexpr std::array<TOptionSpec, 21> kOptions = {{
+constexpr std::array<TOptionSpec, 24> kOptions = {{
     {"--mode", "", true},
     {"--min", "", true},
     {"--max", "", true},
@@ -37,6 +37,9 @@ constexpr std::array<TOptionSpec, 21> kOptions = {{
     {"--no-wait", "", false},
     {"--link-any-owner", "", false},
     {"--from-json", "", true},
+    {"--missing-from", "", true},
+    {"--catalogue", "", true},
+    {"--unique", "", false},
     {"--help", "-h", false},
     {"--version", "", false},
 }};
@@ -91,7 +94,7 @@ TParseResult TOptionParser::Parse() {
             return FResult;
     if (FResult.Options.Locations.empty() && FResult.Options.FromJson.empty())
         Fail("no location given");
-    else if (CheckSizes())
+    else if (CheckSizes() && CheckBackupCheck())
         CheckActions();
     return FResult;
 }
@@ -158,6 +161,12 @@ bool TOptionParser::ApplyOption(std::string_view name, const std::string& value)
         options.LinkAnyOwner = true;
         return true;
     }
+    if (name == "--unique") {
+        options.Unique = true;
+        return true;
+    }
+    if (name == "--missing-from" || name == "--catalogue")
+        return ApplyBackupCheck(name, value);
     if (name == "--select" || name == "--delete" || name == "--protect" || name == "--backup" ||
         name == "--from-json")
         return ApplyAction(name, value);
@@ -178,6 +187,7 @@ bool TOptionParser::ApplyEnum(std::string_view name, const std::string& value) {
         if (mode < 0)
             return Fail("unknown mode '" + value + "' (use name, partial, hash or empty)");
         FResult.Options.Mode = static_cast<TCliMode>(mode);
+        FResult.Options.ModeGiven = true;
         return true;
     }
     const int format = IndexOf(kFormatNames, value);
@@ -213,6 +223,56 @@ bool TOptionParser::ApplyAction(std::string_view name, const std::string& value)
         options.BackupFolder = path;
     else
         options.FromJson = path;
+    return true;
+}
+
+bool TOptionParser::ApplyBackupCheck(std::string_view name, const std::string& value) {
+    TCliOptions& options = FResult.Options;
+    const std::string path = value.empty() ? std::string() : AbsolutePath(value);
+    if (path.empty())
+        return Fail("option '" + std::string(name) + "' needs a path");
+    if (name == "--catalogue") {
+        options.CatalogueFile = path;
+        return true;
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
+        options.MissingFrom.push_back(path);
+    } else if (std::filesystem::is_regular_file(status)) {
+        if (!options.MissingFromCatalogue.empty())
+            return Fail("--missing-from takes one catalogue");
+        options.MissingFromCatalogue = path;
+    } else {
+        return Fail("the backup '" + value + "' of --missing-from is neither a folder nor a " +
+                    "catalogue file");
+    }
+    return true;
+}
+
+bool TOptionParser::CheckBackupCheck() {
+    TCliOptions& options = FResult.Options;
+    const bool missing = !options.MissingFrom.empty() || !options.MissingFromCatalogue.empty();
+    if (missing)
+        options.Mode = cmMissing;
+    if (missing && !options.MissingFrom.empty() && !options.MissingFromCatalogue.empty())
+        return Fail("--missing-from takes backup folders or one catalogue, not both");
+    if (missing && options.ModeGiven)
+        return Fail("--missing-from compares whole contents and takes no --mode");
+    if (missing && options.Unique)
+        return Fail("--missing-from and --unique do not go together");
+    if (!options.CatalogueFile.empty() &&
+        (missing || options.Unique || options.ModeGiven || options.Summary ||
+         !options.OutputFile.empty() || options.Format != ofText))
+        return Fail("--catalogue writes only the catalogue: it takes no --missing-from, "
+                    "--unique, --mode, --format, --summary or --output");
+    // What these list are not duplicates: nothing in them is ever ticked or acted on.
+    if ((missing || options.Unique || !options.CatalogueFile.empty()) && options.Acting())
+        return Fail(std::string(missing          ? "--missing-from"
+                                : options.Unique ? "--unique"
+                                                 : "--catalogue") +
+                    " lists files to keep: it takes no --select, --protect, --delete or "
+                    "--from-json");
     return true;
 }
 
@@ -339,8 +399,11 @@ std::string TOptionParser::AbsolutePath(const std::string& path) {
 std::string TOptionParser::HelpText() {
     return R"(Usage: tarnwick-cli [OPTION]... FOLDER...
   or:  tarnwick-cli [OPTION]... --from-json FILE
+  or:  tarnwick-cli [OPTION]... --missing-from BACKUP FOLDER...
+  or:  tarnwick-cli [OPTION]... --catalogue FILE FOLDER...
 Finds duplicate files in the given folders and prints them in groups; ticks
-and acts on them when asked to.
+and acts on them when asked to. Also finds the files of the folders that have
+no copy in a backup, and writes catalogues to check against on other machines.
 
 Comparison:
   --mode MODE         name     same file name (ASCII letters without case) and size
@@ -387,6 +450,19 @@ Selecting and acting:
   --from-json FILE    act on a result saved with --format json (or by the desktop
                       program) instead of searching; every file is looked at again
                       and one that changed since is never ticked
+Backup check and lists:
+  --missing-from BACKUP
+                      list every file of the FOLDERs with no copy of its content
+                      under BACKUP, a folder (repeatable) or a catalogue file made
+                      by --catalogue, perhaps on another machine; a file whose size
+                      no backup file has is missing without being read. Listed as
+                      one group, with mode "missing" in JSON
+  --catalogue FILE    write FILE, a catalogue of the FOLDERs: every file's path,
+                      size, times and MD5 of its whole content (JSON, one file a
+                      line); the hash cache makes a second one cheap
+  --unique            list, as one group, the files no other file of the search
+                      duplicates under the mode (also those that could not be
+                      read); "list": "unique" in JSON
 Output:
   --format FORMAT     text  the paths of each group, one per line, groups
                             separated by a blank line (the default)

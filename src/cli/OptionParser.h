@@ -51,6 +51,8 @@ private:
     bool ApplyList(std::string_view name, const std::string& value);
     bool ApplyAction(std::string_view name, const std::string& value);
     bool CheckActions();
+    bool ApplyBackupCheck(std::string_view name, const std::string& value);
+    bool CheckBackupCheck();
     bool AddLocation(const std::string& arg);
     bool CheckSizes();
     bool Fail(std::string message);

@@ -21,6 +21,8 @@ struct TResultReport {
     /// selection was made.
     const std::vector<bool>* Checked = nullptr;
     std::vector<std::string> Protected{}; ///< the protected folders, when any were given
+    /// rlUnique: the one group is the list of files without a duplicate.
+    TResultList List = rlGroups;
 };
 
 /// One output format. Writers keep the engine's order of groups and of files in a group,

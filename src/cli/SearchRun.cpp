@@ -14,6 +14,10 @@ TSearchRun::TSearchRun(TSearchHolper& holder, bool showProgress)
     : FHolder(holder), FShowProgress(showProgress) {}
 
 TSearchOutcome TSearchRun::Run(const TCliOptions& options) {
+    return Run(options.Request());
+}
+
+TSearchOutcome TSearchRun::Run(const TSearchRequest& request) {
     using namespace std::chrono_literals;
     TSearchOutcome outcome;
     TProgressState progress;
@@ -22,7 +26,7 @@ TSearchOutcome TSearchRun::Run(const TCliOptions& options) {
     if (FShowProgress)
         line.emplace(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
-    if (FHolder.FindDuplicateFiles(&progress, options.Request()) != 0)
+    if (FHolder.FindDuplicateFiles(&progress, request) != 0)
         return outcome;
     outcome.Started = true;
     // IsRunning guards against a worker that ended without its finish message.

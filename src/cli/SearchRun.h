@@ -22,6 +22,7 @@ public:
     TSearchRun(TSearchHolper& holder, bool showProgress);
 
     TSearchOutcome Run(const TCliOptions& options);
+    TSearchOutcome Run(const TSearchRequest& request);
 
 private:
     TSearchHolper& FHolder;

@@ -8,6 +8,8 @@
 class TSummaryWriter final : public TResultWriter {
 public:
     void Write(std::ostream& out, const TResultReport& report) override;
+    /// For a list (missing or unique files): their number and bytes.
+    static void WriteList(std::ostream& out, const TResultReport& report, std::int64_t files);
 
     /// Bytes that would be freed by keeping one file of each group.
     static std::int64_t ExtraBytes(const TDuplicateResult& groups);

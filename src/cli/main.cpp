@@ -5,6 +5,8 @@
 #include "cli/OutputTarget.h"
 #include "cli/ResultWriter.h"
 #include "cli/SearchRun.h"
+#include "engine/Catalogue.h"
+#include "engine/CatalogueWriter.h"
 #include "engine/EnvironmentStrings.h"
 #include "engine/SearchHolper.h"
 
@@ -20,6 +22,33 @@ constexpr int kExitInterrupted = 130; // as a shell reports a program ended by S
 int Fail(int status, const std::string& message) {
     std::cerr << "tarnwick-cli: " << message << '\n';
     return status;
+}
+
+// --catalogue: every file of the locations with its whole digest, into the catalogue file.
+int WriteCatalogue(const TCliOptions& options) {
+    TOutputTarget output(options.CatalogueFile);
+    if (!output.CanWrite())
+        return Fail(kExitFailure, output.Error());
+    // The catalogue file itself may lie in a location: it is made only once the walk is done.
+    const TSearchOutcome outcome = TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(options);
+    if (!outcome.Started || !SearchHolper().DuplicateResult())
+        return Fail(kExitFailure, "the search could not be started");
+    // A partial catalogue would pass files it never reached off as missing from the backup.
+    if (outcome.Stopped)
+        return Fail(kExitInterrupted, "stopped: no catalogue written");
+    if (!output.Open())
+        return Fail(kExitFailure, output.Error());
+    TCatalogueWriter writer(output.Stream(), options.Locations);
+    for (const TDuplicateGroup& group : *SearchHolper().DuplicateResult())
+        for (const TDuplicateFile* file : group)
+            writer.Add(*file);
+    writer.Finish();
+    if (!output.Close())
+        return Fail(kExitFailure, output.Error());
+    if (writer.LeftOut() > 0)
+        std::cerr << "tarnwick-cli: " << writer.LeftOut()
+                  << " file(s) could not be read and are not in the catalogue\n";
+    return 0;
 }
 
 } // namespace
@@ -39,16 +68,29 @@ int main(int argc, char** argv) {
         InitEnvStrings();
         return TActionRun(options).Run();
     }
+    if (!options.CatalogueFile.empty()) {
+        InitEnvStrings();
+        return WriteCatalogue(options);
+    }
     TOutputTarget output(options.OutputFile);
     if (!output.CanWrite())
         return Fail(kExitFailure, output.Error());
 
     InitEnvStrings();
-    const TSearchOutcome outcome = TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(options);
+    TSearchRequest request = options.Request();
+    if (!options.MissingFromCatalogue.empty()) {
+        TCatalogue catalogue;
+        std::string error;
+        if (!TCatalogue::ReadFile(options.MissingFromCatalogue, catalogue, error))
+            return Fail(kExitFailure, error);
+        request.BackupCatalogue = catalogue.Content();
+    }
+    const TSearchOutcome outcome = TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(request);
     if (!outcome.Started || !SearchHolper().DuplicateResult())
         return Fail(kExitFailure, "the search could not be started");
-    const TResultReport report{*SearchHolper().DuplicateResult(), options.Mode,
-                               outcome.FilesCollected, outcome.ElapsedSeconds, outcome.Stopped};
+    TResultReport report{*SearchHolper().DuplicateResult(), options.Mode, outcome.FilesCollected,
+                         outcome.ElapsedSeconds, outcome.Stopped};
+    report.List = request.List;
     if (!output.Open())
         return Fail(kExitFailure, output.Error());
     TResultWriter::Create(options)->Write(output.Stream(), report);

@@ -133,6 +133,7 @@ void ReadAdvSettings(TAppConfig& config, const TIniFile& ini) {
     config.Min_str = ini.ReadString(kAdvSettings, "MinStr", "");
     config.MaxSize = ini.ReadInt64(kAdvSettings, "MaxSize", -1);
     config.Max_str = ini.ReadString(kAdvSettings, "MaxStr", "");
+    config.BackupCheckPath = ini.ReadString(kAdvSettings, "BackupCheck", "");
 }
 
 void ReadIncludeKeys(TAppConfig& config, const TIniFile& ini) {
@@ -214,6 +215,7 @@ void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {
     ini.WriteString(kAdvSettings, "MinStr", config.Min_str);
     ini.WriteInt64(kAdvSettings, "MaxSize", config.MaxSize);
     ini.WriteString(kAdvSettings, "MaxStr", config.Max_str);
+    ini.WriteString(kAdvSettings, "BackupCheck", config.BackupCheckPath);
 }
 
 void WritePathList(TIniFile& ini, const char* section, const std::vector<std::string>& list) {

@@ -62,6 +62,8 @@ struct TAppConfig {
     /// and the backup manager still lists them there.
     std::string backPath;
     std::int32_t CompareMode = 0;
+    /// The backup check's backup: a folder or a catalogue file; [AdvSettings] "BackupCheck".
+    std::string BackupCheckPath;
     std::int64_t MinSize = -1; ///< negative: no lower limit
     std::string Min_str;
     std::int64_t MaxSize = -1; ///< negative: no upper limit

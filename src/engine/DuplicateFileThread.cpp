@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/DuplicateFileThread.h"
 
+#include "engine/BackupContent.h"
 #include "engine/ContentHasher.h"
 #include "engine/FileStore.h"
 #include "engine/FolderWalker.h"
 #include "engine/HashCache.h"
+#include "engine/MissingFromBackup.h"
 #include "engine/TextCompare.h"
+#include "engine/WholeDigests.h"
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -83,6 +87,8 @@ bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicat
         return first.Md5 == other.Md5;
     case dtMd5Part:
         return first.FileSize == other.FileSize && first.Md5 == other.Md5;
+    case dtMissing:
+        break;
     }
     return false;
 }
@@ -112,28 +118,47 @@ TDuplicateFileThread::TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileS
 
 void TDuplicateFileThread::Execute() {
     FPoster.Post(spStart);
-    CollectFiles();
-    if (IsDigestMode(FRequest.Mode))
-        ComputeDigests();
-    GroupFiles();
+    if (FRequest.Mode == dtMissing) {
+        FindMissing();
+    } else if (FRequest.List == rlEveryFile) {
+        ListEveryFile();
+    } else {
+        CollectFiles();
+        if (IsDigestMode(FRequest.Mode))
+            ComputeDigests();
+        GroupFiles();
+    }
     FPoster.Post(spFinish);
+}
+
+std::vector<TDuplicateFile*> TDuplicateFileThread::Walk(const std::vector<std::string>& locations,
+                                                        bool masks,
+                                                        const std::vector<std::string>& notInto) {
+    TWalkOptions options;
+    options.Locations = locations;
+    options.ExcludeFolders = FRequest.ExcludeFolders;
+    options.ExcludeFolders.insert(options.ExcludeFolders.end(), notInto.begin(), notInto.end());
+    if (masks) {
+        for (const auto& mask : FRequest.IncludeMasks)
+            options.IncludeMasks.emplace_back(mask);
+        for (const auto& mask : FRequest.ExcludeMasks)
+            options.ExcludeMasks.emplace_back(mask);
+    }
+    options.BeginSize = FRequest.BeginSize;
+    options.EndSize = FRequest.EndSize;
+    options.Threads = FThreads;
+    options.KeepStamps = FRequest.Mode != dtFileName && FRequest.Mode != dtDataSize &&
+                         !FRequest.HashCacheFile.empty();
+    std::vector<TDuplicateFile*> files;
+    TFolderWalker(options, FStop, FPoster).Run(files, FStore);
+    return files;
 }
 
 void TDuplicateFileThread::CollectFiles() {
     FPoster.Post(spBeginCountFiles);
-
-    TWalkOptions options;
-    options.Locations = FRequest.Locations;
-    options.ExcludeFolders = FRequest.ExcludeFolders;
-    for (const auto& mask : FRequest.IncludeMasks)
-        options.IncludeMasks.emplace_back(mask);
-    for (const auto& mask : FRequest.ExcludeMasks)
-        options.ExcludeMasks.emplace_back(mask);
-    options.BeginSize = FRequest.BeginSize;
-    options.EndSize = FRequest.EndSize;
-    options.Threads = FThreads;
-    options.KeepStamps = IsDigestMode(FRequest.Mode) && !FRequest.HashCacheFile.empty();
-    TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
+    FFileList = Walk(FRequest.Locations, true);
+    if (FRequest.List == rlUnique)
+        FCollected = FFileList;
 
     // The size pre-filter: only files that share their size go on, one name per file. Also
     // after a stop: the later phases group what was collected, and one file must never
@@ -147,6 +172,89 @@ void TDuplicateFileThread::CollectFiles() {
     for (const TDuplicateFile* file : FFileList)
         bytes += file->FileSize;
     FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(FFileList.size()), bytes);
+}
+
+void TDuplicateFileThread::PostCounted(const std::vector<TDuplicateFile*>& files) {
+    std::int64_t bytes = 0;
+    for (const TDuplicateFile* file : files)
+        bytes += file->FileSize;
+    FPoster.Post(spEndCountFiles, static_cast<std::int64_t>(files.size()), bytes);
+}
+
+void TDuplicateFileThread::FindMissing() {
+    FPoster.Post(spBeginCountFiles);
+    // A backup kept inside a source folder is the backup, not more of the source.
+    FFileList = Walk(FRequest.Locations, true, FRequest.BackupLocations);
+    std::vector<TDuplicateFile*> backup;
+    if (!FRequest.BackupCatalogue)
+        backup = Walk(FRequest.BackupLocations, false);
+    if (IsStopped())
+        return ListFound({});
+    const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
+    TMissingFromBackup check(FStop, FPoster, FThreads, cache.get());
+    std::vector<TDuplicateFile*> missing =
+        FRequest.BackupCatalogue ? check.AgainstCatalogue(FFileList, *FRequest.BackupCatalogue)
+                                 : check.AgainstFolders(FFileList, backup);
+    FStats.BytesRead = check.BytesRead();
+    FStats.CacheHits = check.CacheHits();
+    FStats.UnreadMissing = check.Unread();
+    // Missing files are listed without digests: most were never read.
+    for (TDuplicateFile* file : missing)
+        file->Md5 = {};
+    ListFound(std::move(missing));
+}
+
+void TDuplicateFileThread::ListEveryFile() {
+    FPoster.Post(spBeginCountFiles);
+    // Every name is listed, hard links too: a catalogue says what lies where.
+    FFileList = Walk(FRequest.Locations, true);
+    if (IsStopped())
+        return ListFound({});
+    PostCounted(FFileList);
+    std::vector<TDuplicateFile*> bySize = FFileList;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [](const auto* a, const auto* b) { return a->FileSize < b->FileSize; });
+    const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
+    TWholeDigests digests(FStop, FPoster, FThreads, cache.get());
+    digests.Run(bySize);
+    FStats.BytesRead = digests.BytesRead();
+    FStats.CacheHits = digests.CacheHits();
+    ListFound(std::move(FFileList));
+}
+
+void TDuplicateFileThread::ListFound(std::vector<TDuplicateFile*> files) {
+    FPoster.Post(spBeginCountResult);
+    FDuplicateResult.clear();
+    if (!files.empty())
+        FDuplicateResult.push_back(std::move(files));
+    FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FDuplicateResult.size()));
+    CompactResult();
+}
+
+void TDuplicateFileThread::KeepUnique() {
+    // A name is unique when neither it nor another name of its file is in a group.
+    struct TFileId {
+        std::uint64_t Device, Inode;
+        bool operator==(const TFileId&) const = default;
+    };
+    struct TFileIdHash {
+        std::size_t operator()(const TFileId& id) const { return id.Device * 1000003u ^ id.Inode; }
+    };
+    std::unordered_set<TFileId, TFileIdHash> grouped;
+    for (const auto& group : FDuplicateResult)
+        for (const TDuplicateFile* file : group)
+            grouped.insert({file->Device(), file->Inode});
+    std::vector<TDuplicateFile*> unique;
+    for (TDuplicateFile* file : FCollected)
+        if (!grouped.contains({file->Device(), file->Inode})) {
+            std::int64_t unused[2]; // the walk's times, held for the cache by unread files
+            file->TakeStamp(unused[0], unused[1]);
+            unique.push_back(file);
+        }
+    FCollected = {};
+    FDuplicateResult.clear();
+    if (!unique.empty())
+        FDuplicateResult.push_back(std::move(unique));
 }
 
 void TDuplicateFileThread::ComputeDigests() {
@@ -169,6 +277,7 @@ void TDuplicateFileThread::GroupFiles() {
         break;
     case dtMd5:
     case dtMd5Part:
+    case dtMissing:
         SortAndMark(FFileList, SizeMd5Key, [](const TDuplicateFile& a, const TDuplicateFile& b) {
             const int c = CompareFileNames(a, b);
             return c ? c : CompareOrder(a, b);
@@ -190,6 +299,8 @@ void TDuplicateFileThread::GroupFiles() {
         i = j;
     }
     FFileList = std::move(left);
+    if (FRequest.List == rlUnique)
+        KeepUnique();
     FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FFileList.size()));
     CompactResult();
 }

@@ -24,6 +24,10 @@ class TFileStore;
 ///                  hash cache of FRequest.HashCacheFile when one is named;
 ///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
 ///                  sorted list into groups of equal neighbours.
+/// Two other shapes share the walk: the backup check (dtMissing) walks the locations and the
+/// backup folders and hands both to TMissingFromBackup; rlEveryFile gives every collected
+/// file its whole digest (TWholeDigests), for a catalogue. Both deliver one list as the
+/// result's only group, as rlUnique does with the files left out of every group.
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
 /// points and the rest runs quickly on what was gathered, so the receiver always gets
 /// spFinish and a consistent, possibly partial, result.
@@ -43,8 +47,15 @@ public:
     TSearchStats FStats;
 
 private:
+    std::vector<TDuplicateFile*> Walk(const std::vector<std::string>& locations, bool masks,
+                                      const std::vector<std::string>& notInto = {});
+    void PostCounted(const std::vector<TDuplicateFile*>& files);
     void CollectFiles();
     void ComputeDigests();
+    void FindMissing();
+    void ListEveryFile();
+    void ListFound(std::vector<TDuplicateFile*> files);
+    void KeepUnique();
     void GroupFiles();
     void DropSecondNames();
     void RemoveUnmarked(bool needDigest);
@@ -53,6 +64,7 @@ private:
     TProgressPoster FPoster;
     TFileStore& FStore;
     std::vector<TDuplicateFile*> FFileList;
+    std::vector<TDuplicateFile*> FCollected; // rlUnique: every file the walk collected
     TDuplicateResult& FDuplicateResult;
     std::atomic<std::int32_t> FStop{0};
 };

@@ -41,10 +41,14 @@ int HexValue(char c) {
 } // namespace
 
 const char* ModeName(TDuplicateType Mode) {
+    if (Mode == dtMissing)
+        return "missing";
     return Mode < kModeNames.size() ? kModeNames[Mode] : "hash";
 }
 
 std::optional<TDuplicateType> ModeOfName(std::string_view Name) {
+    if (Name == "missing")
+        return dtMissing;
     for (std::size_t i = 0; i < kModeNames.size(); ++i)
         if (Name == kModeNames[i])
             return static_cast<TDuplicateType>(i);
@@ -314,6 +318,9 @@ std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode
             if (lowerAscii(nameOf(file.Path)) != lowerAscii(nameOf(first.Path)))
                 return "the names differ";
             break;
+        case dtMissing:
+            // A list of files without a copy: never something to delete from.
+            return "files missing from a backup are not duplicates";
         }
     }
     return {};
@@ -331,6 +338,11 @@ bool ParseDocument(std::string_view Text, TDocument& Document, std::string& Erro
                                                          : std::nullopt;
     if (!parsedMode) {
         Error = "no known \"mode\"";
+        return false;
+    }
+    // A list (the unique files) looks like one group but is none: never read as a result.
+    if (root.contains("list")) {
+        Error = "a list of files, not groups of duplicates";
         return false;
     }
     const auto groups = root.find("groups");

@@ -14,10 +14,14 @@
 /// The JSON document of a result, written by `tarnwick-cli --format json` and by the result
 /// files of the window, and read back by both:
 ///
-///   {"mode": "name"|"partial"|"hash"|"empty",
+///   {"mode": "name"|"partial"|"hash"|"empty"|"missing",
+///    "list": "unique",                         (only for the list of unique files)
 ///    "protected": [folder, ...],               (only when folders are protected)
 ///    "groups": [[{"path", "path_base64", "size", "modified", "created", "md5", "device",
 ///                 "inode", "checked"}, ...], ...]}
+///
+/// "missing" (the backup check) and "list" documents hold one list of files that have no copy:
+/// they are read back as results whose groups are refused, or not at all.
 ///
 /// JSON text is Unicode, so a path that is not valid UTF-8 is written with its bad bytes as
 /// U+FFFD in "path" and exactly, as the Base64 of its bytes, in "path_base64"; readers take

@@ -11,6 +11,7 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
         return {0, 0};
     case dtMd5:
     case dtMd5Part:
+    case dtMissing:
         break;
     }
     return {minSize <= 0 ? 1 : minSize, maxSize};
@@ -26,8 +27,20 @@ std::optional<TDuplicateType> ModeOfListIndex(int Index) {
         return dtMd5;
     case 3:
         return dtDataSize;
+    case 4:
+        return dtMissing;
     default:
         return std::nullopt;
+    }
+}
+
+int ModeListIndexOf(TDuplicateType Mode) {
+    for (int index = 0;; ++index) {
+        const std::optional<TDuplicateType> mode = ModeOfListIndex(index);
+        if (!mode)
+            return -1;
+        if (*mode == Mode)
+            return index;
     }
 }
 
@@ -46,5 +59,7 @@ std::optional<TSearchRequest> SearchRequestFor(TSearchSettings Settings) {
     request.EndSize = range.End;
     if (Settings.HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
+    if (*mode == dtMissing)
+        request.BackupLocations = std::move(Settings.BackupLocations);
     return request;
 }

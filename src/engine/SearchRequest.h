@@ -4,9 +4,19 @@
 #include "engine/DuplicateType.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class TBackupContent;
+
+/// What a search delivers besides the usual groups of duplicates: one list of files.
+enum TResultList : std::uint8_t {
+    rlGroups,    ///< groups of duplicates (dtMissing: one list of the missing files)
+    rlUnique,    ///< one list: every file no other file duplicates under the mode
+    rlEveryFile, ///< one list: every file collected, with its whole digest where it was read
+};
 
 /// Everything one search is asked to do. Named fields, so that two lists of the same type
 /// cannot change places unnoticed.
@@ -20,12 +30,19 @@ struct TSearchRequest {
     std::int64_t EndSize = -1;               ///< largest size, inclusive; negative: no limit
     /// The hash cache's database; empty: every candidate is read.
     std::string HashCacheFile;
+    TResultList List = rlGroups;
+    /// dtMissing: the folders that hold the backup, walked as the locations are but without
+    /// the name masks (a copy may have any name) ...
+    std::vector<std::string> BackupLocations;
+    /// ... or, instead of them, what a catalogue says the backup holds.
+    std::shared_ptr<const TBackupContent> BackupCatalogue;
 };
 
 /// What a search read, for the curious and the bench.
 struct TSearchStats {
-    std::uint64_t BytesRead = 0; ///< file content read for digests
-    std::uint64_t CacheHits = 0; ///< candidates whose digest came from the hash cache
+    std::uint64_t BytesRead = 0;     ///< file content read for digests
+    std::uint64_t CacheHits = 0;     ///< candidates whose digest came from the hash cache
+    std::uint64_t UnreadMissing = 0; ///< dtMissing: found missing by their size alone
 };
 
 struct TSizeRange {
@@ -38,9 +55,9 @@ struct TSizeRange {
 TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int64_t maxSize);
 
 /// A search as the settings and the command line spell it: the mode by its place in the mode
-/// list (name, sample, whole content, empty files; Config.ini's CompareMode and --mode share
-/// that order, which is not TDuplicateType's), size limits of -1 when not set, and whether
-/// the hash cache is used.
+/// list (name, sample, whole content, empty files, backup check; Config.ini's CompareMode and
+/// --mode share that order, which is not TDuplicateType's), size limits of -1 when not set, and
+/// whether the hash cache is used.
 struct TSearchSettings {
     int ModeIndex = 2;
     std::int64_t MinSize = -1;
@@ -50,10 +67,14 @@ struct TSearchSettings {
     std::vector<std::string> ExcludeFolders;
     std::vector<std::string> ExcludeMasks;
     bool HashCache = true;
+    /// The backup check's folders (dtMissing only).
+    std::vector<std::string> BackupLocations;
 };
 
-/// The mode at Index of the mode list; nothing outside 0 to 3.
+/// The mode at Index of the mode list; nothing outside it.
 std::optional<TDuplicateType> ModeOfListIndex(int Index);
+/// Where Mode stands in the mode list; -1 when it is not listed.
+int ModeListIndexOf(TDuplicateType Mode);
 
 /// The request for Settings: its mode, the size range that mode takes from the limits, the
 /// four lists and the hash cache's default database. Nothing for a mode outside the list.

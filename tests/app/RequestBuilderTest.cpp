@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TModeCase{"WholeMinimum", 2, 4096, -1, true, dtMd5, 4096, -1},
                     TModeCase{"EmptyFiles", 3, 100, 200, true, dtDataSize, 0, 0},
                     TModeCase{"NegativeMode", -1, -1, -1, false, dtMd5, 0, 0},
-                    TModeCase{"Mode4", 4, -1, -1, false, dtMd5, 0, 0}),
+                    TModeCase{"BackupCheck", 4, -1, -1, true, dtMissing, 1, -1},
+                    TModeCase{"Mode5", 5, -1, -1, false, dtMd5, 0, 0}),
     [](const testing::TestParamInfo<TModeCase>& Info) { return Info.param.Name; });
 
 TEST(SearchRequestOfTest, EveryListLandsInItsOwnFieldAndTheCacheFollowsTheSetting) {

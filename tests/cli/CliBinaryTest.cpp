@@ -116,10 +116,14 @@ TEST_P(CliSearchTest, FindsTheExpectedGroups) {
     const auto json = nlohmann::json::parse(run.Out);
     EXPECT_EQ(RelativeGroups(json, FTree.Path()), GetParam().Expected) << run.Out;
     const std::string mode = json.at("mode");
+    // A list of unique files holds files never read, so without digests.
+    const bool digests = (mode == "hash" || mode == "partial") && !json.contains("list");
     for (const auto& group : json.at("groups"))
         for (const auto& file : group) {
             const std::string md5 = file.at("md5");
-            EXPECT_EQ(md5.size(), mode == "hash" || mode == "partial" ? 32u : 0u) << md5;
+            if (digests || mode != "hash") {
+                EXPECT_EQ(md5.size(), digests ? 32u : 0u) << md5;
+            }
             EXPECT_EQ(std::string(file.at("modified")).size(), 19u);
         }
 }
@@ -139,7 +143,39 @@ INSTANTIATE_TEST_SUITE_P(
                     TSearchCase{V{"--mode", "partial", "--exclude", "big*", "."}, {kCopies}},
                     TSearchCase{V{"--mode", "partial", "--exclude-dir", "d2/", "."}, {}},
                     TSearchCase{V{"d1", "d2/"}, {kCopies}},
-                    TSearchCase{V{"d1", ".", "d1/../d2"}, {kCopies}}));
+                    TSearchCase{V{"d1", ".", "d1/../d2"}, {kCopies}},
+                    TSearchCase{V{"--unique", "."},
+                                {{"d1/big1.bin", "d1/same.txt", "d1/unique.dat", "d2/big2.bin",
+                                  "d2/same.txt"}}},
+                    TSearchCase{V{"--unique", "--mode", "name", "d1", "d2"},
+                                {{"d1/big1.bin", "d1/copy.txt", "d1/e1", "d1/unique.dat",
+                                  "d2/big2.bin", "d2/e2", "d2/other.txt"}}},
+                    TSearchCase{V{"--missing-from", "d2", "d1"},
+                                {{"d1/big1.bin", "d1/same.txt", "d1/unique.dat"}}},
+                    TSearchCase{V{"--missing-from", "d1", "--missing-from", "d2", "d1"}, {}}));
+
+TEST(CliBackupCheckTest, ACatalogueMadeElsewhereAnswersAsTheBackupFolderDoes) {
+    TTempFolder tree, scratch;
+    MakeTree(tree);
+    tree.Write("d2/caf\xE9.dat", "1234567"); // a copy of d1/unique.dat, its name not UTF-8
+    const TRun made = RunCli({"--catalogue", "d2.catalogue", "d2"}, tree.Path(), scratch);
+    ASSERT_EQ(made.Status, 0) << made.Err;
+    EXPECT_EQ(made.Out, "");
+    const std::string catalogue = ReadAll(tree.Path() + "/d2.catalogue");
+    EXPECT_NE(catalogue.find("\"path_base64\""), std::string::npos) << catalogue;
+    const TGroups expected{{"d1/big1.bin", "d1/same.txt"}};
+    for (const std::string backup : {"d2", "d2.catalogue"}) {
+        const TRun run =
+            RunCli({"--missing-from", backup, "--format", "json", "d1"}, tree.Path(), scratch);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const auto json = nlohmann::json::parse(run.Out);
+        EXPECT_EQ(json.at("mode"), "missing");
+        EXPECT_EQ(RelativeGroups(json, tree.Path()), expected) << backup;
+    }
+    const TRun summary =
+        RunCli({"--missing-from", "d2.catalogue", "--summary", "d1"}, tree.Path(), scratch);
+    EXPECT_NE(summary.Out.find("Missing from backup:   2"), std::string::npos) << summary.Out;
+}
 
 TEST(CliOutputTest, WritesTheFileAfterTheSearchSoItIsNotFoundItself) {
     TTempFolder tree, scratch;
@@ -183,7 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TFailureCase{V{"--min", "2K", "--max", "1K", "."}, 2, "larger"},
                     TFailureCase{V{".", "--format"}, 2, "'--format' needs a value"},
                     TFailureCase{V{"-o", "nofolder/out.json", "."}, 1, "'nofolder/out.json'"},
-                    TFailureCase{V{"-o", "d1", "."}, 1, "'d1'"}));
+                    TFailureCase{V{"-o", "d1", "."}, 1, "'d1'"},
+                    TFailureCase{V{"--missing-from", "nothere", "d1"}, 2, "neither a folder"},
+                    TFailureCase{V{"--missing-from", "d1/copy.txt", "d2"}, 1, "not a catalogue"},
+                    TFailureCase{V{"--missing-from", "d2", "--mode", "name", "d1"}, 2, "no --mode"},
+                    TFailureCase{V{"--missing-from", "d2", "--unique", "d1"}, 2, "not go together"},
+                    TFailureCase{V{"--missing-from", "d2", "--select", "newest", "d1"}, 2,
+                                 "takes no --select"},
+                    TFailureCase{V{"--unique", "--delete", "trash", "d1"}, 2, "takes no --select"},
+                    TFailureCase{V{"--catalogue", "c.json", "--format", "json", "d1"}, 2,
+                                 "writes only the catalogue"}));
 
 TEST(CliHelpTest, HelpAndVersionSucceed) {
     TTempFolder scratch;

@@ -90,6 +90,10 @@ TDeleteGuard::TStateKey TDeleteGuard::KeyOf(const struct stat& St) {
 
 TGuardResult TDeleteGuard::Check(std::span<const TItemRow> Rows, std::size_t Index,
                                  platform::TPinnedFile& File) {
+    // A file missing from a backup has no copy anywhere that the scan knows of: whatever a
+    // saved result or a tick says, it is never removed.
+    if (FMode == dtMissing)
+        return {rfContentDiffers, 0};
     const TDuplicateFile& record = *Rows[Index].DupFile;
     File = platform::PinFile(record.FileName(), ScannedIdentity(record));
     if (!File.Ok())

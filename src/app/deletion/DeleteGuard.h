@@ -42,6 +42,7 @@ struct TGuardResult {
 /// following links, its device and inode those of the scan), and every read goes through
 /// that pin, so a path swapped for a link after the scan leads nowhere.
 ///
+/// - The backup check's list (dtMissing) holds files without a copy: each is refused.
 /// - Always: the path holds the scanned regular file with its scanned size and modification
 ///   time.
 /// - In every mode but the empty-files one, when its group keeps copies (unchecked rows not

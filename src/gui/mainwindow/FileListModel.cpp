@@ -148,7 +148,7 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const {
 }
 
 bool TFileListModel::Tickable(const TFileItemData& Item) const {
-    return !Item.Protected && !Item.Changed && !Item.Hidden;
+    return FTicking && !Item.Protected && !Item.Changed && !Item.Hidden;
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {

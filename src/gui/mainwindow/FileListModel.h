@@ -68,6 +68,8 @@ public:
     void AddGroupItems(const TDuplicateGroup& Group);
     /// Removes every row; the group count starts again at 0. Sort order and filter stay.
     void ClearFileList();
+    /// Whether rows may be ticked at all: not in a list of files that have no copy.
+    void SetTicking(bool On) { FTicking = On; }
 
     /// Shown rows checked. Hidden rows keep their ticks but never count: no run acts on them.
     int GetCheckedCount() const { return FCheckedCount; }
@@ -160,6 +162,7 @@ private:
     std::uint32_t FColor2 = 16711422;
     std::uint32_t FGroupsAdded = 0;
     int FCheckedCount = 0;
+    bool FTicking = true;
     std::int64_t FHiddenChecked = 0;
     std::int64_t FCheckedBytes = 0;
     QString FFilterText;

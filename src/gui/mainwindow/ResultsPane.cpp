@@ -566,6 +566,7 @@ bool TResultsPane::OpenResultsFrom(const QString& File) {
     FModel->ClearFileList();
     FOpenedResult = std::move(loaded);
     FScanMode = FOpenedResult->Mode;
+    FModel->SetTicking(FScanMode != dtMissing);
     FResultProtected = FOpenedResult->ProtectedFolders;
     FModel->SetProtectedFolders(ProtectedFolders());
     FModel->SetGroupColors(AppConfig.GroupColor1, AppConfig.GroupColor2);

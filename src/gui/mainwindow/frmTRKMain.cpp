@@ -9,6 +9,7 @@
 #include "config/RegionalEdition.h"
 #include "engine/SearchHolper.h"
 #include "gui/backup/frmBackup.h"
+#include "gui/mainwindow/BackupChoice.h"
 #include "gui/mainwindow/MainPanel.h"
 #include "gui/mainwindow/ModeHint.h"
 #include "gui/mainwindow/ResultsBar.h"
@@ -160,6 +161,9 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     controls->addLayout(location, 0, 1);
     controls->addWidget(cbbMode, 1, 1, Qt::AlignLeft);
     controls->addWidget(new TModeHint(cbbMode), 2, 1);
+    FBackupChoice = new TBackupChoice;
+    FBackupChoice->setVisible(false);
+    controls->addWidget(FBackupChoice, 3, 1);
     controls->setColumnStretch(1, 1);
 
     auto* middle = new QVBoxLayout;
@@ -228,6 +232,9 @@ void TfrmTRKMain::ConnectControls() {
     connect(btnFolder, &QPushButton::clicked, this, &TfrmTRKMain::btnPathClick);
     connect(btnAdvSetting, &QPushButton::clicked, this, &TfrmTRKMain::btnSettingClick);
     connect(cbbMode, &QComboBox::activated, this, &TfrmTRKMain::cbbModeChange);
+    connect(cbbMode, &QComboBox::currentIndexChanged, this, &TfrmTRKMain::ShowBackupChoice);
+    connect(FBackupChoice, &TBackupChoice::PathChanged, this,
+            [](const std::string& Path) { AppConfig.BackupCheckPath = Path; });
     connect(edPath, &QLineEdit::textChanged, this, &TfrmTRKMain::edPathChange);
     connect(FPane, &TResultsPane::TickedCountChanged, this, &TfrmTRKMain::UpdateDeleteButton);
     connect(FPane, &TResultsPane::DeleteRequested, this, &TfrmTRKMain::btnDeleteClick);
@@ -256,7 +263,9 @@ void TfrmTRKMain::showEvent(QShowEvent* Event) {
 void TfrmTRKMain::FormShow() {
     localize();
     FillPathBox();
+    FBackupChoice->SetPath(AppConfig.BackupCheckPath);
     cbbMode->setCurrentIndex(AppConfig.CompareMode);
+    ShowBackupChoice();
     pnlTop->setFocus();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QEvent;
+class TBackupChoice;
 class TDeleteLog;
 class TWaitNotice;
 class TCaptionButton;
@@ -32,10 +33,14 @@ class TSkinEdit;
 class TSkinLabel;
 class TSkinProgressBar;
 struct TSearchProgressItem;
+struct TSearchRequest;
 
 /// The outcome line of a finished scan: "Found 1 group of duplicates with 2 files in 3 seconds."
 /// in the current language, each count in its singular or plural form.
 QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Seconds);
+/// The outcome line of a finished backup check: the files missing from the backup, their
+/// size and the time taken.
+QString MissingOutcomeText(std::int64_t Files, std::int64_t Bytes, std::int64_t Seconds);
 
 /// The main window: the start screen, where the user sees the locations, picks the mode and
 /// presses Scan; the scanning screen with the worker's progress; the result screen with the
@@ -139,6 +144,12 @@ private:
     void SearchFinished();
     void tmrInfoTimer();
     void cbbModeChange(int Index);
+    /// The backup check's choice of backup: on the start screen, in that mode only.
+    void ShowBackupChoice();
+    bool BackupCheckChosen() const;
+    /// Adds the backup to the backup check's request; false (after saying why) when there is
+    /// none to use.
+    bool AddBackupToRequest(TSearchRequest& Request);
     void edPathChange(const QString& Text);
 
     void RefreshStatusTexts();
@@ -181,6 +192,7 @@ private:
     /// The outcome line's numbers, kept to re-word it after a language switch.
     std::int64_t FFoundGroups = 0;
     std::int64_t FFoundFiles = 0;
+    std::int64_t FFoundBytes = 0; ///< the backup check: the missing files' bytes
     std::int64_t FSeconds = 0;
 
     TMainPanel* pnlTop = nullptr;
@@ -192,6 +204,7 @@ private:
     TSkinEdit* edPath = nullptr;
     TSkinButton* btnFolder = nullptr;
     TSkinComboBox* cbbMode = nullptr;
+    TBackupChoice* FBackupChoice = nullptr;
     TSkinButton* btnScan = nullptr;
     TSkinButton* btnCancel = nullptr;
     TSkinProgressBar* g1 = nullptr;

@@ -6,8 +6,11 @@
 #include "config/LangFormat.h"
 #include "config/LangLiteral.h"
 #include "config/LangText.h"
+#include "config/TextFormat.h"
 #include "config/VisibleText.h"
+#include "engine/Catalogue.h"
 #include "engine/SearchHolper.h"
+#include "gui/mainwindow/BackupChoice.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/MainPanel.h"
 #include "gui/mainwindow/SearchProgressRelay.h"
@@ -20,6 +23,7 @@
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinProgressBar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QStringList>
 #include <algorithm>
@@ -59,6 +63,46 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
             control->setVisible(true);
     g1->SetWaiting(scanning);
     FAnimation->setAccessibleName(StatusText());
+    ShowBackupChoice();
+    // A list of files without a copy offers nothing to tick or delete.
+    if (result && FPane->ScanMode() == dtMissing) {
+        btnDel->setVisible(false);
+        pnlOp->setVisible(false);
+    }
+}
+
+bool TfrmTRKMain::BackupCheckChosen() const {
+    return ModeOfListIndex(cbbMode->currentIndex()) == dtMissing;
+}
+
+void TfrmTRKMain::ShowBackupChoice() {
+    FBackupChoice->setVisible(FFace == TFace::fcIdle && BackupCheckChosen());
+}
+
+bool TfrmTRKMain::AddBackupToRequest(TSearchRequest& Request) {
+    const std::string& path = AppConfig.BackupCheckPath;
+    if (path.empty()) {
+        ShowMessageDlg(mtError, MessageText("NoBackupCheck"), mbOK, this);
+        return false;
+    }
+    if (!Request.BackupLocations.empty())
+        return true;
+    // Not a folder: a catalogue, read whole before the scan so that a bad one stops nothing
+    // half-way.
+    TCatalogue catalogue;
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = TCatalogue::ReadFile(path, catalogue, error);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        ShowMessageDlg(mtError,
+                       MessageText("BackupCheckUnusable") + u'\n' +
+                           QString::fromStdString(VisibleText(error)),
+                       mbOK, this);
+        return false;
+    }
+    Request.BackupCatalogue = catalogue.Content();
+    return true;
 }
 
 QString TfrmTRKMain::StatusText() const {
@@ -78,7 +122,9 @@ void TfrmTRKMain::RefreshStatusTexts() {
     if (FFace != TFace::fcScanning)
         lblinfo->setText(StatusText());
     FAnimation->setAccessibleName(StatusText());
-    lblc->setText(ScanOutcomeText(FFoundGroups, FFoundFiles, FSeconds));
+    lblc->setText(FPane->ScanMode() == dtMissing
+                      ? MissingOutcomeText(FFoundFiles, FFoundBytes, FSeconds)
+                      : ScanOutcomeText(FFoundGroups, FFoundFiles, FSeconds));
 }
 
 void TfrmTRKMain::ShowIdleState() {
@@ -97,6 +143,11 @@ void TfrmTRKMain::ShowResultState() {
     const TDuplicateResult* result = FHolder->DuplicateResult();
     FFoundFiles = LoadResults(result);
     FFoundGroups = static_cast<std::int64_t>(result ? result->size() : 0);
+    FFoundBytes = 0;
+    if (result)
+        for (const TDuplicateGroup& group : *result)
+            for (const TDuplicateFile* file : group)
+                FFoundBytes += file->FileSize;
     ApplyFace(TFace::fcResult);
     RefreshStatusTexts();
 }
@@ -151,8 +202,11 @@ void TfrmTRKMain::StartSearch() {
                        this);
     if (request->Locations.empty())
         return;
+    if (request->Mode == dtMissing && !AddBackupToRequest(*request))
+        return;
     ClearFileList();
     FPane->SetScanMode(request->Mode);
+    FileModel()->SetTicking(request->Mode != dtMissing);
     // The window does not look at the answer (a search that is still running simply goes on).
     FHolder->FindDuplicateFiles(FRelay, *request);
 }
@@ -225,7 +279,7 @@ void TfrmTRKMain::SearchStarted() {
     lblinfo->clear();
     FInfoMsg.clear();
     gPos = 0;
-    FProgress.Reset(FPane->ScanMode() == dtMd5);
+    FProgress.Reset(FPane->ScanMode() == dtMd5 || FPane->ScanMode() == dtMissing);
     lblProgress->clear();
     FAnimation->Start();
     tmrInfo.start();
@@ -239,7 +293,7 @@ void TfrmTRKMain::SearchFinished() {
     FAnimation->Stop(!FCanceled);
     tmrInfo.stop();
     ShowResultState();
-    pnlOp->setVisible(FileModel()->rowCount() > 0);
+    pnlOp->setVisible(FileModel()->rowCount() > 0 && FPane->ScanMode() != dtMissing);
     btnDel->setEnabled(false);
     pnlTop->update();
 }
@@ -263,5 +317,13 @@ QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Se
     return FillLangText(LangText("Message", "searchresult"),
                         {PluralLangText(section, QStringLiteral("GroupCount"), Groups),
                          PluralLangText(section, QStringLiteral("FileCount"), Files),
+                         PluralLangText(section, QStringLiteral("SecondCount"), Seconds)});
+}
+
+QString MissingOutcomeText(std::int64_t Files, std::int64_t Bytes, std::int64_t Seconds) {
+    const QString section = QStringLiteral("Message");
+    return FillLangText(MessageText("MissingResult"),
+                        {PluralLangText(section, QStringLiteral("FileCount"), Files),
+                         QString::fromStdString(FormatFileSize(Bytes)),
                          PluralLangText(section, QStringLiteral("SecondCount"), Seconds)});
 }

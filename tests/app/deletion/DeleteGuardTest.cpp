@@ -145,6 +145,25 @@ TEST_F(DeletionTest, AnyKeptCopyStillAsScannedIsEnoughAndOneCheckedTwiceIsNot) {
     EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 2);
 }
 
+TEST_F(DeletionTest, AListOfFilesMissingFromABackupDeletesNothingWhateverItsTicks) {
+    // A hand-made result of the backup check: two equal files, one ticked, one kept.
+    const std::string content = Content('k');
+    const std::string kept = Tree.Write("a/file.bin", content);
+    const std::string ticked = Tree.Write("b/file.bin", content);
+    const std::vector<TItemRow> rows = {Row(Records.Scan(kept, dtMissing), 0),
+                                        Row(Records.Scan(ticked, dtMissing), 0, true)};
+    Options.Mode = dtMissing;
+    for (const bool trash : {false, true}) {
+        Options.RecycleDelete = trash;
+        Options.AutoBackup = false;
+        Run(rows);
+        EXPECT_EQ(ReadFile(ticked), content) << trash;
+        EXPECT_EQ(ReadFile(kept), content) << trash;
+        EXPECT_EQ(Last(dsDeleteTotals).Succeeded, 0) << trash;
+        EXPECT_EQ(Last(dsDeleteTotals).Failed, 1) << trash;
+    }
+}
+
 /// A path of the scan is made to lead to another file after the scan; the run must act on
 /// nothing but the files it scanned.
 enum TSwap {

@@ -21,6 +21,7 @@
 #include "gui/toolkit/SkinMessageBox.h"
 #include "gui/toolkit/SkinProgressBar.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStringEncoder>
@@ -235,10 +236,82 @@ private slots:
     }
 
     void modeOutsideTheTableStartsNothing() {
-        AppConfig.CompareMode = 4;
+        AppConfig.CompareMode = 5;
         QTest::mouseClick(F->Control<TSkinButton>("btnScan"), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(F->Window.Face(), TFace::fcIdle);
+        QVERIFY(!F->Holder.DuplicateResult());
+    }
+
+    void backupCheckListsTheFilesWithoutACopyAndTicksNothing_data() {
+        QTest::addColumn<bool>("catalogue");
+        QTest::newRow("backup folder") << false;
+        QTest::newRow("catalogue") << true;
+    }
+    void backupCheckListsTheFilesWithoutACopyAndTicksNothing() {
+        QFETCH(bool, catalogue);
+        TTempTree backup;
+        backup.Write(QStringLiteral("old/kept.txt"), "same content");
+        backup.Write(QStringLiteral("old/near.bin"), "other content?"); // same size, other bytes
+        QString backupPath = backup.Path();
+        if (catalogue) {
+            // As tarnwick-cli --catalogue writes it on the backup's machine.
+            const auto line = [](const char* Path, const char* Content) {
+                return QStringLiteral("{\"path\":\"/nas/%1\",\"size\":%2,\"md5\":\"%3\"}")
+                    .arg(QLatin1String(Path))
+                    .arg(qstrlen(Content))
+                    .arg(QLatin1String(
+                        QCryptographicHash::hash(Content, QCryptographicHash::Md5).toHex()));
+            };
+            backupPath = backup.Path() + QStringLiteral("/nas.catalogue");
+            backup.Write(QStringLiteral("nas.catalogue"),
+                         (QStringLiteral("{\"catalogue\":1,\"files\":[\n") +
+                          line("kept.txt", "same content") + QStringLiteral(",\n") +
+                          line("near.bin", "other content?") + QStringLiteral("\n]}\n"))
+                             .toUtf8());
+        }
+        auto* box = F->Control<TSkinComboBox>("cbbMode");
+        auto* choice = F->Control<QWidget>("pnlBackup");
+        QVERIFY(!choice->isVisible());
+        box->setCurrentIndex(4);
+        AppConfig.CompareMode = 4;
+        QVERIFY(choice->isVisible());
+        F->Control<TSkinEdit>("edBackup")->setText(backupPath);
+        QCOMPARE(AppConfig.BackupCheckPath, backupPath.toStdString());
+        QVERIFY(F->Scan(FTree->Path()));
+        QVERIFY(!choice->isVisible());
+        QStringList rows;
+        TFileListModel* model = F->Window.FileModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            rows << QFile::decodeName(
+                        QByteArray::fromStdString(model->ItemData(row).DupFile->FileName()))
+                        .mid(FTree->Path().size() + 1);
+            const QModelIndex cell = model->index(row, TFileListModel::colFileName);
+            QVERIFY(!(model->flags(cell) & Qt::ItemIsUserCheckable));
+            QVERIFY(!model->setData(cell, Qt::Checked, Qt::CheckStateRole));
+        }
+        rows.sort();
+        QCOMPARE(rows, (QStringList{QStringLiteral("a/two.bin"), QStringLiteral("a/unique.txt"),
+                                    QStringLiteral("b/two.bin")}));
+        model->SetChecked(0, true);
+        QCOMPARE(F->Window.GetCheckedCount(), 0);
+        // Missing files are kept, not deleted: no selection commands, no Delete.
+        for (const char* name : {"pnlOp", "btnDel"})
+            QVERIFY2(!F->Control<QWidget>(name)->isVisible(), name);
+        QVERIFY2(F->Control<TSkinLabel>("lblc")->text().startsWith(QStringLiteral("3 files")),
+                 qPrintable(F->Control<TSkinLabel>("lblc")->text()));
+    }
+
+    void aBackupCheckWithoutABackupSaysSo() {
+        AppConfig.CompareMode = 4;
+        AppConfig.BackupCheckPath.clear();
+        QString text;
+        WhenBoxOpens([&](TSkinMessageBox* Box) {
+            text = Box->Text();
+            QTest::mouseClick(Box->Button(mbOK), Qt::LeftButton);
+        });
+        F->Window.StartSearch();
+        QCOMPARE(text, Message("NoBackupCheck"));
         QVERIFY(!F->Holder.DuplicateResult());
     }
 
@@ -377,7 +450,7 @@ private slots:
 
     void modeBoxWritesTheConfiguration() {
         auto* box = F->Control<TSkinComboBox>("cbbMode");
-        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->count(), 5);
         QCOMPARE(box->currentIndex(), 2);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Up);
