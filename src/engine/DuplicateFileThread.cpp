@@ -83,6 +83,8 @@ bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicat
         return first.Md5 == other.Md5;
     case dtMd5Part:
         return first.FileSize == other.FileSize && first.Md5 == other.Md5;
+    case dtFolders:
+        break;
     }
     return false;
 }
@@ -113,7 +115,7 @@ TDuplicateFileThread::TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileS
 void TDuplicateFileThread::Execute() {
     FPoster.Post(spStart);
     CollectFiles();
-    if (IsDigestMode(FRequest.Mode))
+    if (IsDigestMode(FRequest.Mode) || FRequest.Mode == dtFolders)
         ComputeDigests();
     GroupFiles();
     FPoster.Post(spFinish);
@@ -125,15 +127,28 @@ void TDuplicateFileThread::CollectFiles() {
     TWalkOptions options;
     options.Locations = FRequest.Locations;
     options.ExcludeFolders = FRequest.ExcludeFolders;
-    for (const auto& mask : FRequest.IncludeMasks)
-        options.IncludeMasks.emplace_back(mask);
-    for (const auto& mask : FRequest.ExcludeMasks)
-        options.ExcludeMasks.emplace_back(mask);
-    options.BeginSize = FRequest.BeginSize;
-    options.EndSize = FRequest.EndSize;
+    const bool folders = FRequest.Mode == dtFolders;
+    // A folder is compared with all it holds: name masks and size limits would only make
+    // every folder incomplete, so the folder mode takes every file.
+    if (!folders) {
+        for (const auto& mask : FRequest.IncludeMasks)
+            options.IncludeMasks.emplace_back(mask);
+        for (const auto& mask : FRequest.ExcludeMasks)
+            options.ExcludeMasks.emplace_back(mask);
+        options.BeginSize = FRequest.BeginSize;
+        options.EndSize = FRequest.EndSize;
+    }
     options.Threads = FThreads;
-    options.KeepStamps = IsDigestMode(FRequest.Mode) && !FRequest.HashCacheFile.empty();
+    options.KeepStamps =
+        (IsDigestMode(FRequest.Mode) || folders) && !FRequest.HashCacheFile.empty();
+    if (folders)
+        options.Folders = &FWalked;
     TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
+    if (folders) {
+        FAllFiles = FFileList;
+        // Empty files need no digest to be compared.
+        std::erase_if(FFileList, [](const TDuplicateFile* file) { return file->FileSize == 0; });
+    }
 
     // The size pre-filter: only files that share their size go on, one name per file. Also
     // after a stop: the later phases group what was collected, and one file must never
@@ -152,13 +167,33 @@ void TDuplicateFileThread::CollectFiles() {
 void TDuplicateFileThread::ComputeDigests() {
     // Written out and closed before the search ends, so the next search finds every entry.
     const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
-    TContentHasher hasher(FRequest.Mode, FStop, FPoster, FThreads, cache.get());
+    TContentHasher hasher(FRequest.Mode == dtFolders ? dtMd5 : FRequest.Mode, FStop, FPoster,
+                          FThreads, cache.get());
     hasher.Run(FFileList);
     FStats.BytesRead = hasher.BytesRead();
     FStats.CacheHits = hasher.CacheHits();
 }
 
+void TDuplicateFileThread::GroupFolders() {
+    FPoster.Post(spBeginCountResult);
+    FFileList = {};
+    if (FFolderContents) {
+        TFolderOptions options;
+        options.OtherNames = FRequest.OtherNames;
+        options.EmptyFolders = FRequest.EmptyFolders;
+        // After a stop the walk's folders are incomplete, and so nothing is listed.
+        TFolderGroups(FWalked, FAllFiles, options)
+            .Build(FStore, FDuplicateResult, *FFolderContents);
+    }
+    // The rows' contents point at records all over the store: it stays whole.
+    FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FDuplicateResult.size()));
+}
+
 void TDuplicateFileThread::GroupFiles() {
+    if (FRequest.Mode == dtFolders) {
+        GroupFolders();
+        return;
+    }
     FPoster.Post(spBeginCountResult);
     switch (FRequest.Mode) {
     case dtFileName:
@@ -173,6 +208,8 @@ void TDuplicateFileThread::GroupFiles() {
             const int c = CompareFileNames(a, b);
             return c ? c : CompareOrder(a, b);
         });
+        break;
+    case dtFolders:
         break;
     }
     RemoveUnmarked(IsDigestMode(FRequest.Mode));

@@ -3,6 +3,8 @@
 
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
+#include "engine/FolderGroups.h"
+#include "engine/FolderWalker.h"
 #include "engine/ProgressPoster.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchRequest.h"
@@ -23,7 +25,8 @@ class TFileStore;
 ///   ComputeDigests the MD5 digests in the two digest modes (TContentHasher), with the
 ///                  hash cache of FRequest.HashCacheFile when one is named;
 ///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
-///                  sorted list into groups of equal neighbours.
+///                  sorted list into groups of equal neighbours; in the folder mode, group
+///                  whole folders instead (TFolderGroups) over every collected record.
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
 /// points and the rest runs quickly on what was gathered, so the receiver always gets
 /// spFinish and a consistent, possibly partial, result.
@@ -41,11 +44,14 @@ public:
     unsigned FThreads = 1;
     /// Filled once Execute has returned.
     TSearchStats FStats;
+    /// The folder mode's row contents; must be set for that mode.
+    TFolderContents* FFolderContents = nullptr;
 
 private:
     void CollectFiles();
     void ComputeDigests();
     void GroupFiles();
+    void GroupFolders();
     void DropSecondNames();
     void RemoveUnmarked(bool needDigest);
     void CompactResult();
@@ -53,6 +59,9 @@ private:
     TProgressPoster FPoster;
     TFileStore& FStore;
     std::vector<TDuplicateFile*> FFileList;
+    // The folder mode keeps every record and the walk's folders for its own step.
+    std::vector<TDuplicateFile*> FAllFiles;
+    TWalkedFolders FWalked;
     TDuplicateResult& FDuplicateResult;
     std::atomic<std::int32_t> FStop{0};
 };

@@ -7,6 +7,8 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
         return {minSize, maxSize};
     case dtDataSize:
         return {0, 0};
+    case dtFolders:
+        return {0, -1};
     case dtMd5:
     case dtMd5Part:
         break;

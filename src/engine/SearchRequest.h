@@ -19,6 +19,10 @@ struct TSearchRequest {
     std::int64_t EndSize = -1;               ///< largest size, inclusive; negative: no limit
     /// The hash cache's database; empty: every candidate is read.
     std::string HashCacheFile;
+    /// The folder mode: the same contents under other names count as the same folder.
+    bool OtherNames = false;
+    /// The folder mode: folders without any file form groups of their own.
+    bool EmptyFolders = false;
 };
 
 /// What a search read, for the curious and the bench.
@@ -33,5 +37,6 @@ struct TSizeRange {
 };
 
 /// The size range a search in mode takes from the user's limits (-1: not set): the digest
-/// modes never take empty files, and dtDataSize, the empty-files mode, takes nothing else.
+/// modes never take empty files, and dtDataSize, the empty-files mode, takes nothing else;
+/// the folder mode takes every file, since a folder is compared with all it holds.
 TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int64_t maxSize);
