@@ -5,6 +5,7 @@
 #include "engine/FileStore.h"
 #include "engine/FolderWalker.h"
 #include "engine/HashCache.h"
+#include "engine/Md5Context.h"
 #include "engine/TextCompare.h"
 
 #include <algorithm>
@@ -178,6 +179,13 @@ void TDuplicateFileThread::GroupFolders() {
     FPoster.Post(spBeginCountResult);
     FFileList = {};
     if (FFolderContents) {
+        // An empty file's digest is known without reading; with it, every file of a folder
+        // row carries the digest of its content, as the checks before a removal expect.
+        TMd5Context empty;
+        const TMd5Digest emptyDigest = empty.Final();
+        for (TDuplicateFile* file : FAllFiles)
+            if (file->FileSize == 0)
+                file->Md5 = emptyDigest;
         TFolderOptions options;
         options.OtherNames = FRequest.OtherNames;
         options.EmptyFolders = FRequest.EmptyFolders;
