@@ -41,6 +41,8 @@ TCliMode CliModeOf(TDuplicateType Mode) {
         return cmEmpty;
     case dtMd5Part:
         return cmPartial;
+    case dtFolders:
+        return cmFolders;
     case dtMd5:
         break;
     }
@@ -195,6 +197,7 @@ int TActionRun::Run() {
 
     TDeleteOptions options;
     options.Mode = mode;
+    options.Folders = SearchHolper().FolderContents();
     options.RecycleDelete = FOptions.Delete == dwTrash;
     options.HardLink = FOptions.Delete == dwLink;
     options.AutoBackup = !FOptions.BackupFolder.empty();

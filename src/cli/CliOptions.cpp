@@ -13,6 +13,8 @@ TDuplicateType DuplicateTypeOf(TCliMode mode) {
         return dtMd5Part;
     case cmEmpty:
         return dtDataSize;
+    case cmFolders:
+        return dtFolders;
     case cmHash:
         break;
     }
@@ -31,12 +33,14 @@ TSearchRequest TCliOptions::Request() const {
     const TSizeRange range = SizeRangeForMode(request.Mode, MinSize, MaxSize);
     request.BeginSize = range.Begin;
     request.EndSize = range.End;
+    request.OtherNames = OtherNames;
+    request.EmptyFolders = EmptyFolders;
     if (HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
     return request;
 }
 
 const char* CliModeName(TCliMode mode) {
-    static constexpr const char* names[] = {"name", "partial", "hash", "empty"};
+    static constexpr const char* names[] = {"name", "partial", "hash", "empty", "folders"};
     return names[mode];
 }

@@ -14,6 +14,7 @@ enum TCliMode : int {
     cmPartial = 1,
     cmHash = 2,
     cmEmpty = 3,
+    cmFolders = 4,
 };
 
 enum TOutputFormat : int {
@@ -42,6 +43,8 @@ enum TDeleteWay : int {
 /// What one run of the command-line front end is asked to do, already checked.
 struct TCliOptions {
     TCliMode Mode = cmHash;
+    bool OtherNames = false;            ///< --other-names: folders match under other names too
+    bool EmptyFolders = false;          ///< --empty-folders: folders without files form groups
     std::int64_t MinSize = -1;          ///< -1: not set
     std::int64_t MaxSize = -1;          ///< -1: not set
     std::vector<std::string> Locations; ///< absolute, normalised, existing folders
@@ -72,5 +75,5 @@ struct TCliOptions {
     TSearchRequest Request() const;
 };
 
-/// The command-line name of a mode: "name", "partial", "hash" or "empty".
+/// The command-line name of a mode: "name", "partial", "hash", "empty" or "folders".
 const char* CliModeName(TCliMode mode);
