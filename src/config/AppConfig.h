@@ -62,6 +62,11 @@ struct TAppConfig {
     /// and the backup manager still lists them there.
     std::string backPath;
     std::int32_t CompareMode = 0;
+    /// The folder mode: the same contents under other names match; [AdvSettings]
+    /// "FolderOtherNames".
+    bool FolderOtherNames = false;
+    /// The folder mode: folders that hold no file form groups; [AdvSettings] "FolderEmpty".
+    bool FolderEmpty = false;
     std::int64_t MinSize = -1; ///< negative: no lower limit
     std::string Min_str;
     std::int64_t MaxSize = -1; ///< negative: no upper limit

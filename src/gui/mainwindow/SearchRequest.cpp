@@ -15,6 +15,8 @@ std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
         return dtMd5;
     case 3:
         return dtDataSize;
+    case 4:
+        return dtFolders;
     default:
         return std::nullopt;
     }
@@ -35,6 +37,8 @@ std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     const TSizeRange range = SizeRangeForMode(*mode, Config.MinSize, Config.MaxSize);
     request.BeginSize = range.Begin;
     request.EndSize = range.End;
+    request.OtherNames = Config.FolderOtherNames;
+    request.EmptyFolders = Config.FolderEmpty;
     if (Config.HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
     return request;

@@ -192,6 +192,7 @@ void TfrmTRKMain::StartDeletion() {
     options.AutoBackup = AppConfig.AutoBackup;
     options.VerifyBeforeDelete = AppConfig.VerifyBeforeDelete;
     options.Mode = FPane->ScanMode();
+    options.Folders = FileModel()->FolderContents();
     options.BackupFolder = AppConfig.backPath;
     options.JournalFolder = AppConfig.DataPath;
     options.DecimalSeparator = platform::NumberSeparators().Decimal;
