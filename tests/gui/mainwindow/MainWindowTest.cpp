@@ -235,7 +235,7 @@ private slots:
     }
 
     void modeOutsideTheTableStartsNothing() {
-        AppConfig.CompareMode = 4;
+        AppConfig.CompareMode = 99;
         QTest::mouseClick(F->Control<TSkinButton>("btnScan"), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(F->Window.Face(), TFace::fcIdle);
@@ -377,7 +377,7 @@ private slots:
 
     void modeBoxWritesTheConfiguration() {
         auto* box = F->Control<TSkinComboBox>("cbbMode");
-        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->count(), 5); // the last one: duplicate folders
         QCOMPARE(box->currentIndex(), 2);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Up);
