@@ -15,6 +15,8 @@ std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     settings.ExcludeFolders = Config.excludePath;
     settings.ExcludeMasks = Config.excludeKeywords;
     settings.HashCache = Config.HashCache;
+    settings.OtherNames = Config.FolderOtherNames;
+    settings.EmptyFolders = Config.FolderEmpty;
     // A catalogue is read by the caller, which can say what is wrong with it.
     std::error_code error;
     if (std::filesystem::is_directory(Config.BackupCheckPath, error))

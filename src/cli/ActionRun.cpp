@@ -44,6 +44,8 @@ TCliMode CliModeOf(TDuplicateType Mode) {
         return cmEmpty;
     case dtMd5Part:
         return cmPartial;
+    case dtFolders:
+        return cmFolders;
     case dtMissing:
         return cmMissing;
     case dtMd5:
@@ -263,7 +265,9 @@ TDeletionChoice TActionRun::Choice() const {
 }
 
 int TActionRun::Act(TOutputTarget& Output) {
-    const TDeleteOptions options = DeleteOptionsOf(AppConfig, Choice());
+    TDeleteOptions options = DeleteOptionsOf(AppConfig, Choice());
+    // The folder mode re-checks each ticked folder against what the scan found inside it.
+    options.Folders = SearchHolper().FolderContents();
     std::ostream& out = Output.Stream();
     Announce(options, out);
     // One deletion run at a time per user: another run acting on the same tree with other

@@ -9,6 +9,8 @@ TSearchRequest TCliOptions::Request() const {
         SearchRequestFor({index, MinSize, MaxSize, Locations, IncludeMasks, ExcludeFolders,
                           ExcludeMasks, HashCache, MissingFrom})
             .value_or(TSearchRequest{});
+    request.OtherNames = OtherNames;
+    request.EmptyFolders = EmptyFolders;
     if (Unique)
         request.List = rlUnique;
     else if (!CatalogueFile.empty())
@@ -17,8 +19,7 @@ TSearchRequest TCliOptions::Request() const {
 }
 
 const char* CliModeName(TCliMode mode) {
-    static constexpr const char* names[] = {"name", "partial", "hash", "empty"};
-    if (mode == cmMissing)
-        return "missing";
-    return mode >= cmName && mode <= cmEmpty ? names[mode] : "hash";
+    static constexpr const char* names[] = {"name",  "partial", "hash",
+                                            "empty", "folders", "missing"};
+    return mode >= cmName && mode <= cmMissing ? names[mode] : "hash";
 }

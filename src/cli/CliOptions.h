@@ -14,6 +14,7 @@ enum TCliMode : int {
     cmPartial = 1,
     cmHash = 2,
     cmEmpty = 3,
+    cmFolders = 4,
     cmMissing = 5, ///< the backup check: --missing-from, never chosen with --mode
 };
 
@@ -44,6 +45,8 @@ enum TDeleteWay : int {
 /// What one run of the command-line front end is asked to do, already checked.
 struct TCliOptions {
     TCliMode Mode = cmHash;
+    bool OtherNames = false;            ///< --other-names: folders match under other names too
+    bool EmptyFolders = false;          ///< --empty-folders: folders without files form groups
     std::int64_t MinSize = -1;          ///< -1: not set
     std::int64_t MaxSize = -1;          ///< -1: not set
     std::vector<std::string> Locations; ///< absolute, normalised, existing folders
@@ -81,5 +84,5 @@ struct TCliOptions {
     TSearchRequest Request() const;
 };
 
-/// The command-line name of a mode: "name", "partial", "hash", "empty" or "missing".
+/// The command-line name of a mode: "name", "partial", "hash", "empty", "folders" or "missing".
 const char* CliModeName(TCliMode mode);

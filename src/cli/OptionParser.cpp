@@ -17,8 +17,10 @@ struct TOptionSpec {
 
 // One option a line, in the order of the help text.
 // clang-format off
-constexpr std::array<TOptionSpec, 24> kOptions = {{
+constexpr std::array<TOptionSpec, 26> kOptions = {{
     {"--mode", "", true},
+    {"--other-names", "", false},
+    {"--empty-folders", "", false},
     {"--min", "", true},
     {"--max", "", true},
     {"--include", "", true},
@@ -52,7 +54,8 @@ const TOptionSpec* FindOption(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::array<std::string_view, 4> kModeNames = {"name", "partial", "hash", "empty"};
+constexpr std::array<std::string_view, 5> kModeNames = {"name", "partial", "hash", "empty",
+                                                        "folders"};
 constexpr std::array<std::string_view, 3> kFormatNames = {"text", "csv", "json"};
 constexpr std::array<std::string_view, 5> kSelectNames = {"", "newest", "oldest", "first", "last"};
 constexpr std::array<std::string_view, 5> kDeleteNames = {"", "trash", "permanent", "link",
@@ -157,6 +160,14 @@ bool TOptionParser::ApplyOption(std::string_view name, const std::string& value)
         options.NoWait = true;
         return true;
     }
+    if (name == "--other-names") {
+        options.OtherNames = true;
+        return true;
+    }
+    if (name == "--empty-folders") {
+        options.EmptyFolders = true;
+        return true;
+    }
     if (name == "--link-any-owner") {
         options.LinkAnyOwner = true;
         return true;
@@ -185,7 +196,7 @@ bool TOptionParser::ApplyEnum(std::string_view name, const std::string& value) {
     if (name == "--mode") {
         const int mode = IndexOf(kModeNames, value);
         if (mode < 0)
-            return Fail("unknown mode '" + value + "' (use name, partial, hash or empty)");
+            return Fail("unknown mode '" + value + "' (use name, partial, hash, empty or folders)");
         FResult.Options.Mode = static_cast<TCliMode>(mode);
         FResult.Options.ModeGiven = true;
         return true;
@@ -288,6 +299,11 @@ bool TOptionParser::CheckActions() {
         return Fail("--no-wait goes with --delete");
     if (options.LinkAnyOwner && options.Delete != dwLink)
         return Fail("--link-any-owner goes with --delete link");
+    if ((options.OtherNames || options.EmptyFolders) && options.Mode != cmFolders)
+        return Fail(std::string(options.OtherNames ? "--other-names" : "--empty-folders") +
+                    " goes with --mode folders");
+    if (options.Mode == cmFolders && options.Delete == dwLink)
+        return Fail("--delete link takes files, not folders (--mode folders)");
     return true;
 }
 
@@ -411,6 +427,13 @@ Comparison:
                                of files of 8 KiB or more, else the whole file)
                       hash     same MD5 of the whole content (the default)
                       empty    empty files (--min and --max are ignored)
+                      folders  folders whose whole content is the same, file for
+                               file (same relative names and content); only the
+                               largest matching folders are listed, and --min, --max,
+                               --include and --exclude are ignored
+  --other-names       with --mode folders: the same contents under other names
+                      also match
+  --empty-folders     with --mode folders: list folders that hold no file too
   --min SIZE          smallest file size, inclusive (the MD5 modes start at 1 byte)
   --max SIZE          largest file size, inclusive
                       SIZE is bytes or a number with K, M, G or T (also KB ... TB,

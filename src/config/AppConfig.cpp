@@ -129,6 +129,8 @@ void ReadServices(TServiceUrls& urls, const TIniFile& ini) {
 
 void ReadAdvSettings(TAppConfig& config, const TIniFile& ini) {
     config.CompareMode = ini.ReadInteger(kAdvSettings, "CompareMode", 0);
+    config.FolderOtherNames = ini.ReadBool(kAdvSettings, "FolderOtherNames", false);
+    config.FolderEmpty = ini.ReadBool(kAdvSettings, "FolderEmpty", false);
     config.MinSize = ini.ReadInt64(kAdvSettings, "MinSize", -1);
     config.Min_str = ini.ReadString(kAdvSettings, "MinStr", "");
     config.MaxSize = ini.ReadInt64(kAdvSettings, "MaxSize", -1);
@@ -211,6 +213,8 @@ void WriteGeneral(const TAppConfig& config, TIniFile& ini, const TConfigSetup& s
 
 void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {
     ini.WriteInteger(kAdvSettings, "CompareMode", config.CompareMode);
+    ini.WriteBool(kAdvSettings, "FolderOtherNames", config.FolderOtherNames);
+    ini.WriteBool(kAdvSettings, "FolderEmpty", config.FolderEmpty);
     ini.WriteInt64(kAdvSettings, "MinSize", config.MinSize);
     ini.WriteString(kAdvSettings, "MinStr", config.Min_str);
     ini.WriteInt64(kAdvSettings, "MaxSize", config.MaxSize);

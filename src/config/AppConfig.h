@@ -64,6 +64,11 @@ struct TAppConfig {
     std::int32_t CompareMode = 0;
     /// The backup check's backup: a folder or a catalogue file; [AdvSettings] "BackupCheck".
     std::string BackupCheckPath;
+    /// The folder mode: the same contents under other names match; [AdvSettings]
+    /// "FolderOtherNames".
+    bool FolderOtherNames = false;
+    /// The folder mode: folders that hold no file form groups; [AdvSettings] "FolderEmpty".
+    bool FolderEmpty = false;
     std::int64_t MinSize = -1; ///< negative: no lower limit
     std::string Min_str;
     std::int64_t MaxSize = -1; ///< negative: no upper limit

@@ -6,6 +6,7 @@
 #include "engine/FileStore.h"
 #include "engine/FolderWalker.h"
 #include "engine/HashCache.h"
+#include "engine/Md5Context.h"
 #include "engine/MissingFromBackup.h"
 #include "engine/TextCompare.h"
 #include "engine/WholeDigests.h"
@@ -88,6 +89,7 @@ bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicat
     case dtMd5Part:
         return first.FileSize == other.FileSize && first.Md5 == other.Md5;
     case dtMissing:
+    case dtFolders:
         break;
     }
     return false;
@@ -124,7 +126,7 @@ void TDuplicateFileThread::Execute() {
         ListEveryFile();
     } else {
         CollectFiles();
-        if (IsDigestMode(FRequest.Mode))
+        if (IsDigestMode(FRequest.Mode) || FRequest.Mode == dtFolders)
             ComputeDigests();
         GroupFiles();
     }
@@ -138,14 +140,21 @@ std::vector<TDuplicateFile*> TDuplicateFileThread::Walk(const std::vector<std::s
     options.Locations = locations;
     options.ExcludeFolders = FRequest.ExcludeFolders;
     options.ExcludeFolders.insert(options.ExcludeFolders.end(), notInto.begin(), notInto.end());
-    if (masks) {
+    const bool folders = FRequest.Mode == dtFolders;
+    // A folder is compared with all it holds: name masks and size limits would only make
+    // every folder incomplete, so the folder mode takes every file.
+    if (masks && !folders) {
         for (const auto& mask : FRequest.IncludeMasks)
             options.IncludeMasks.emplace_back(mask);
         for (const auto& mask : FRequest.ExcludeMasks)
             options.ExcludeMasks.emplace_back(mask);
     }
-    options.BeginSize = FRequest.BeginSize;
-    options.EndSize = FRequest.EndSize;
+    if (!folders) {
+        options.BeginSize = FRequest.BeginSize;
+        options.EndSize = FRequest.EndSize;
+    } else {
+        options.Folders = &FWalked;
+    }
     options.Threads = FThreads;
     options.KeepStamps = FRequest.Mode != dtFileName && FRequest.Mode != dtDataSize &&
                          !FRequest.HashCacheFile.empty();
@@ -159,6 +168,11 @@ void TDuplicateFileThread::CollectFiles() {
     FFileList = Walk(FRequest.Locations, true);
     if (FRequest.List == rlUnique)
         FCollected = FFileList;
+    if (FRequest.Mode == dtFolders) {
+        FAllFiles = FFileList;
+        // Empty files need no digest to be compared.
+        std::erase_if(FFileList, [](const TDuplicateFile* file) { return file->FileSize == 0; });
+    }
 
     // The size pre-filter: only files that share their size go on, one name per file. Also
     // after a stop: the later phases group what was collected, and one file must never
@@ -260,13 +274,40 @@ void TDuplicateFileThread::KeepUnique() {
 void TDuplicateFileThread::ComputeDigests() {
     // Written out and closed before the search ends, so the next search finds every entry.
     const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
-    TContentHasher hasher(FRequest.Mode, FStop, FPoster, FThreads, cache.get());
+    TContentHasher hasher(FRequest.Mode == dtFolders ? dtMd5 : FRequest.Mode, FStop, FPoster,
+                          FThreads, cache.get());
     hasher.Run(FFileList);
     FStats.BytesRead = hasher.BytesRead();
     FStats.CacheHits = hasher.CacheHits();
 }
 
+void TDuplicateFileThread::GroupFolders() {
+    FPoster.Post(spBeginCountResult);
+    FFileList = {};
+    if (FFolderContents) {
+        // An empty file's digest is known without reading; with it, every file of a folder
+        // row carries the digest of its content, as the checks before a removal expect.
+        TMd5Context empty;
+        const TMd5Digest emptyDigest = empty.Final();
+        for (TDuplicateFile* file : FAllFiles)
+            if (file->FileSize == 0)
+                file->Md5 = emptyDigest;
+        TFolderOptions options;
+        options.OtherNames = FRequest.OtherNames;
+        options.EmptyFolders = FRequest.EmptyFolders;
+        // After a stop the walk's folders are incomplete, and so nothing is listed.
+        TFolderGroups(FWalked, FAllFiles, options)
+            .Build(FStore, FDuplicateResult, *FFolderContents);
+    }
+    // The rows' contents point at records all over the store: it stays whole.
+    FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FDuplicateResult.size()));
+}
+
 void TDuplicateFileThread::GroupFiles() {
+    if (FRequest.Mode == dtFolders) {
+        GroupFolders();
+        return;
+    }
     FPoster.Post(spBeginCountResult);
     switch (FRequest.Mode) {
     case dtFileName:
@@ -282,6 +323,8 @@ void TDuplicateFileThread::GroupFiles() {
             const int c = CompareFileNames(a, b);
             return c ? c : CompareOrder(a, b);
         });
+        break;
+    case dtFolders:
         break;
     }
     RemoveUnmarked(IsDigestMode(FRequest.Mode));

@@ -3,6 +3,8 @@
 
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
+#include "engine/FolderGroups.h"
+#include "engine/FolderWalker.h"
 #include "engine/ProgressPoster.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchRequest.h"
@@ -24,9 +26,10 @@ class TFileStore;
 ///                  hash cache of FRequest.HashCacheFile when one is named;
 ///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
 ///                  sorted list into groups of equal neighbours.
-/// Two other shapes share the walk: the backup check (dtMissing) walks the locations and the
-/// backup folders and hands both to TMissingFromBackup; rlEveryFile gives every collected
-/// file its whole digest (TWholeDigests), for a catalogue. Both deliver one list as the
+/// In the folder mode the whole folders are grouped instead (TFolderGroups) over every
+/// collected record. Two other shapes share the walk: the backup check (dtMissing) walks the
+/// locations and the backup folders and hands both to TMissingFromBackup; rlEveryFile gives every
+/// collected file its whole digest (TWholeDigests), for a catalogue. Both deliver one list as the
 /// result's only group, as rlUnique does with the files left out of every group.
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
 /// points and the rest runs quickly on what was gathered, so the receiver always gets
@@ -45,6 +48,8 @@ public:
     unsigned FThreads = 1;
     /// Filled once Execute has returned.
     TSearchStats FStats;
+    /// The folder mode's row contents; must be set for that mode.
+    TFolderContents* FFolderContents = nullptr;
 
 private:
     std::vector<TDuplicateFile*> Walk(const std::vector<std::string>& locations, bool masks,
@@ -57,6 +62,7 @@ private:
     void ListFound(std::vector<TDuplicateFile*> files);
     void KeepUnique();
     void GroupFiles();
+    void GroupFolders();
     void DropSecondNames();
     void RemoveUnmarked(bool needDigest);
     void CompactResult();
@@ -65,6 +71,9 @@ private:
     TFileStore& FStore;
     std::vector<TDuplicateFile*> FFileList;
     std::vector<TDuplicateFile*> FCollected; // rlUnique: every file the walk collected
+    // The folder mode keeps every record and the walk's folders for its own step.
+    std::vector<TDuplicateFile*> FAllFiles;
+    TWalkedFolders FWalked;
     TDuplicateResult& FDuplicateResult;
     std::atomic<std::int32_t> FStop{0};
 };

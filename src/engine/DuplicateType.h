@@ -9,6 +9,7 @@ enum TDuplicateType : std::uint8_t {
     dtDataSize = 1, ///< same size; the program uses it for empty files
     dtMd5 = 2,      ///< same MD5 of the whole content
     dtMd5Part = 3,  ///< same size and same MD5 of the content sample
+    dtFolders = 4,  ///< folders whose whole content is the same, file for file
     /// files of the locations whose content no file of the backup has (the backup check)
     dtMissing = 5,
 };

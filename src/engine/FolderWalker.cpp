@@ -85,7 +85,10 @@ struct TFolderWalker::TDirNode {
     std::uint32_t Count = 0;
     std::uint32_t Location = 0;
     std::uint64_t ParentDev = 0;
+    std::uint64_t Dev = 0;
+    std::uint64_t Ino = 0;
     bool Root = false;
+    bool Complete = false; // listed whole, nothing left out
 };
 
 struct TFolderWalker::TThreadState {
@@ -269,15 +272,22 @@ void TFolderWalker::ScanFolder(TDirNode& node, TThreadState& state) {
             return;
         if (!FClaims->Claim({dev, static_cast<std::uint64_t>(st.st_ino)}))
             return;
+        node.Dev = dev;
+        node.Ino = static_cast<std::uint64_t>(st.st_ino);
         ListFolder(fd.Get(), dev, node, state);
+        // A mount point inside a folder is no part of that folder's content.
+        node.Complete = node.Complete && !(crossesMount && !node.Root);
     }
     FPoster.PostCount(spCountFiles, FCollected);
 }
 
 void TFolderWalker::ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThreadState& state) {
     state.Scratch.clear();
+    bool whole = true;
     for (;;) {
         const long bytes = syscall(SYS_getdents64, fd, state.Dents.get(), kDentBufferSize);
+        if (bytes < 0)
+            whole = false;
         if (bytes <= 0)
             break;
         for (long pos = 0; pos < bytes;) {
@@ -292,13 +302,15 @@ void TFolderWalker::ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThrea
                 break;
             case DT_REG:
             case DT_UNKNOWN:
-                AddFile(fd, name, entry->d_type, dev, node, state);
+                whole = AddFile(fd, name, entry->d_type, dev, node, state) && whole;
                 break;
             default: // links, devices, pipes and sockets are not files to compare
+                whole = false;
                 break;
             }
         }
     }
+    node.Complete = whole;
     node.Count = static_cast<std::uint32_t>(state.Scratch.size());
     node.Entries = state.Scaffold.NewArray<std::uintptr_t>(node.Count);
     std::copy(state.Scratch.begin(), state.Scratch.end(), node.Entries);
@@ -321,28 +333,29 @@ void TFolderWalker::AddFolder(const char* name, std::uint64_t dev, TDirNode& par
     state.NewFolders.push_back(child);
 }
 
-void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev,
+// False when the entry was left out.
+bool TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev,
                             TDirNode& node, TThreadState& state) {
     // The masks need no system call; test them before asking for the file's data.
     const bool masked = !FOptions.IncludeMasks.empty() || !FOptions.ExcludeMasks.empty();
     if (type == DT_REG && masked && IsFiltered(name, FOptions.BeginSize))
-        return;
+        return false;
 
     struct statx st {};
     constexpr unsigned mask =
         STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, mask, &st) !=
         0)
-        return;
+        return false;
     if (S_ISDIR(st.stx_mode) && type == DT_UNKNOWN) {
         AddFolder(name, dev, node, state);
-        return;
+        return true;
     }
     if (!S_ISREG(st.stx_mode))
-        return;
+        return false;
     const auto size = static_cast<std::int64_t>(st.stx_size);
     if (IsFiltered(name, size))
-        return;
+        return false;
 
     // A file bind-mounted here from another file system keeps its own device: it gets an
     // entry of its own, as the device and inode checks before every later step need it.
@@ -369,17 +382,33 @@ void TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
                           st.stx_ctime.tv_sec * std::int64_t{1'000'000'000} + st.stx_ctime.tv_nsec);
     state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(record));
     FCollected.fetch_add(1, std::memory_order_relaxed);
+    // A file bind-mounted from elsewhere is no part of the folder's own content.
+    return device == dev;
 }
 
 void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files) {
     files.reserve(files.size() + static_cast<std::size_t>(FCollected.load()));
+    TWalkedFolders* walked = FOptions.Folders;
+    const auto noteFolder = [&](const TDirNode* node, std::int32_t parent) {
+        if (!walked)
+            return std::uint32_t{0};
+        TWalkedFolder folder;
+        folder.Path = node->Path;
+        folder.Device = node->Dev;
+        folder.Inode = node->Ino;
+        folder.Parent = parent;
+        folder.Complete = node->Complete;
+        walked->Folders.push_back(folder);
+        return static_cast<std::uint32_t>(walked->Folders.size() - 1);
+    };
     struct TFrame {
         const TDirNode* Node;
         std::uint32_t Next;
+        std::uint32_t Index; // in walked->Folders
     };
     std::vector<TFrame> stack;
     for (const TDirNode* root : roots) {
-        stack.push_back({root, 0});
+        stack.push_back({root, 0, noteFolder(root, -1)});
         while (!stack.empty()) {
             TFrame& frame = stack.back();
             if (frame.Next == frame.Node->Count) {
@@ -388,12 +417,17 @@ void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicate
             }
             const std::uintptr_t entry = frame.Node->Entries[frame.Next++];
             if (entry & kFolderTag) {
-                stack.push_back({reinterpret_cast<const TDirNode*>(entry & ~kFolderTag), 0});
+                const auto* child = reinterpret_cast<const TDirNode*>(entry & ~kFolderTag);
+                const std::uint32_t index =
+                    noteFolder(child, static_cast<std::int32_t>(frame.Index));
+                stack.push_back({child, 0, index});
                 continue;
             }
             auto* record = reinterpret_cast<TDuplicateFile*>(entry);
             record->Order = static_cast<std::uint32_t>(files.size());
             files.push_back(record);
+            if (walked)
+                walked->FolderOf.push_back(frame.Index);
         }
     }
 }

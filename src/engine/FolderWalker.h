@@ -14,6 +14,24 @@
 class TFileStore;
 class TProgressPoster;
 
+/// A folder the walk entered, for comparing whole folders.
+struct TWalkedFolder {
+    std::string_view Path; ///< ends with '/'; lives in the search's store
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int32_t Parent = -1; ///< index in the list; -1 for a location
+    /// Every entry became a record or a walked folder on the same device: nothing in it was
+    /// left out by a filter, a link, a failure, a mount or a stop.
+    bool Complete = false;
+};
+
+/// What the walk saw of folders: every folder in the walk's order (a parent before its
+/// children), and the folder index of each record by its Order.
+struct TWalkedFolders {
+    std::vector<TWalkedFolder> Folders;
+    std::vector<std::uint32_t> FolderOf;
+};
+
 /// What the walk collects and where it never goes.
 struct TWalkOptions {
     std::vector<std::string> Locations;      ///< locations; links and nesting resolved here
@@ -28,6 +46,8 @@ struct TWalkOptions {
     /// Called with a folder's path (no trailing '/' except for "/") just before the walk
     /// opens it, on the walking thread: lets tests change the tree at that very moment.
     std::function<void(const std::string&)> BeforeOpen;
+    /// Filled with the folders walked, when set.
+    TWalkedFolders* Folders = nullptr;
 };
 
 /// The collection phase: walks every location depth first and turns every regular file
@@ -71,7 +91,7 @@ private:
     void ScanFolder(TDirNode& node, TThreadState& state);
     void ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThreadState& state);
     void AddFolder(const char* name, std::uint64_t dev, TDirNode& parent, TThreadState& state);
-    void AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev, TDirNode& node,
+    bool AddFile(int dirFd, const char* name, unsigned char type, std::uint64_t dev, TDirNode& node,
                  TThreadState& state);
     void Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files);
     std::vector<std::string> Spellings(const std::string& path) const;

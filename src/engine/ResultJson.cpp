@@ -11,7 +11,7 @@ namespace resultjson {
 
 namespace {
 
-constexpr std::array<const char*, 4> kModeNames = {"name", "empty", "hash", "partial"};
+constexpr std::array<const char*, 5> kModeNames = {"name", "empty", "hash", "partial", "folders"};
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Value(char c) {
@@ -314,6 +314,9 @@ std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode
             if (DigestOfText(file.Md5) != DigestOfText(first.Md5))
                 return "the digests differ";
             break;
+        case dtFolders:
+            // What a folder held is not in the document: only a new scan can vouch for it.
+            return "a saved folder result cannot be acted on";
         case dtFileName:
             if (lowerAscii(nameOf(file.Path)) != lowerAscii(nameOf(first.Path)))
                 return "the names differ";

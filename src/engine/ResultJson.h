@@ -14,7 +14,7 @@
 /// The JSON document of a result, written by `tarnwick-cli --format json` and by the result
 /// files of the window, and read back by both:
 ///
-///   {"mode": "name"|"partial"|"hash"|"empty"|"missing",
+///   {"mode": "name"|"partial"|"hash"|"empty"|"folders"|"missing",
 ///    "list": "unique",                         (only for the list of unique files)
 ///    "protected": [folder, ...],               (only when folders are protected)
 ///    "groups": [[{"path", "path_base64", "size", "modified", "created", "md5", "device",
@@ -29,7 +29,7 @@
 /// protected folder that is not valid UTF-8 is written as {"path", "path_base64"}.
 namespace resultjson {
 
-/// "name", "partial", "hash" or "empty".
+/// "name", "partial", "hash", "empty" or "folders".
 const char* ModeName(TDuplicateType Mode);
 std::optional<TDuplicateType> ModeOfName(std::string_view Name);
 

@@ -53,6 +53,7 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
 
     // The previous records go before the new search starts; callers dropped their pointers.
     FDuplicateResult = std::make_unique<TDuplicateResult>();
+    FFolderContents = std::make_unique<TFolderContents>();
     FStore = std::make_unique<TFileStore>();
 
     FWorker = std::make_unique<TDuplicateFileThread>(MsgWnd, *FStore, *FDuplicateResult);
@@ -63,6 +64,7 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
     for (auto& folder : platform::NeverSearchedFolders())
         worker.FRequest.ExcludeFolders.push_back(std::move(folder));
     worker.FThreads = HashThreads();
+    worker.FFolderContents = FFolderContents.get();
 
     {
         std::lock_guard lock(FLock);

@@ -3,6 +3,7 @@
 
 #include "engine/DuplicateFile.h"
 #include "engine/DuplicateType.h"
+#include "engine/FolderGroups.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchRequest.h"
 
@@ -62,12 +63,16 @@ public:
 
     /// The result of the last search, or null before the first one.
     const TDuplicateResult* DuplicateResult() const { return FDuplicateResult.get(); }
+    /// In the folder mode, what each row's folder holds; empty in the other modes. Valid as
+    /// long as DuplicateResult.
+    const TFolderContents* FolderContents() const { return FFolderContents.get(); }
 
 private:
     void ReleaseFinishedWorker();
     void WorkerEnded();
 
     std::unique_ptr<TDuplicateResult> FDuplicateResult;
+    std::unique_ptr<TFolderContents> FFolderContents;
     std::unique_ptr<TFileStore> FStore;
 
     // Guards FRunning against a Stop that races with the worker's end.

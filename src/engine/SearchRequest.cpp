@@ -9,6 +9,8 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
         return {minSize, maxSize};
     case dtDataSize:
         return {0, 0};
+    case dtFolders:
+        return {0, -1};
     case dtMd5:
     case dtMd5Part:
     case dtMissing:
@@ -28,6 +30,8 @@ std::optional<TDuplicateType> ModeOfListIndex(int Index) {
     case 3:
         return dtDataSize;
     case 4:
+        return dtFolders;
+    case 5:
         return dtMissing;
     default:
         return std::nullopt;
@@ -61,5 +65,7 @@ std::optional<TSearchRequest> SearchRequestFor(TSearchSettings Settings) {
         request.HashCacheFile = THashCache::DefaultFile();
     if (*mode == dtMissing)
         request.BackupLocations = std::move(Settings.BackupLocations);
+    request.OtherNames = Settings.OtherNames;
+    request.EmptyFolders = Settings.EmptyFolders;
     return request;
 }

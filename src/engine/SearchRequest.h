@@ -36,6 +36,10 @@ struct TSearchRequest {
     std::vector<std::string> BackupLocations;
     /// ... or, instead of them, what a catalogue says the backup holds.
     std::shared_ptr<const TBackupContent> BackupCatalogue;
+    /// The folder mode: the same contents under other names count as the same folder.
+    bool OtherNames = false;
+    /// The folder mode: folders without any file form groups of their own.
+    bool EmptyFolders = false;
 };
 
 /// What a search read, for the curious and the bench.
@@ -51,7 +55,8 @@ struct TSizeRange {
 };
 
 /// The size range a search in mode takes from the user's limits (-1: not set): the digest
-/// modes never take empty files, and dtDataSize, the empty-files mode, takes nothing else.
+/// modes never take empty files, and dtDataSize, the empty-files mode, takes nothing else;
+/// the folder mode takes every file, since a folder is compared with all it holds.
 TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int64_t maxSize);
 
 /// A search as the settings and the command line spell it: the mode by its place in the mode
@@ -69,6 +74,9 @@ struct TSearchSettings {
     bool HashCache = true;
     /// The backup check's folders (dtMissing only).
     std::vector<std::string> BackupLocations;
+    /// The folder mode's choices (dtFolders only).
+    bool OtherNames = false;
+    bool EmptyFolders = false;
 };
 
 /// The mode at Index of the mode list; nothing outside it.

@@ -44,8 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TModeCase{"WholeMinimum", 2, 4096, -1, true, dtMd5, 4096, -1},
                     TModeCase{"EmptyFiles", 3, 100, 200, true, dtDataSize, 0, 0},
                     TModeCase{"NegativeMode", -1, -1, -1, false, dtMd5, 0, 0},
-                    TModeCase{"BackupCheck", 4, -1, -1, true, dtMissing, 1, -1},
-                    TModeCase{"Mode5", 5, -1, -1, false, dtMd5, 0, 0}),
+                    TModeCase{"Folders", 4, 4096, 9, true, dtFolders, 0, -1},
+                    TModeCase{"BackupCheck", 5, -1, -1, true, dtMissing, 1, -1},
+                    TModeCase{"Mode6", 6, -1, -1, false, dtMd5, 0, 0}),
     [](const testing::TestParamInfo<TModeCase>& Info) { return Info.param.Name; });
 
 TEST(SearchRequestOfTest, EveryListLandsInItsOwnFieldAndTheCacheFollowsTheSetting) {

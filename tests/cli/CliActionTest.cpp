@@ -441,3 +441,35 @@ TEST_F(CliActionTest, DedupeSharesStorageOnceAndSaysWhatItFrees) {
 }
 
 } // namespace
+
+namespace {
+
+// Three copies of one folder and a guard older than all, and a pair: as folders, rows stand
+// for whole folders and acting removes the ticked ones with everything in them.
+TEST_F(CliActionTest, FoldersAreListedAsRowsAndRemovedWhole) {
+    const TRun listed = Cli({"--mode", "folders", "--format", "json", Tree / "data"});
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    const auto json = nlohmann::json::parse(listed.Out);
+    EXPECT_EQ(json.at("mode"), "folders");
+    std::vector<std::string> paths;
+    for (const auto& group : json.at("groups"))
+        for (const auto& folder : group)
+            paths.push_back(folder.at("path"));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{Data("guard"), Data("one"), Data("three"),
+                                               Data("two"), Data("u"), Data("v")}));
+
+    const TRun run =
+        Cli({"--mode", "folders", "--select", "oldest", "--delete", "permanent", Tree / "data"});
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    for (const char* gone : {"one", "two", "three", "v"})
+        EXPECT_FALSE(std::filesystem::exists(Data(gone))) << gone;
+    EXPECT_EQ(ReadAll(Data("guard/f.txt")), "alpha");
+    EXPECT_EQ(ReadAll(Data("u/g.bin")), "beta beta");
+    EXPECT_NE(run.Out.find("delete: " + Data("two") + "\n"), std::string::npos) << run.Out;
+    // The folder options belong to the folder mode; folders are never links.
+    EXPECT_EQ(Cli({"--other-names", Tree / "data"}).Status, 2);
+    EXPECT_EQ(Cli({"--mode", "folders", "--delete", "link", Tree / "data"}).Status, 2);
+}
+
+} // namespace

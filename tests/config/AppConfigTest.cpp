@@ -209,6 +209,8 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     config.LastUpdate = 45123.456789012345;
     config.GroupColor1 = 0x00FF0000;
     config.CompareMode = 3;
+    config.FolderOtherNames = true;
+    config.FolderEmpty = true;
     config.MinSize = 0;
     config.Min_str = "0KB";
     config.MaxSize = 4294967296;
@@ -241,6 +243,7 @@ TEST_F(AppConfigTest, SaveAndLoadKeepEveryValue) {
     EXPECT_NEAR(loaded.LastUpdate, config.LastUpdate, 1e-9);
     EXPECT_EQ(loaded.GroupColor1, 0x00FF0000u);
     EXPECT_EQ(loaded.CompareMode, 3);
+    EXPECT_TRUE(loaded.FolderOtherNames && loaded.FolderEmpty);
     EXPECT_EQ(loaded.MinSize, 0);
     EXPECT_EQ(loaded.MaxSize, 4294967296);
     EXPECT_EQ(loaded.Max_str, "4GB");

@@ -5,6 +5,7 @@
 #include "app/backup/RestoreJournal.h"
 #include "app/deletion/DeleteLog.h"
 #include "app/deletion/FileRemoval.h"
+#include "app/deletion/FolderDeletion.h"
 #include "app/deletion/ProtectedFolders.h"
 #include "app/deletion/TemporaryNames.h"
 #include "config/LangText.h"
@@ -54,6 +55,10 @@ std::int64_t TBackupThread::PendingCount() const {
 }
 
 void TBackupThread::Execute() {
+    if (FOptions.Mode == dtFolders) {
+        ExecuteFolders();
+        return;
+    }
     FScuess = true;
     Send({.Code = dsRunStart});
     // A link needs the same content in any case: there is nothing to ask.
@@ -64,6 +69,107 @@ void TBackupThread::Execute() {
         FScuess = BackupCheckedFiles();
     if (FScuess && !FStop.load())
         DeleteCheckedFiles();
+    Send({.Code = dsRunEnd});
+}
+
+void TBackupThread::ExecuteFolders() {
+    FScuess = true;
+    Send({.Code = dsRunStart});
+    static const TFolderContents kNone;
+    TFolderDeletion folders(FRows, FOptions.Folders ? *FOptions.Folders : kNone, FProtected);
+    std::vector<std::string> refusals(FRows.size());
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        if (FRefused[i])
+            refusals[i] = RefusalText({rfProtected, 0});
+        else if (FRows[i].Checked && FOptions.HardLink)
+            refusals[i] =
+                GetLangText("Message", "FolderNoLink", "A folder cannot be replaced by a link");
+    }
+    std::vector<bool> skip(FRows.size());
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+        skip[i] = !refusals[i].empty();
+    folders.Prepare(skip);
+
+    // The files of the accepted folders, each against its counterpart, always compared by
+    // content: a folder's digest is no evidence for any one file.
+    TDeleteOptions fileOptions = FOptions;
+    fileOptions.Mode = dtMd5;
+    fileOptions.Folders = nullptr;
+    fileOptions.VerifyBeforeDelete = true;
+    std::vector<bool> removed(folders.FileRows().size(), false);
+    TBackupThread* files = nullptr;
+    const TDeleteStatusHandler forward = [&](const TDeleteStatus& Status) -> int {
+        if (FStop.load() && files)
+            files->Stop();
+        TDeleteStatus status = Status;
+        const auto folderRow = [&] {
+            return Status.Index >= 0 ? static_cast<std::int64_t>(folders.FolderOfFile(
+                                           static_cast<std::size_t>(Status.Index)))
+                                     : std::int64_t{-1};
+        };
+        switch (Status.Code) {
+        case dsDeleteFile:
+            // Progress only: the folder's row is told once its folders went.
+            if (Status.Index >= 0)
+                removed[static_cast<std::size_t>(Status.Index)] = Status.Deleted;
+            status.Index = -1;
+            return Send(status);
+        case dsRunStart:
+        case dsRunEnd:
+        case dsDeleteTotals:
+            return faContinue;
+        case dsDeleteFailed:
+        case dsBackupFile:
+        case dsLinkAttributesDiffer:
+            status.Index = folderRow();
+            return Send(status);
+        default:
+            return Send(status);
+        }
+    };
+    TBackupThread fileRun(folders.FileRows(), fileOptions, forward, FLog);
+    files = &fileRun;
+    if (!FStop.load())
+        fileRun.Execute();
+    FScuess = fileRun.scuess();
+    FBackErrMsg = fileRun.backerrmsg();
+    FArchiveFile = fileRun.ArchiveFile();
+    if (!FScuess) {
+        Send({.Code = dsRunEnd});
+        return;
+    }
+
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        if (!FRows[i].Checked && refusals[i].empty())
+            continue;
+        const std::string path = FRows[i].DupFile->FileName();
+        std::string reason = !refusals[i].empty() ? refusals[i] : folders.Refusal(i);
+        bool done = false;
+        if (reason.empty() && folders.Accepted(i)) {
+            if (!folders.AllFilesRemoved(i, removed))
+                reason = GetLangText("Message", "FolderFilesKept",
+                                     "Not every file of the folder could go; the folder stays");
+            else if (FOptions.DryRun)
+                done = true;
+            else
+                reason = folders.RemoveFolders(i);
+            done = done || reason.empty();
+        }
+        if (!FOptions.DryRun) {
+            FRows[i].Deleted = done;
+            if (FLog)
+                FLog->WriteDeleteLog(path + "/", done, {});
+        }
+        ++(done ? FSucceeded : FFailed);
+        Send({.Code = dsDeleteFile,
+              .Index = static_cast<std::int64_t>(i),
+              .Path = path,
+              .Deleted = done,
+              .Reason = reason});
+    }
+    if (FLog)
+        FLog->Flush();
+    Send({.Code = dsDeleteTotals, .Succeeded = FSucceeded, .Failed = FFailed});
     Send({.Code = dsRunEnd});
 }
 

@@ -48,6 +48,12 @@ class TDeleteLog;
 /// copy (with the same content where the mode compares content); only then is the temporary
 /// name unlinked, else the file gets its name back. A kept copy that is the same file seen
 /// through another mount goes away with the rename, so it cannot vouch for itself.
+///
+/// In the folder mode the rows are folders: each ticked folder is checked whole against the
+/// scan first (TFolderDeletion), then every file in it goes through the steps above against
+/// its counterpart in a folder its group keeps (archive, checks, tentative removal, proof),
+/// and only once all of them went are its folders removed, deepest first and only empty.
+/// The reports name the folder rows; a file's failure is reported on its folder's row.
 class TBackupThread final {
 public:
     /// Rows: the whole list in list order (the unchecked rows are the copies kept). Log may
@@ -76,6 +82,7 @@ public:
 private:
     using TAttempt = TRemovalAttempt;
 
+    void ExecuteFolders();
     void CompareWithKeptCopies();
     bool BackupCheckedFiles();
     bool WriteArchive();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/DuplicateType.h"
+#include "engine/FolderGroups.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +17,10 @@ struct TDeleteOptions {
     /// "VerifyBeforeDelete").
     bool VerifyBeforeDelete = true;
     TDuplicateType Mode = dtFileName; ///< the mode of the scan that found the files
-    std::string BackupFolder;         ///< backPath
+    /// The folder mode: what each folder row holds, as scanned (the search's, which must
+    /// outlive the run). A folder row without an entry is refused.
+    const TFolderContents* Folders = nullptr;
+    std::string BackupFolder; ///< backPath
     /// The configuration folder, where the run notes the folders in which it moves files
     /// aside, so that a start after a crash can give them their names back; empty: no note.
     std::string JournalFolder;

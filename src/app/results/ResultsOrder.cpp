@@ -121,13 +121,20 @@ std::vector<std::uint32_t> FolderRanks(std::span<const TFileItemData> Rows,
 
 /// Within each group first, so that a group's place follows its first row.
 void SortByColumn(std::span<const TFileItemData> Rows, int Key, bool Descending,
-                  std::vector<std::uint32_t>& Shown, std::vector<TShownGroup>& Groups) {
+                  const TFolderContents* Folders, std::vector<std::uint32_t>& Shown,
+                  std::vector<TShownGroup>& Groups) {
     std::vector<std::uint32_t> folderRank;
     if (Key == TResultsOrder::skFolderName)
         folderRank = FolderRanks(Rows, Shown);
+    // Folder rows show their number of files where file rows show the creation time.
+    const auto filesIn = [Folders](const TDuplicateFile* Row) {
+        const auto found = Folders->find(Row);
+        return found == Folders->end() ? std::size_t{0} : found->second.Files.size();
+    };
     auto rowLess = [&](std::uint32_t A, std::uint32_t B) {
-        const int c = Key == TResultsOrder::skFolderName
-                          ? Compare(folderRank[A], folderRank[B])
+        const int c = Key == TResultsOrder::skFolderName ? Compare(folderRank[A], folderRank[B])
+                      : Key == TResultsOrder::skCreateDate && Folders
+                          ? Compare(filesIn(Rows[A].DupFile), filesIn(Rows[B].DupFile))
                           : CompareBy(Key, *Rows[A].DupFile, *Rows[B].DupFile);
         return Descending ? c > 0 : c < 0;
     };
@@ -222,7 +229,7 @@ TShownRows TResultsOrder::Arrange(std::span<const TFileItemData> Rows) const {
                              return descending ? A.Wasted > B.Wasted : A.Wasted < B.Wasted;
                          });
     } else if (FKey != skNone) {
-        SortByColumn(Rows, FKey, FDescending, shown, groups);
+        SortByColumn(Rows, FKey, FDescending, FFolders, shown, groups);
     }
     TShownRows out;
     out.View.reserve(shown.size());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/results/FileItemData.h"
+#include "engine/FolderGroups.h"
 #include "engine/WildcardMask.h"
 
 #include <cstdint>
@@ -78,6 +79,10 @@ public:
     const std::string& Filter() const { return FFilter; }
     bool Hides(const TDuplicateFile& File) const;
 
+    /// Rows stand for folders with these contents (null: files). The last column's key is
+    /// then each folder's number of files.
+    void SetFolderContents(const TFolderContents* Contents) { FFolders = Contents; }
+
     /// Sorted or filtered: the load-time band colours no longer alternate.
     bool Custom() const { return FKey != skNone || !FFilter.empty(); }
 
@@ -89,4 +94,5 @@ private:
     bool FDescending = false;
     std::string FFilter;
     std::optional<TWildcardMask> FMask;
+    const TFolderContents* FFolders = nullptr;
 };

@@ -92,6 +92,11 @@ QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const
     case colLastDate:
         return QString::fromStdString(DateTimeText(file.LastTime, FLocaleName));
     case colCreateDate:
+        if (FFolders) {
+            const auto content = FFolders->find(&file);
+            return content == FFolders->end() ? QString()
+                                              : QString::number(content->second.Files.size());
+        }
         return QString::fromStdString(DateTimeText(file.CreateTime, FLocaleName));
     default:
         return {};
@@ -165,6 +170,11 @@ void TFileListModel::SetHeaderTexts(const QStringList& Texts) {
     emit headerDataChanged(Qt::Horizontal, 0, colCount - 1);
 }
 
+void TFileListModel::SetFolderContents(const TFolderContents* Contents) {
+    FFolders = Contents;
+    FOrder.SetFolderContents(Contents);
+}
+
 void TFileListModel::SetGroupColors(std::uint32_t Color1, std::uint32_t Color2) {
     FColor1 = Color1;
     FColor2 = Color2;
@@ -228,6 +238,7 @@ void TFileListModel::ClearFileList() {
     beginResetModel();
     FRows = {};
     FShown = {};
+    SetFolderContents(nullptr);
     FFailures = {};
     FGroupsAdded = 0;
     FCheckedBytes = 0;

@@ -4,6 +4,7 @@
 #include "app/results/ItemRow.h"
 #include "app/results/ResultsOrder.h"
 #include "engine/DuplicateFile.h"
+#include "engine/FolderGroups.h"
 #include "platform/LocaleInfo.h"
 
 #include <QAbstractTableModel>
@@ -61,6 +62,11 @@ public:
     /// the user's locale with the units untranslated.
     void SetDisplayLocale(const std::string& LocaleName);
     const std::string& DisplayLocale() const { return FLocaleName; }
+
+    /// Rows stand for folders (the folder mode) with these contents, or for files (null). The
+    /// last column then shows each folder's number of files, and sorts by it.
+    void SetFolderContents(const TFolderContents* Contents);
+    const TFolderContents* FolderContents() const { return FFolders; }
 
     /// Appends every group of Result in one batch; returns the number of rows added.
     int LoadResults(const TDuplicateResult& Result);
@@ -152,6 +158,7 @@ private:
     TShownRows FShown;
     TResultsOrder FOrder;
     std::unordered_map<const TDuplicateFile*, QString> FFailures;
+    const TFolderContents* FFolders = nullptr;
     QStringList FHeaders;
     bool FLocalized = false;
     std::string FLocaleName;

@@ -24,8 +24,9 @@ TModeHint::TModeHint(QComboBox* ModeBox, QWidget* Parent)
 }
 
 QString TModeHint::ModeText(int Mode) {
-    static const std::array<const char*, 5> keys = {
-        "mdFileNameHint", "mdHashPartHint", "mdHashHint", "mdZeroSizeHint", "mdMissingHint"};
+    static const std::array<const char*, 6> keys = {"mdFileNameHint", "mdHashPartHint",
+                                                    "mdHashHint",     "mdZeroSizeHint",
+                                                    "mdFoldersHint",  "mdMissingHint"};
     if (Mode < 0 || Mode >= static_cast<int>(keys.size()))
         return {};
     return GetLangText(QStringLiteral("Message"),

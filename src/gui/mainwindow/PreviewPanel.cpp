@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/PreviewPanel.h"
 
+#include "config/LangFormat.h"
 #include "config/LangLiteral.h"
 #include "config/LangText.h"
 #include "config/TextFormat.h"
+#include "config/VisibleText.h"
 #include "engine/DuplicateFile.h"
+#include "engine/FolderGroups.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -127,6 +130,32 @@ void TPreviewPanel::ShowFile(const TDuplicateFile* File) {
     // The path, not the record: the list may be emptied before the delay ends.
     FPendingPath = QByteArray::fromStdString(File->FileName());
     FDelay.start();
+}
+
+void TPreviewPanel::ShowFolder(const TDuplicateFile& Row, const TFolderContent& Content) {
+    ++FGeneration;
+    FDelay.stop();
+    // Enough lines to see what the folder is; the count says the rest.
+    constexpr std::size_t kMaxLines = 2000;
+    TPreviewContent content;
+    QStringList lines;
+    for (std::size_t i = 0; i < Content.Files.size() && i < kMaxLines; ++i) {
+        const std::string path = Content.Files[i]->FileName();
+        const std::string_view relative =
+            std::string_view(path).substr(std::min(path.size(), Content.Path.size()));
+        lines << QString::fromStdString(VisibleText(relative)) + QStringLiteral("  (") +
+                     QString::fromStdString(FormatFileSize(Content.Files[i]->FileSize)) + u')';
+    }
+    if (Content.Files.size() > kMaxLines)
+        lines << QStringLiteral("...");
+    content.Text = lines.join(u'\n');
+    content.Info =
+        FormatLangText(GetLangText(QStringLiteral("Message"), QStringLiteral("FolderPreviewInfo"),
+                                   QStringLiteral("%d files, %d folders")),
+                       {static_cast<std::int64_t>(Content.Files.size()),
+                        static_cast<std::int64_t>(Content.Folders.size())}) +
+        QStringLiteral(", ") + QString::fromStdString(FormatFileSize(Row.FileSize));
+    TakeContent(FGeneration, content);
 }
 
 void TPreviewPanel::StartLoading() {

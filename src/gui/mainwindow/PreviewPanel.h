@@ -10,6 +10,7 @@
 class QLabel;
 class QPlainTextEdit;
 struct TDuplicateFile;
+struct TFolderContent;
 
 /// What the preview shows of one file, made off the GUI thread.
 struct TPreviewContent {
@@ -34,6 +35,8 @@ public:
 
     /// Starts reading File; null shows nothing.
     void ShowFile(const TDuplicateFile* File);
+    /// Shows what a folder row holds, as the scan found it: no file is read.
+    void ShowFolder(const TDuplicateFile& Row, const TFolderContent& Content);
     /// The content shown last (for tests and screenshots).
     const TPreviewContent& Content() const { return FContent; }
     /// Number of answers taken so far.

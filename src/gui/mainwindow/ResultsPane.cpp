@@ -466,6 +466,14 @@ void TResultsPane::PreviewFocusedRow() {
     if (!pnlPreview->isVisible())
         return;
     const QModelIndex current = vtfile->currentIndex();
+    if (const TFolderContents* folders = FModel->FolderContents();
+        folders && current.isValid() && current.row() < FModel->rowCount()) {
+        const TDuplicateFile* row = FModel->ItemData(current.row()).DupFile;
+        if (const auto content = folders->find(row); content != folders->end()) {
+            pnlPreview->ShowFolder(*row, content->second);
+            return;
+        }
+    }
     pnlPreview->ShowFile(current.isValid() && current.row() < FModel->rowCount()
                              ? FModel->ItemData(current.row()).DupFile
                              : nullptr);

@@ -208,6 +208,7 @@ void TfrmTRKMain::StartDeletion() {
     TDeleteOptions options =
         DeleteOptionsOf(AppConfig, DeletionChoiceOf(AppConfig, FRunAction, FPane->ScanMode(),
                                                     FPane->ProtectedFolders()));
+    options.Folders = FileModel()->FolderContents();
     FDeletion = std::make_unique<TDeletionRun>(FileModel()->ItemRows(), std::move(options),
                                                FDeleteLog.get());
     // The list holds still while the run works on its rows.

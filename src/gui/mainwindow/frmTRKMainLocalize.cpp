@@ -19,6 +19,7 @@
 #include "gui/toolkit/SkinProgressBar.h"
 
 #include <QHeaderView>
+#include <span>
 
 namespace {
 
@@ -114,7 +115,15 @@ void TfrmTRKMain::LocalizeColumns() {
         {"FileName", "File Name"},   {"FolderName", "Path"},        {"FileSize", "File Size"},
         {"LastDate", "Modify time"}, {"CreateDate", "Create time"},
     };
-    for (const auto& [key, fallback] : columns)
+    // A folder row: its name, the folder it lies in, the bytes and the newest change of all
+    // its files, and how many files it holds.
+    const std::pair<const char*, const char*> folderColumns[] = {
+        {"FolderColName", "Folder"},     {"FolderColParent", "Parent folder"},
+        {"FolderColSize", "Total size"}, {"FolderColLastDate", "Newest change"},
+        {"FolderColFiles", "Files"},
+    };
+    for (const auto& [key, fallback] :
+         FileModel()->FolderContents() ? std::span(folderColumns) : std::span(columns))
         headers << GetLangText(QStringLiteral("Message"), QLatin1String(key),
                                QLatin1String(fallback));
     FileModel()->SetHeaderTexts(headers);

@@ -229,6 +229,9 @@ int TfrmTRKMain::LoadResults(const TDuplicateResult* Result) {
     if (!Result)
         return 0;
     FileModel()->SetGroupColors(AppConfig.GroupColor1, AppConfig.GroupColor2);
+    FileModel()->SetFolderContents(FPane->ScanMode() == dtFolders ? FHolder->FolderContents()
+                                                                  : nullptr);
+    LocalizeColumns();
     return FileModel()->LoadResults(*Result);
 }
 
@@ -279,7 +282,8 @@ void TfrmTRKMain::SearchStarted() {
     lblinfo->clear();
     FInfoMsg.clear();
     gPos = 0;
-    FProgress.Reset(FPane->ScanMode() == dtMd5 || FPane->ScanMode() == dtMissing);
+    FProgress.Reset(FPane->ScanMode() == dtMd5 || FPane->ScanMode() == dtMissing ||
+                    FPane->ScanMode() == dtFolders);
     lblProgress->clear();
     FAnimation->Start();
     tmrInfo.start();

@@ -50,6 +50,13 @@ void TSysPage::BuildControls() {
         "chkHashCache");
     chkCompactRows = Named(new TSkinCheckBox(QStringLiteral("Compact rows in the results list")),
                            "chkCompactRows");
+    chkFolderOtherNames =
+        Named(new TSkinCheckBox(QStringLiteral(
+                  "Duplicate folders: the same contents under other names match too")),
+              "chkFolderOtherNames");
+    chkFolderEmpty = Named(
+        new TSkinCheckBox(QStringLiteral("Duplicate folders: list folders that hold no file")),
+        "chkFolderEmpty");
     btnClearCache = Named(new TSkinButton(QStringLiteral("Clear cache"), TButtonKind::bkSecondary),
                           "btnClearCache");
     lblBackup->setBuddy(btnFolder);
@@ -65,6 +72,8 @@ void TSysPage::BuildControls() {
     layout->addWidget(BuildUpdateRow());
     layout->addWidget(BuildColorRow());
     layout->addWidget(chkCompactRows);
+    layout->addWidget(chkFolderOtherNames);
+    layout->addWidget(chkFolderEmpty);
     layout->addWidget(BuildCacheRow());
     layout->addStretch(1);
 
@@ -139,6 +148,8 @@ void TSysPage::LoadSysPage() {
     shp4->SetColor(ColorFromConfig(FConfig.GroupColor2));
     chkHashCache->setChecked(FConfig.HashCache);
     chkCompactRows->setChecked(FConfig.CompactRows);
+    chkFolderOtherNames->setChecked(FConfig.FolderOtherNames);
+    chkFolderEmpty->setChecked(FConfig.FolderEmpty);
     chkRecycleDeleteChange();
 }
 
@@ -151,6 +162,8 @@ void TSysPage::SaveSysPage() {
     FConfig.GroupColor2 = ColorToConfig(shp4->Color());
     FConfig.HashCache = chkHashCache->isChecked();
     FConfig.CompactRows = chkCompactRows->isChecked();
+    FConfig.FolderOtherNames = chkFolderOtherNames->isChecked();
+    FConfig.FolderEmpty = chkFolderEmpty->isChecked();
 }
 
 void TSysPage::chkRecycleDeleteChange() {

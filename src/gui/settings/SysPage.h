@@ -46,6 +46,8 @@ public:
     TColorSwatch* shp1;
     TSkinCheckBox* chkHashCache;
     TSkinCheckBox* chkCompactRows;
+    TSkinCheckBox* chkFolderOtherNames;
+    TSkinCheckBox* chkFolderEmpty;
     TSkinButton* btnClearCache;
 
 private:

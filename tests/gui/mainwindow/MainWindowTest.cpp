@@ -236,7 +236,7 @@ private slots:
     }
 
     void modeOutsideTheTableStartsNothing() {
-        AppConfig.CompareMode = 5;
+        AppConfig.CompareMode = 99;
         QTest::mouseClick(F->Control<TSkinButton>("btnScan"), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(F->Window.Face(), TFace::fcIdle);
@@ -273,8 +273,8 @@ private slots:
         auto* box = F->Control<TSkinComboBox>("cbbMode");
         auto* choice = F->Control<QWidget>("pnlBackup");
         QVERIFY(!choice->isVisible());
-        box->setCurrentIndex(4);
-        AppConfig.CompareMode = 4;
+        box->setCurrentIndex(5);
+        AppConfig.CompareMode = 5;
         QVERIFY(choice->isVisible());
         F->Control<TSkinEdit>("edBackup")->setText(backupPath);
         QCOMPARE(AppConfig.BackupCheckPath, backupPath.toStdString());
@@ -303,7 +303,7 @@ private slots:
     }
 
     void aBackupCheckWithoutABackupSaysSo() {
-        AppConfig.CompareMode = 4;
+        AppConfig.CompareMode = 5;
         AppConfig.BackupCheckPath.clear();
         QString text;
         WhenBoxOpens([&](TSkinMessageBox* Box) {
@@ -450,7 +450,7 @@ private slots:
 
     void modeBoxWritesTheConfiguration() {
         auto* box = F->Control<TSkinComboBox>("cbbMode");
-        QCOMPARE(box->count(), 5);
+        QCOMPARE(box->count(), 6); // then duplicate folders and the backup check
         QCOMPARE(box->currentIndex(), 2);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Up);

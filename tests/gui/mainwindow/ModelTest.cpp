@@ -85,6 +85,33 @@ private slots:
         QCOMPARE(ColorFromRef(kColor1), QColor(235, 235, 235));
     }
 
+    // Folder rows show how many files each folder holds where file rows show the creation
+    // time, and that column sorts by the count.
+    void folderRowsShowAndSortByTheirFileCount() {
+        FResult->AddGroup({"/a/big", "/b/big"}, 300);
+        FResult->AddGroup({"/a/small", "/c/small"}, 30);
+        TFolderContents contents;
+        const TDuplicateResult& result = FResult->Result();
+        const TDuplicateFile* file = &FResult->Add("/a/big/f", 1);
+        for (const TDuplicateFile* row : result[0])
+            contents[row].Files.assign(3, file);
+        for (const TDuplicateFile* row : result[1])
+            contents[row].Files.assign(12, file);
+        FModel->SetFolderContents(&contents);
+        QCOMPARE(FModel->LoadResults(result), 4);
+        const auto countAt = [&](int Row) {
+            return FModel->data(FModel->index(Row, TFileListModel::colCreateDate), Qt::DisplayRole)
+                .toString();
+        };
+        QCOMPARE(countAt(0), QStringLiteral("3"));
+        FModel->sort(TFileListModel::colCreateDate, Qt::DescendingOrder);
+        QCOMPARE(countAt(0), QStringLiteral("12"));
+        QCOMPARE(countAt(3), QStringLiteral("3"));
+        // A new search's rows are files again.
+        FModel->ClearFileList();
+        QVERIFY(!FModel->FolderContents());
+    }
+
     void groupPositionsMakeTheBrackets() {
         // Equal band colours must not merge neighbouring groups.
         FModel->SetGroupColors(kColor1, kColor1);

@@ -6,8 +6,12 @@
 
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
+#include "config/AppConfig.h"
 #include "gui/mainwindow/FileListModel.h"
+#include "gui/mainwindow/PreviewPanel.h"
+#include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ResultsView.h"
+#include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
 #include <QSignalSpy>
@@ -49,6 +53,37 @@ private slots:
         QCOMPARE(links.count(), hardLink ? 1 : 0);
         // The pane removes nothing itself: that is the window's run.
         QCOMPARE(FPane->FileModel()->rowCount(), 4);
+    }
+
+    // A folder row's preview lists what the folder holds, as scanned, without reading it.
+    void previewOfAFolderRowListsItsFiles() {
+        TFakeResult folders;
+        folders.AddGroup({"/nowhere/a/photos", "/nowhere/b/photos"}, 30);
+        const TDuplicateFile& inside = folders.Add("/nowhere/a/photos/2019/beach.jpg", 30);
+        TFolderContents contents;
+        for (const TDuplicateFile* row : folders.Result()[0]) {
+            TFolderContent& content = contents[row];
+            content.Path = "/nowhere/a/photos/";
+            content.Files = {&inside};
+            content.Folders = {{"/nowhere/a/photos/2019/", 0, 0}};
+        }
+        const bool shown = AppConfig.ShowPreview;
+        const auto restore = qScopeGuard([shown] { AppConfig.ShowPreview = shown; });
+        FPane->show();
+        if (!FPane->PreviewPanel()->isVisible())
+            FPane->ResultsBar()->PreviewButton()->click();
+        QVERIFY(FPane->PreviewPanel()->isVisible());
+        FPane->FileModel()->ClearFileList();
+        FPane->FileModel()->SetFolderContents(&contents);
+        QCOMPARE(FPane->FileModel()->LoadResults(folders.Result()), 2);
+        FPane->FileView()->selectRow(1);
+        FPane->FileView()->selectRow(0);
+        const TPreviewContent& preview = FPane->PreviewPanel()->Content();
+        QVERIFY2(preview.Text.startsWith(QStringLiteral("2019/beach.jpg")),
+                 qPrintable(preview.Text));
+        QVERIFY2(preview.Info.startsWith(QStringLiteral("1 files, 1 folders")),
+                 qPrintable(preview.Info));
+        FPane->FileModel()->ClearFileList();
     }
 
     void lockKeepsTheTicks() {

@@ -163,13 +163,14 @@ void TSysPageTest::keyboardReachesEveryControl() {
     QCOMPARE(page->chkRecycleDelete->text(), QStringLiteral("Move deleted files to the Trash"));
     QCOMPARE(QApplication::focusWidget(), page->chkRecycleDelete);
     QList<QWidget*> order;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 14; ++i) {
         order << QApplication::focusWidget();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(order, (QList<QWidget*>{page->chkRecycleDelete, page->chkAutoBackup, page->edPath,
                                      page->btnFolder, page->cbbUpdates, page->shp4, page->shp1,
-                                     page->chkCompactRows, page->chkHashCache, page->btnClearCache,
+                                     page->chkCompactRows, page->chkFolderOtherNames,
+                                     page->chkFolderEmpty, page->chkHashCache, page->btnClearCache,
                                      form->btnOK, form->btnCancel}));
     QCOMPARE(QApplication::focusWidget(), page->chkRecycleDelete);
 }
