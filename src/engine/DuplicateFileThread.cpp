@@ -5,6 +5,8 @@
 #include "engine/FileStore.h"
 #include "engine/FolderWalker.h"
 #include "engine/HashCache.h"
+#include "engine/PictureGroups.h"
+#include "engine/PictureHasher.h"
 #include "engine/TextCompare.h"
 
 #include <algorithm>
@@ -83,6 +85,8 @@ bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicat
         return first.Md5 == other.Md5;
     case dtMd5Part:
         return first.FileSize == other.FileSize && first.Md5 == other.Md5;
+    case dtPictures:
+        return false; // grouped by GroupPictures
     }
     return false;
 }
@@ -113,9 +117,14 @@ TDuplicateFileThread::TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileS
 void TDuplicateFileThread::Execute() {
     FPoster.Post(spStart);
     CollectFiles();
-    if (IsDigestMode(FRequest.Mode))
-        ComputeDigests();
-    GroupFiles();
+    if (FRequest.Mode == dtPictures) {
+        ComputePictureHashes();
+        GroupSimilarPictures();
+    } else {
+        if (IsDigestMode(FRequest.Mode))
+            ComputeDigests();
+        GroupFiles();
+    }
     FPoster.Post(spFinish);
 }
 
@@ -132,15 +141,23 @@ void TDuplicateFileThread::CollectFiles() {
     options.BeginSize = FRequest.BeginSize;
     options.EndSize = FRequest.EndSize;
     options.Threads = FThreads;
-    options.KeepStamps = IsDigestMode(FRequest.Mode) && !FRequest.HashCacheFile.empty();
+    options.KeepStamps = (IsDigestMode(FRequest.Mode) || FRequest.Mode == dtPictures) &&
+                         !FRequest.HashCacheFile.empty();
     TFolderWalker(options, FStop, FPoster).Run(FFileList, FStore);
 
     // The size pre-filter: only files that share their size go on, one name per file. Also
     // after a stop: the later phases group what was collected, and one file must never
     // form a group with itself.
-    SortAndMark(FFileList, SizeKey, CompareOrder);
-    RemoveUnmarked(false);
-    DropSecondNames();
+    // Similar pictures differ in size, so that mode keeps every file, still one name each.
+    const bool pictures = FRequest.Mode == dtPictures;
+    if (pictures) {
+        std::stable_sort(FFileList.begin(), FFileList.end(),
+                         [](const auto* a, const auto* b) { return a->FileSize < b->FileSize; });
+    } else {
+        SortAndMark(FFileList, SizeKey, CompareOrder);
+        RemoveUnmarked(false);
+    }
+    DropSecondNames(pictures);
     if (IsStopped())
         return;
     std::int64_t bytes = 0;
@@ -156,6 +173,42 @@ void TDuplicateFileThread::ComputeDigests() {
     hasher.Run(FFileList);
     FStats.BytesRead = hasher.BytesRead();
     FStats.CacheHits = hasher.CacheHits();
+}
+
+void TDuplicateFileThread::ComputePictureHashes() {
+    const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
+    // Back in the order of collection, so that each thread takes files folder by folder.
+    std::sort(FFileList.begin(), FFileList.end(),
+              [](const TDuplicateFile* a, const TDuplicateFile* b) { return a->Order < b->Order; });
+    FPoster.Post(spBeginHash);
+    TPictureHasher hasher(FRequest.PictureDecoder.get(), FStop, FPoster, FThreads, cache.get());
+    hasher.Run(FFileList);
+    FPoster.Post(spEndHash);
+    FStats.BytesRead = hasher.BytesRead();
+    FStats.CacheHits = hasher.CacheHits();
+    FStats.PicturesDecoded = hasher.Decoded();
+    FStats.SkippedPictures = hasher.TakeSkipped();
+}
+
+void TDuplicateFileThread::GroupSimilarPictures() {
+    FPoster.Post(spBeginCountResult);
+    std::erase_if(FFileList, [](const TDuplicateFile* file) { return file->Md5.Empty(); });
+    std::vector<TPictureItem> items(FFileList.size());
+    for (std::size_t i = 0; i < FFileList.size(); ++i) {
+        const TDuplicateFile& file = *FFileList[i];
+        TPictureInfo info;
+        TPictureInfo::Unpack(file.Md5, info);
+        items[i] = {info.Hash, std::uint64_t{info.Width} * info.Height, file.FileSize,
+                    file.LastTime, file.Order};
+    }
+    const int maxDistance = PictureMaxDistance(FRequest.PictureSimilarity);
+    for (const auto& group : GroupPictures(items, maxDistance, &FStop)) {
+        TDuplicateGroup& out = FDuplicateResult.emplace_back();
+        for (const std::size_t i : group)
+            out.push_back(FFileList[i]);
+    }
+    FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FDuplicateResult.size()));
+    CompactResult();
 }
 
 void TDuplicateFileThread::GroupFiles() {
@@ -174,6 +227,8 @@ void TDuplicateFileThread::GroupFiles() {
             return c ? c : CompareOrder(a, b);
         });
         break;
+    case dtPictures:
+        break; // GroupSimilarPictures
     }
     RemoveUnmarked(IsDigestMode(FRequest.Mode));
 
@@ -243,7 +298,7 @@ void TDuplicateFileThread::CompactResult() {
     FStore.Swap(compact);
 }
 
-void TDuplicateFileThread::DropSecondNames() {
+void TDuplicateFileThread::DropSecondNames(bool keepAlone) {
     // Names of one file share its size, so only the files that passed the size filter need a
     // look, and only within their size: the list is sorted by size, then collection order.
     std::vector<TDuplicateFile*> kept, run;
@@ -265,7 +320,7 @@ void TDuplicateFileThread::DropSecondNames() {
                                          return a->Device() == b->Device() && a->Inode == b->Inode;
                                      });
         // A file whose other names were its only partners in size is now alone.
-        if (end - run.begin() >= 2) {
+        if (end - run.begin() >= (keepAlone ? 1 : 2)) {
             const std::size_t from = kept.size();
             kept.insert(kept.end(), run.begin(), end);
             std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end(),

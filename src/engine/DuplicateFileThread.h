@@ -24,6 +24,8 @@ class TFileStore;
 ///                  hash cache of FRequest.HashCacheFile when one is named;
 ///   GroupFiles     sort under the mode's key, drop records without a partner, and cut the
 ///                  sorted list into groups of equal neighbours.
+/// The similar-pictures mode keeps files of every size, hashes them as pictures
+/// (TPictureHasher) and groups them around their largest picture (GroupPictures).
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
 /// points and the rest runs quickly on what was gathered, so the receiver always gets
 /// spFinish and a consistent, possibly partial, result.
@@ -46,7 +48,9 @@ private:
     void CollectFiles();
     void ComputeDigests();
     void GroupFiles();
-    void DropSecondNames();
+    void ComputePictureHashes();
+    void GroupSimilarPictures();
+    void DropSecondNames(bool keepAlone);
     void RemoveUnmarked(bool needDigest);
     void CompactResult();
 

@@ -9,6 +9,7 @@ enum TDuplicateType : std::uint8_t {
     dtDataSize = 1, ///< same size; the program uses it for empty files
     dtMd5 = 2,      ///< same MD5 of the whole content
     dtMd5Part = 3,  ///< same size and same MD5 of the content sample
+    dtPictures = 6, ///< pictures that look alike (perceptual hash), resized or converted
 };
 
 inline bool IsDigestMode(TDuplicateType dt) {

@@ -10,6 +10,9 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
     case dtMd5:
     case dtMd5Part:
         break;
+    case dtPictures:
+        // Empty files are taken so that an empty picture is reported, not silently missing.
+        return {minSize < 0 ? 0 : minSize, maxSize};
     }
     return {minSize <= 0 ? 1 : minSize, maxSize};
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "engine/DuplicateType.h"
+#include "engine/PictureDecoder.h"
+#include "engine/PictureHash.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +22,18 @@ struct TSearchRequest {
     std::int64_t EndSize = -1;               ///< largest size, inclusive; negative: no limit
     /// The hash cache's database; empty: every candidate is read.
     std::string HashCacheFile;
+    /// dtPictures: how pictures are read (none: no file is a picture), and how similar,
+    /// 50 to 100 percent, the members of a group must be to its reference.
+    std::shared_ptr<const TPictureDecoder> PictureDecoder;
+    int PictureSimilarity = kDefaultPictureSimilarity;
 };
 
 /// What a search read, for the curious and the bench.
 struct TSearchStats {
-    std::uint64_t BytesRead = 0; ///< file content read for digests
-    std::uint64_t CacheHits = 0; ///< candidates whose digest came from the hash cache
+    std::uint64_t BytesRead = 0;       ///< file content read for digests
+    std::uint64_t CacheHits = 0;       ///< candidates whose digest came from the hash cache
+    std::uint64_t PicturesDecoded = 0; ///< dtPictures: pictures decoded, not cached
+    std::vector<TSkippedPicture> SkippedPictures; ///< dtPictures: files left out, and why
 };
 
 struct TSizeRange {
