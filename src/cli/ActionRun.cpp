@@ -41,6 +41,8 @@ TCliMode CliModeOf(TDuplicateType Mode) {
         return cmEmpty;
     case dtMd5Part:
         return cmPartial;
+    case dtPictures:
+        return cmPictures;
     case dtMd5:
         break;
     }
@@ -66,6 +68,9 @@ void Select(std::vector<TItemRow>& Rows, TSelectRule Rule) {
         break;
     case slLast:
         TickAllButLast(Rows);
+        break;
+    case slLargest:
+        KeepOne(Rows, krLargestPicture, krLastWrite);
         break;
     case slNone:
         break;

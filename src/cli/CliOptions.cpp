@@ -13,6 +13,8 @@ TDuplicateType DuplicateTypeOf(TCliMode mode) {
         return dtMd5Part;
     case cmEmpty:
         return dtDataSize;
+    case cmPictures:
+        return dtPictures;
     case cmHash:
         break;
     }
@@ -33,10 +35,12 @@ TSearchRequest TCliOptions::Request() const {
     request.EndSize = range.End;
     if (HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
+    request.PictureDecoder = PictureDecoder;
+    request.PictureSimilarity = Similarity;
     return request;
 }
 
 const char* CliModeName(TCliMode mode) {
-    static constexpr const char* names[] = {"name", "partial", "hash", "empty"};
+    static constexpr const char* names[] = {"name", "partial", "hash", "empty", "pictures"};
     return names[mode];
 }

@@ -4,6 +4,7 @@
 #include "engine/SearchRequest.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ enum TCliMode : int {
     cmPartial = 1,
     cmHash = 2,
     cmEmpty = 3,
+    cmPictures = 4,
 };
 
 enum TOutputFormat : int {
@@ -25,10 +27,11 @@ enum TOutputFormat : int {
 /// --select: which file of each group stays unticked.
 enum TSelectRule : int {
     slNone,
-    slNewest, ///< the latest modification time, as Keep-one
-    slOldest, ///< the earliest modification time
-    slFirst,  ///< the first in the result's order
-    slLast,   ///< the last in the result's order
+    slNewest,  ///< the latest modification time, as Keep-one
+    slOldest,  ///< the earliest modification time
+    slFirst,   ///< the first in the result's order
+    slLast,    ///< the last in the result's order
+    slLargest, ///< the largest picture: pixels, then file size, then the latest time
 };
 
 /// --delete: what happens to the ticked files.
@@ -61,6 +64,9 @@ struct TCliOptions {
     bool NoWait = false;
     bool LinkAnyOwner = false; ///< --link-any-owner: a link may change owner, mode, xattrs
     std::string FromJson;      ///< --from-json, absolute; the result to act on instead of a search
+    int Similarity = kDefaultPictureSimilarity; ///< --similarity, for --mode pictures
+    /// How pictures are read; set by the program where it has a reader.
+    std::shared_ptr<const TPictureDecoder> PictureDecoder;
 
     /// True when anything beyond listing is asked for: selecting, protecting, acting or a
     /// saved result.
@@ -72,5 +78,5 @@ struct TCliOptions {
     TSearchRequest Request() const;
 };
 
-/// The command-line name of a mode: "name", "partial", "hash" or "empty".
+/// The command-line name of a mode: "name", "partial", "hash", "empty" or "pictures".
 const char* CliModeName(TCliMode mode);

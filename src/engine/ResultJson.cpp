@@ -2,6 +2,7 @@
 #include "engine/ResultJson.h"
 
 #include "engine/IsoDateTime.h"
+#include "engine/PictureHash.h"
 
 #include <array>
 #include <climits>
@@ -12,6 +13,7 @@ namespace resultjson {
 namespace {
 
 constexpr std::array<const char*, 4> kModeNames = {"name", "empty", "hash", "partial"};
+constexpr const char* kPicturesName = "pictures";
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Value(char c) {
@@ -41,10 +43,14 @@ int HexValue(char c) {
 } // namespace
 
 const char* ModeName(TDuplicateType Mode) {
+    if (Mode == dtPictures)
+        return kPicturesName;
     return Mode < kModeNames.size() ? kModeNames[Mode] : "hash";
 }
 
 std::optional<TDuplicateType> ModeOfName(std::string_view Name) {
+    if (Name == kPicturesName)
+        return dtPictures;
     for (std::size_t i = 0; i < kModeNames.size(); ++i)
         if (Name == kModeNames[i])
             return static_cast<TDuplicateType>(i);
@@ -148,6 +154,11 @@ nlohmann::ordered_json FileJson(const TDuplicateFile& File, TDuplicateType Mode,
     file["md5"] = IsDigestMode(Mode) ? File.Md5.Text() : std::string();
     file["device"] = File.Device();
     file["inode"] = File.Inode;
+    TPictureInfo picture;
+    if (Mode == dtPictures && TPictureInfo::Unpack(File.Md5, picture)) {
+        file["width"] = picture.Width;
+        file["height"] = picture.Height;
+    }
     if (Checked)
         file["checked"] = *Checked;
     return file;
@@ -295,6 +306,9 @@ std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode
     const auto nameOf = [](const std::string& Path) {
         return std::string_view(Path).substr(Path.rfind('/') + 1);
     };
+    // Nothing in a document can show two pictures alike; only a scan can.
+    if (Mode == dtPictures)
+        return "similar pictures are not taken from a saved result";
     for (const TFileEntry& file : Group) {
         if (file.Size != first.Size)
             return "the sizes differ";
@@ -313,6 +327,8 @@ std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode
         case dtFileName:
             if (lowerAscii(nameOf(file.Path)) != lowerAscii(nameOf(first.Path)))
                 return "the names differ";
+            break;
+        case dtPictures:
             break;
         }
     }
