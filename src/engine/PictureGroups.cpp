@@ -28,33 +28,41 @@ std::vector<std::uint32_t> MasksUpTo(int bits) {
 }
 
 // For each part, the items sorted by that part's value, with where each value's run starts.
+// Each entry carries its hash, so that a bucket is measured without a look elsewhere in
+// memory: only the few close pictures cost a visit to their item.
+struct TEntry {
+    TPictureHash Hash;
+    std::uint32_t Id;
+};
+
 class TPartIndex {
 public:
     explicit TPartIndex(const std::vector<TPictureItem>& items) {
         for (int p = 0; p < kParts; ++p) {
             auto& starts = FStarts[static_cast<std::size_t>(p)];
-            auto& ids = FIds[static_cast<std::size_t>(p)];
+            auto& entries = FEntries[static_cast<std::size_t>(p)];
             starts.assign(kBuckets + 1, 0);
             for (const TPictureItem& item : items)
                 ++starts[PartOf(item.Hash, p) + 1];
             std::partial_sum(starts.begin(), starts.end(), starts.begin());
-            ids.resize(items.size());
+            entries.resize(items.size());
             std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
             for (std::size_t i = 0; i < items.size(); ++i)
-                ids[fill[PartOf(items[i].Hash, p)]++] = static_cast<std::uint32_t>(i);
+                entries[fill[PartOf(items[i].Hash, p)]++] = {items[i].Hash,
+                                                             static_cast<std::uint32_t>(i)};
         }
     }
 
     template <typename Visit> void ForBucket(int part, std::uint32_t value, Visit visit) const {
         const auto& starts = FStarts[static_cast<std::size_t>(part)];
-        const auto& ids = FIds[static_cast<std::size_t>(part)];
+        const auto& entries = FEntries[static_cast<std::size_t>(part)];
         for (std::uint32_t k = starts[value]; k < starts[value + 1]; ++k)
-            visit(ids[k]);
+            visit(entries[k]);
     }
 
 private:
     std::array<std::vector<std::uint32_t>, kParts> FStarts;
-    std::array<std::vector<std::uint32_t>, kParts> FIds;
+    std::array<std::vector<TEntry>, kParts> FEntries;
 };
 
 bool LargerFirst(const TPictureItem& a, const TPictureItem& b) {
@@ -98,18 +106,27 @@ std::vector<std::vector<std::size_t>> GroupPictures(const std::vector<TPictureIt
         ++query;
         seenBy[ref] = query;
         close.clear();
-        const TPictureHash refHash = items[ref].Hash;
-        for (const TPictureHash variant : PictureOrientations(refHash))
+        // The turns of the reference, made once: measuring a candidate against each of them
+        // is the same as measuring the candidate's turns against the reference.
+        const auto variants = PictureOrientations(items[ref].Hash);
+        const auto distance = [&](TPictureHash other) {
+            int best = kPictureHashBits;
+            for (const TPictureHash v : variants)
+                best = std::min(best, std::popcount(v ^ other));
+            return best;
+        };
+        for (const TPictureHash variant : variants)
             for (int p = 0; p < kParts; ++p) {
                 const std::uint32_t part = PartOf(variant, p);
                 for (const std::uint32_t mask : masks)
-                    index.ForBucket(p, part ^ mask, [&](std::uint32_t id) {
-                        if (seenBy[id] == query || taken[id])
+                    index.ForBucket(p, part ^ mask, [&](const TEntry& entry) {
+                        // A picture close under some turn is found in that turn's buckets:
+                        // here only this turn is measured, the best one once it is close.
+                        if (std::popcount(variant ^ entry.Hash) > maxDistance ||
+                            seenBy[entry.Id] == query || taken[entry.Id])
                             return;
-                        seenBy[id] = query;
-                        const int d = PictureDistance(refHash, items[id].Hash);
-                        if (d <= maxDistance)
-                            close.emplace_back(d, id);
+                        seenBy[entry.Id] = query;
+                        close.emplace_back(distance(entry.Hash), entry.Id);
                     });
             }
         if (close.empty())
