@@ -129,6 +129,7 @@ void ReadServices(TServiceUrls& urls, const TIniFile& ini) {
 
 void ReadAdvSettings(TAppConfig& config, const TIniFile& ini) {
     config.CompareMode = ini.ReadInteger(kAdvSettings, "CompareMode", 0);
+    config.PictureSimilarity = ini.ReadInteger(kAdvSettings, "PictureSimilarity", 90);
     config.MinSize = ini.ReadInt64(kAdvSettings, "MinSize", -1);
     config.Min_str = ini.ReadString(kAdvSettings, "MinStr", "");
     config.MaxSize = ini.ReadInt64(kAdvSettings, "MaxSize", -1);
@@ -210,6 +211,7 @@ void WriteGeneral(const TAppConfig& config, TIniFile& ini, const TConfigSetup& s
 
 void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {
     ini.WriteInteger(kAdvSettings, "CompareMode", config.CompareMode);
+    ini.WriteInteger(kAdvSettings, "PictureSimilarity", config.PictureSimilarity);
     ini.WriteInt64(kAdvSettings, "MinSize", config.MinSize);
     ini.WriteString(kAdvSettings, "MinStr", config.Min_str);
     ini.WriteInt64(kAdvSettings, "MaxSize", config.MaxSize);

@@ -62,6 +62,8 @@ struct TAppConfig {
     /// and the backup manager still lists them there.
     std::string backPath;
     std::int32_t CompareMode = 0;
+    /// The similar-pictures mode: how alike, in percent, a group's pictures must be.
+    std::int32_t PictureSimilarity = 90;
     std::int64_t MinSize = -1; ///< negative: no lower limit
     std::string Min_str;
     std::int64_t MaxSize = -1; ///< negative: no upper limit

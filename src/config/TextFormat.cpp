@@ -101,7 +101,7 @@ std::vector<std::string> SizeUnitTexts() {
 
 std::vector<std::string> CompareModeTexts() {
     std::vector<std::string> texts;
-    for (const char* key : {"mdFileName", "mdHashPart", "mdHash", "mdZeroSize"})
+    for (const char* key : {"mdFileName", "mdHashPart", "mdHash", "mdZeroSize", "mdPictures"})
         texts.push_back(GetLangText("Message", key, ""));
     return texts;
 }

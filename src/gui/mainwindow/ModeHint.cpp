@@ -24,8 +24,8 @@ TModeHint::TModeHint(QComboBox* ModeBox, QWidget* Parent)
 }
 
 QString TModeHint::ModeText(int Mode) {
-    static const std::array<const char*, 4> keys = {"mdFileNameHint", "mdHashPartHint",
-                                                    "mdHashHint", "mdZeroSizeHint"};
+    static const std::array<const char*, 5> keys = {
+        "mdFileNameHint", "mdHashPartHint", "mdHashHint", "mdZeroSizeHint", "mdPicturesHint"};
     if (Mode < 0 || Mode >= static_cast<int>(keys.size()))
         return {};
     return GetLangText(QStringLiteral("Message"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/SearchRequest.h"
 
+#include "app/pictures/PictureReader.h"
 #include "engine/HashCache.h"
 
 namespace {
@@ -15,6 +16,8 @@ std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
         return dtMd5;
     case 3:
         return dtDataSize;
+    case 4:
+        return dtPictures;
     default:
         return std::nullopt;
     }
@@ -37,5 +40,9 @@ std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     request.EndSize = range.End;
     if (Config.HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
+    if (*mode == dtPictures) {
+        request.PictureDecoder = TPictureReader::Shared();
+        request.PictureSimilarity = Config.PictureSimilarity;
+    }
     return request;
 }

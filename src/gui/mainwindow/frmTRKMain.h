@@ -135,6 +135,8 @@ private:
     void SearchFinished();
     void tmrInfoTimer();
     void cbbModeChange(int Index);
+    void cbbSimilarityChange(int Index);
+    void FillSimilaritySteps();
     void edPathChange(const QString& Text);
 
     void RefreshStatusTexts();
@@ -188,6 +190,8 @@ private:
     TSkinEdit* edPath = nullptr;
     TSkinButton* btnFolder = nullptr;
     TSkinComboBox* cbbMode = nullptr;
+    /// The similar-pictures mode's named steps of similarity, beside the mode box.
+    TSkinComboBox* cbbSimilarity = nullptr;
     TSkinButton* btnScan = nullptr;
     TSkinButton* btnCancel = nullptr;
     TSkinProgressBar* g1 = nullptr;

@@ -66,6 +66,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
     for (const auto& [control, shown] : table)
         if (shown)
             control->setVisible(true);
+    cbbSimilarity->setVisible(idle && cbbMode->currentIndex() == 4);
     g1->SetWaiting(scanning);
     FAnimation->setAccessibleName(StatusText());
 }

@@ -46,7 +46,8 @@ QImage DerivedPicture(const QImage& original, const std::string& change) {
 }
 
 std::vector<TLabelledPicture> WriteDerivedSet(const QImage& original, int label,
-                                              const std::string& folder, const std::string& name) {
+                                              const std::string& folder, const std::string& name,
+                                              const std::string& separator) {
     std::vector<TLabelledPicture> out;
     QDir().mkpath(QString::fromStdString(folder));
     const std::string base = folder + "/" + name;
@@ -54,7 +55,7 @@ std::vector<TLabelledPicture> WriteDerivedSet(const QImage& original, int label,
     out.push_back({base + ".jpg", label, "original"});
     for (const std::string& change : PictureChanges()) {
         const std::string format = change == "png" ? "png" : change == "webp" ? "webp" : "jpg";
-        const std::string path = base + "-" + change + "." + format;
+        const std::string path = base + separator + change + "." + format;
         const int quality = change == "q60" ? 60 : 90;
         DerivedPicture(original, change)
             .save(QString::fromStdString(path), format == "jpg" ? "JPEG" : format.c_str(), quality);

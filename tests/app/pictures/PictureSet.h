@@ -21,9 +21,10 @@ const std::vector<std::string>& PictureChanges();
 /// The copy of original that change makes.
 QImage DerivedPicture(const QImage& original, const std::string& change);
 
-/// Writes original and one copy per change into folder as "<name>-<change>.<ext>".
+/// Writes original and one copy per change into folder as "<name><separator><change>.<ext>".
 std::vector<TLabelledPicture> WriteDerivedSet(const QImage& original, int label,
-                                              const std::string& folder, const std::string& name);
+                                              const std::string& folder, const std::string& name,
+                                              const std::string& separator = "-");
 
 /// A photograph-like picture drawn from seed: soft gradients, shapes and grain. With the
 /// same scene and another take, the same background and layout with other things in it.

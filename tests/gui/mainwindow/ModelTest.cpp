@@ -424,7 +424,9 @@ private slots:
         QTest::newRow("empty files")
             << 3 << 100LL << 200LL << true << int(dtDataSize) << 0LL << 0LL;
         QTest::newRow("negative mode") << -1 << -1LL << -1LL << false << 0 << 0LL << 0LL;
-        QTest::newRow("mode 4") << 4 << -1LL << -1LL << false << 0 << 0LL << 0LL;
+        QTest::newRow("similar pictures, empty ones too")
+            << 4 << -1LL << -1LL << true << int(dtPictures) << 0LL << -1LL;
+        QTest::newRow("mode 99") << 99 << -1LL << -1LL << false << 0 << 0LL << 0LL;
     }
     void modeTable() {
         QFETCH(int, compareMode);
@@ -442,6 +444,10 @@ private slots:
         QTEST(int(request->Mode), "mode");
         QTEST(qint64(request->BeginSize), "beginSize");
         QTEST(qint64(request->EndSize), "endSize");
+        // Only the pictures mode reads pictures, with the similarity of the settings.
+        QCOMPARE(request->PictureDecoder != nullptr, request->Mode == dtPictures);
+        if (request->Mode == dtPictures)
+            QCOMPARE(request->PictureSimilarity, config.PictureSimilarity);
     }
 };
 
