@@ -48,7 +48,8 @@ std::string Picture(int scene, int side, bool turned = false, double brighter = 
             const double u = (turned ? y : side - 1 - x) + 0.5, v = (turned ? x : y) + 0.5;
             const double value = 128 + 60 * std::sin(scene * 1.7 + u * (scene + 1.3) / side * 3) *
                                            std::cos(v * (4.1 - scene * 0.6) / side * 3 + scene);
-            out += static_cast<char>(std::clamp(value * brighter, 0.0, 255.0));
+            out += static_cast<char>(
+                static_cast<unsigned char>(std::clamp(value * brighter, 0.0, 255.0)));
         }
     return out;
 }
