@@ -52,6 +52,9 @@ test-cli-only: deps
 bench: build
 	@scripts/install-deps.sh --bench
 	@python3 bench/run_bench.py --cli $(BUILD)/src/cli/tarnwick-cli
+	@cmake --build $(BUILD) -j $(JOBS) --target picture_set
+	@python3 bench/pictures/score_pictures.py --cli $(BUILD)/src/cli/tarnwick-cli \
+		--set-tool $(BUILD)/src/app/pictures/pictures_bench/picture_set
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -83,5 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarnwick developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The WebP, TIFF and other readers of the similar-pictures mode are Qt plugins, which the
+# shared-library scan cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-translations-l10n")
 include(CPack)

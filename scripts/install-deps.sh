@@ -10,13 +10,14 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-webengine-dev libgl1-mesa-dev libxcb1-dev
     qt6-translations-l10n
     nlohmann-json3-dev libzip-dev libcurl4-openssl-dev
+    libheif-dev libraw-dev qt6-image-formats-plugins
     clang libclang-rt-14-dev
     xvfb xauth dbus-x11 xdg-utils bindfs
     btrfs-progs xfsprogs e2fsprogs mount
     dpkg-dev file desktop-file-utils appstream groff-base man-db python3 bash-completion zsh
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(fdupes jdupes rmlint duperemove hyperfine time python3)
+    packages+=(fdupes jdupes rmlint duperemove hyperfine time python3 dupeguru gnome-backgrounds)
 fi
 
 missing=()

@@ -21,7 +21,11 @@ std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     std::error_code error;
     if (std::filesystem::is_directory(Config.BackupCheckPath, error))
         settings.BackupLocations = {Config.BackupCheckPath};
-    return SearchRequestFor(std::move(settings));
+    std::optional<TSearchRequest> request = SearchRequestFor(std::move(settings));
+    // The front end that can read pictures gives the request its reader.
+    if (request && request->Mode == dtPictures)
+        request->PictureSimilarity = Config.PictureSimilarity;
+    return request;
 }
 
 TDeletionChoice DeletionChoiceOf(const TAppConfig& Config, TTickedAction Action,

@@ -48,6 +48,8 @@ TCliMode CliModeOf(TDuplicateType Mode) {
         return cmFolders;
     case dtMissing:
         return cmMissing;
+    case dtPictures:
+        return cmPictures;
     case dtMd5:
         break;
     }
@@ -73,6 +75,9 @@ void Select(std::vector<TItemRow>& Rows, TSelectRule Rule) {
         break;
     case slLast:
         TickAllButLast(Rows);
+        break;
+    case slLargest:
+        KeepOne(Rows, krLargestPicture, krLastWrite);
         break;
     case slNone:
         break;

@@ -10,6 +10,8 @@ TSearchRequest TCliOptions::Request() const {
                           ExcludeMasks, HashCache, MissingFrom})
             .value_or(TSearchRequest{});
     request.OtherNames = OtherNames;
+    request.PictureDecoder = PictureDecoder;
+    request.PictureSimilarity = Similarity;
     request.EmptyFolders = EmptyFolders;
     if (Unique)
         request.List = rlUnique;
@@ -19,7 +21,7 @@ TSearchRequest TCliOptions::Request() const {
 }
 
 const char* CliModeName(TCliMode mode) {
-    static constexpr const char* names[] = {"name",  "partial", "hash",
-                                            "empty", "folders", "missing"};
-    return mode >= cmName && mode <= cmMissing ? names[mode] : "hash";
+    static constexpr const char* names[] = {"name",    "partial", "hash",    "empty",
+                                            "folders", "missing", "pictures"};
+    return mode >= cmName && mode <= cmPictures ? names[mode] : "hash";
 }

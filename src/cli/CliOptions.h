@@ -4,6 +4,7 @@
 #include "engine/SearchRequest.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ enum TCliMode : int {
     cmEmpty = 3,
     cmFolders = 4,
     cmMissing = 5, ///< the backup check: --missing-from, never chosen with --mode
+    cmPictures = 6,
 };
 
 enum TOutputFormat : int {
@@ -27,10 +29,11 @@ enum TOutputFormat : int {
 /// --select: which file of each group stays unticked.
 enum TSelectRule : int {
     slNone,
-    slNewest, ///< the latest modification time, as Keep-one
-    slOldest, ///< the earliest modification time
-    slFirst,  ///< the first in the result's order
-    slLast,   ///< the last in the result's order
+    slNewest,  ///< the latest modification time, as Keep-one
+    slOldest,  ///< the earliest modification time
+    slFirst,   ///< the first in the result's order
+    slLast,    ///< the last in the result's order
+    slLargest, ///< the largest picture: pixels, then file size, then the latest time
 };
 
 /// --delete: what happens to the ticked files.
@@ -73,6 +76,9 @@ struct TCliOptions {
     std::string CatalogueFile; ///< --catalogue: write a catalogue of the locations here
     bool Unique = false;       ///< --unique: list the files no other file duplicates
     bool ModeGiven = false;    ///< --mode was given
+    int Similarity = kDefaultPictureSimilarity; ///< --similarity, for --mode pictures
+    /// How pictures are read; set by the program where it has a reader.
+    std::shared_ptr<const TPictureDecoder> PictureDecoder;
 
     /// True when anything beyond listing is asked for: selecting, protecting, acting or a
     /// saved result.
@@ -84,5 +90,6 @@ struct TCliOptions {
     TSearchRequest Request() const;
 };
 
-/// The command-line name of a mode: "name", "partial", "hash", "empty", "folders" or "missing".
+/// The command-line name of a mode: "name", "partial", "hash", "empty", "folders", "missing"
+/// or "pictures".
 const char* CliModeName(TCliMode mode);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/JsonWriter.h"
 
+#include "engine/PictureHash.h"
 #include "engine/ResultJson.h"
 
 void TJsonWriter::Write(std::ostream& out, const TResultReport& report) {
@@ -27,7 +28,10 @@ void TJsonWriter::Write(std::ostream& out, const TResultReport& report) {
             std::optional<bool> checked;
             if (report.Checked)
                 checked = row < report.Checked->size() && (*report.Checked)[row];
-            files.push_back(resultjson::FileJson(*file, mode, checked));
+            auto json = resultjson::FileJson(*file, mode, checked);
+            if (mode == dtPictures)
+                json["similarity"] = Similarity(*group.front(), *file);
+            files.push_back(std::move(json));
             ++row;
         }
         out << resultjson::Dump(files);

@@ -2,6 +2,7 @@
 #include "cli/OptionParser.h"
 
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -17,10 +18,11 @@ struct TOptionSpec {
 
 // One option a line, in the order of the help text.
 // clang-format off
-constexpr std::array<TOptionSpec, 26> kOptions = {{
+constexpr std::array<TOptionSpec, 27> kOptions = {{
     {"--mode", "", true},
     {"--other-names", "", false},
     {"--empty-folders", "", false},
+    {"--similarity", "", true},
     {"--min", "", true},
     {"--max", "", true},
     {"--include", "", true},
@@ -54,10 +56,14 @@ const TOptionSpec* FindOption(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::array<std::string_view, 5> kModeNames = {"name", "partial", "hash", "empty",
-                                                        "folders"};
+constexpr std::array<std::string_view, 6> kModeNames = {"name",  "partial", "hash",
+                                                        "empty", "folders", "pictures"};
+// --mode's names, in the order of kModeNames: the backup check is no --mode.
+constexpr std::array<TCliMode, 6> kModeOfName = {cmName,  cmPartial, cmHash,
+                                                 cmEmpty, cmFolders, cmPictures};
 constexpr std::array<std::string_view, 3> kFormatNames = {"text", "csv", "json"};
-constexpr std::array<std::string_view, 5> kSelectNames = {"", "newest", "oldest", "first", "last"};
+constexpr std::array<std::string_view, 6> kSelectNames = {"",      "newest", "oldest",
+                                                          "first", "last",   "largest"};
 constexpr std::array<std::string_view, 5> kDeleteNames = {"", "trash", "permanent", "link",
                                                           "dedupe"};
 
@@ -185,6 +191,17 @@ bool TOptionParser::ApplyOption(std::string_view name, const std::string& value)
         return ApplySize(name, value, name == "--min" ? options.MinSize : options.MaxSize);
     if (name == "--mode" || name == "--format")
         return ApplyEnum(name, value);
+    if (name == "--similarity") {
+        int percent = -1;
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), percent);
+        if (error != std::errc() || end != value.data() + value.size() || percent < 50 ||
+            percent > 100)
+            return Fail("bad similarity '" + value + "' (a whole percentage from 50 to 100)");
+        options.Similarity = percent;
+        FSimilarityGiven = true;
+        return true;
+    }
     if (name == "--output") {
         options.OutputFile = value;
         return !value.empty() || Fail("option '--output' needs a file name");
@@ -196,8 +213,9 @@ bool TOptionParser::ApplyEnum(std::string_view name, const std::string& value) {
     if (name == "--mode") {
         const int mode = IndexOf(kModeNames, value);
         if (mode < 0)
-            return Fail("unknown mode '" + value + "' (use name, partial, hash, empty or folders)");
-        FResult.Options.Mode = static_cast<TCliMode>(mode);
+            return Fail("unknown mode '" + value +
+                        "' (use name, partial, hash, empty, folders or pictures)");
+        FResult.Options.Mode = kModeOfName[static_cast<std::size_t>(mode)];
         FResult.Options.ModeGiven = true;
         return true;
     }
@@ -213,7 +231,8 @@ bool TOptionParser::ApplyAction(std::string_view name, const std::string& value)
     if (name == "--select") {
         const int rule = IndexOf(kSelectNames, value);
         if (rule <= 0)
-            return Fail("unknown selection '" + value + "' (use newest, oldest, first or last)");
+            return Fail("unknown selection '" + value +
+                        "' (use newest, oldest, first, last or largest)");
         options.Select = static_cast<TSelectRule>(rule);
         return true;
     }
@@ -304,6 +323,11 @@ bool TOptionParser::CheckActions() {
                     " goes with --mode folders");
     if (options.Mode == cmFolders && options.Delete == dwLink)
         return Fail("--delete link takes files, not folders (--mode folders)");
+    if (FSimilarityGiven && options.Mode != cmPictures)
+        return Fail("--similarity goes with --mode pictures");
+    // Similar pictures differ in content: one never becomes a link to another.
+    if (options.Mode == cmPictures && options.Delete == dwLink)
+        return Fail("--delete link cannot be used with --mode pictures");
     return true;
 }
 
@@ -434,6 +458,11 @@ Comparison:
   --other-names       with --mode folders: the same contents under other names
                       also match
   --empty-folders     with --mode folders: list folders that hold no file too
+                      pictures pictures that look alike: resized, recompressed,
+                               turned, mirrored or converted copies of a photo
+  --similarity PERCENT  with --mode pictures: how alike the pictures of a group
+                      must be, 50 to 100 (default 90; 100: alike in every detail
+                      the comparison looks at)
   --min SIZE          smallest file size, inclusive (the MD5 modes start at 1 byte)
   --max SIZE          largest file size, inclusive
                       SIZE is bytes or a number with K, M, G or T (also KB ... TB,
@@ -450,13 +479,16 @@ Selecting and acting:
                       oldest  the earliest modification time
                       first   the first of the group as listed
                       last    the last of the group as listed
+                      largest the largest picture (pixels, then bytes, then
+                              the latest modification time)
   --protect DIR       never tick, delete or link anything under DIR (repeatable;
                       the folders protected in the desktop program count too)
   --delete WAY        act on the ticked files after checking each again:
                       trash      move them to the trash
                       permanent  delete them for good
                       link       make each a hard link to its group's kept copy
-                                 (same file system only; no content is lost)
+                                 (same file system only; no content is lost;
+                                 not with --mode pictures)
                       dedupe     let each share the storage of its group's kept
                                  copy (copy-on-write, on Btrfs, XFS with reflink
                                  and the like): names, owners and times stay, the
@@ -490,10 +522,12 @@ Output:
   --format FORMAT     text  the paths of each group, one per line, groups
                             separated by a blank line (the default)
                       csv   group,path,size,modified,created,md5 with CR LF
+                            (--mode pictures: also width,height,similarity)
                       json  {"mode": ..., "groups": [[{"path", "size", "modified",
                             "created", "md5", "device", "inode"}, ...], ...]}, with
                             "checked" per file after --select or --from-json and
-                            "protected" when folders are protected
+                            "protected" when folders are protected; with
+                            --mode pictures also "width", "height", "similarity"
   --summary           print only the number of groups, of files in them, the bytes
                       the extra copies take and the time taken
   -o, --output FILE   write to FILE instead of standard output

@@ -60,5 +60,6 @@ private:
     std::vector<std::string> FArgs;
     std::size_t FIndex = 0;
     bool FOptionsEnded = false;
+    bool FSimilarityGiven = false;
     TParseResult FResult;
 };

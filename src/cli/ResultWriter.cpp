@@ -5,6 +5,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/SummaryWriter.h"
 #include "cli/TextWriter.h"
+#include "engine/PictureHash.h"
 
 std::unique_ptr<TResultWriter> TResultWriter::Create(const TCliOptions& options) {
     if (options.Summary)
@@ -22,4 +23,11 @@ std::unique_ptr<TResultWriter> TResultWriter::Create(const TCliOptions& options)
 
 std::string TResultWriter::Md5Text(const TDuplicateFile& file, TCliMode mode) {
     return mode == cmHash || mode == cmPartial ? file.Md5.Text() : std::string();
+}
+
+int TResultWriter::Similarity(const TDuplicateFile& reference, const TDuplicateFile& file) {
+    TPictureInfo a, b;
+    if (!TPictureInfo::Unpack(reference.Md5, a) || !TPictureInfo::Unpack(file.Md5, b))
+        return 0;
+    return PictureSimilarity(PictureDistance(a.Hash, b.Hash));
 }

@@ -38,4 +38,6 @@ public:
 protected:
     /// The digest text in the MD5 modes; empty in the others.
     static std::string Md5Text(const TDuplicateFile& file, TCliMode mode);
+    /// In the pictures mode: how alike file is to its group's reference, in percent.
+    static int Similarity(const TDuplicateFile& reference, const TDuplicateFile& file);
 };

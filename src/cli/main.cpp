@@ -9,6 +9,9 @@
 #include "engine/CatalogueWriter.h"
 #include "engine/EnvironmentStrings.h"
 #include "engine/SearchHolper.h"
+#ifdef TARNWICK_PICTURES
+#include "app/pictures/PictureReader.h"
+#endif
 
 #include <iostream>
 #include <unistd.h>
@@ -51,6 +54,24 @@ int WriteCatalogue(const TCliOptions& options) {
     return 0;
 }
 
+const char* SkipText(TPictureSkip reason) {
+    switch (reason) {
+    case psNotPicture:
+        return "not a picture";
+    case psDamaged:
+        return "damaged picture";
+    case psTooLarge:
+        return "picture too large";
+    case psUnreadable:
+        return "cannot be read, or changed during the scan";
+    case psEmpty:
+        return "empty file";
+    case psNone:
+        break;
+    }
+    return "skipped";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +84,14 @@ int main(int argc, char** argv) {
     }
     if (parsed.Action == paError)
         return Fail(kExitUsage, parsed.Error + "\nTry 'tarnwick-cli --help' for more information.");
-    const TCliOptions& options = parsed.Options;
+    TCliOptions options = parsed.Options;
+    if (options.Mode == cmPictures) {
+#ifdef TARNWICK_PICTURES
+        options.PictureDecoder = TPictureReader::Shared();
+#else
+        return Fail(kExitUsage, "this build reads no pictures: --mode pictures is not available");
+#endif
+    }
     if (options.Acting()) {
         InitEnvStrings();
         return TActionRun(options).Run();
@@ -88,6 +116,9 @@ int main(int argc, char** argv) {
     const TSearchOutcome outcome = TSearchRun(SearchHolper(), isatty(STDERR_FILENO)).Run(request);
     if (!outcome.Started || !SearchHolper().DuplicateResult())
         return Fail(kExitFailure, "the search could not be started");
+    for (const TSkippedPicture& skipped : SearchHolper().LastStats().SkippedPictures)
+        std::cerr << "tarnwick-cli: skipped " << skipped.Path << ": " << SkipText(skipped.Reason)
+                  << '\n';
     TResultReport report{*SearchHolper().DuplicateResult(), options.Mode, outcome.FilesCollected,
                          outcome.ElapsedSeconds, outcome.Stopped};
     report.List = request.List;

@@ -131,6 +131,7 @@ void ReadAdvSettings(TAppConfig& config, const TIniFile& ini) {
     config.CompareMode = ini.ReadInteger(kAdvSettings, "CompareMode", 0);
     config.FolderOtherNames = ini.ReadBool(kAdvSettings, "FolderOtherNames", false);
     config.FolderEmpty = ini.ReadBool(kAdvSettings, "FolderEmpty", false);
+    config.PictureSimilarity = ini.ReadInteger(kAdvSettings, "PictureSimilarity", 90);
     config.MinSize = ini.ReadInt64(kAdvSettings, "MinSize", -1);
     config.Min_str = ini.ReadString(kAdvSettings, "MinStr", "");
     config.MaxSize = ini.ReadInt64(kAdvSettings, "MaxSize", -1);
@@ -215,6 +216,7 @@ void WriteAdvSettings(const TAppConfig& config, TIniFile& ini) {
     ini.WriteInteger(kAdvSettings, "CompareMode", config.CompareMode);
     ini.WriteBool(kAdvSettings, "FolderOtherNames", config.FolderOtherNames);
     ini.WriteBool(kAdvSettings, "FolderEmpty", config.FolderEmpty);
+    ini.WriteInteger(kAdvSettings, "PictureSimilarity", config.PictureSimilarity);
     ini.WriteInt64(kAdvSettings, "MinSize", config.MinSize);
     ini.WriteString(kAdvSettings, "MinStr", config.Min_str);
     ini.WriteInt64(kAdvSettings, "MaxSize", config.MaxSize);

@@ -69,6 +69,8 @@ struct TAppConfig {
     bool FolderOtherNames = false;
     /// The folder mode: folders that hold no file form groups; [AdvSettings] "FolderEmpty".
     bool FolderEmpty = false;
+    /// The similar-pictures mode: how alike, in percent, a group's pictures must be.
+    std::int32_t PictureSimilarity = 90;
     std::int64_t MinSize = -1; ///< negative: no lower limit
     std::string Min_str;
     std::int64_t MaxSize = -1; ///< negative: no upper limit

@@ -101,8 +101,8 @@ std::vector<std::string> SizeUnitTexts() {
 
 std::vector<std::string> CompareModeTexts() {
     std::vector<std::string> texts;
-    for (const char* key :
-         {"mdFileName", "mdHashPart", "mdHash", "mdZeroSize", "mdFolders", "mdMissing"})
+    for (const char* key : {"mdFileName", "mdHashPart", "mdHash", "mdZeroSize", "mdFolders",
+                            "mdMissing", "mdPictures"})
         texts.push_back(GetLangText("Message", key, ""));
     return texts;
 }

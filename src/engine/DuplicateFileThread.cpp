@@ -8,6 +8,8 @@
 #include "engine/HashCache.h"
 #include "engine/Md5Context.h"
 #include "engine/MissingFromBackup.h"
+#include "engine/PictureGroups.h"
+#include "engine/PictureHasher.h"
 #include "engine/TextCompare.h"
 #include "engine/WholeDigests.h"
 
@@ -91,6 +93,8 @@ bool SameGroup(TDuplicateType mode, const TDuplicateFile& first, const TDuplicat
     case dtMissing:
     case dtFolders:
         break;
+    case dtPictures:
+        return false; // grouped by GroupSimilarPictures
     }
     return false;
 }
@@ -124,6 +128,10 @@ void TDuplicateFileThread::Execute() {
         FindMissing();
     } else if (FRequest.List == rlEveryFile) {
         ListEveryFile();
+    } else if (FRequest.Mode == dtPictures) {
+        CollectFiles();
+        ComputePictureHashes();
+        GroupSimilarPictures();
     } else {
         CollectFiles();
         if (IsDigestMode(FRequest.Mode) || FRequest.Mode == dtFolders)
@@ -177,9 +185,16 @@ void TDuplicateFileThread::CollectFiles() {
     // The size pre-filter: only files that share their size go on, one name per file. Also
     // after a stop: the later phases group what was collected, and one file must never
     // form a group with itself.
-    SortAndMark(FFileList, SizeKey, CompareOrder);
-    RemoveUnmarked(false);
-    DropSecondNames();
+    // Similar pictures differ in size, so that mode keeps every file, still one name each.
+    const bool pictures = FRequest.Mode == dtPictures;
+    if (pictures) {
+        std::stable_sort(FFileList.begin(), FFileList.end(),
+                         [](const auto* a, const auto* b) { return a->FileSize < b->FileSize; });
+    } else {
+        SortAndMark(FFileList, SizeKey, CompareOrder);
+        RemoveUnmarked(false);
+    }
+    DropSecondNames(pictures);
     if (IsStopped())
         return;
     std::int64_t bytes = 0;
@@ -303,6 +318,42 @@ void TDuplicateFileThread::GroupFolders() {
     FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FDuplicateResult.size()));
 }
 
+void TDuplicateFileThread::ComputePictureHashes() {
+    const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);
+    // Back in the order of collection, so that each thread takes files folder by folder.
+    std::sort(FFileList.begin(), FFileList.end(),
+              [](const TDuplicateFile* a, const TDuplicateFile* b) { return a->Order < b->Order; });
+    FPoster.Post(spBeginHash);
+    TPictureHasher hasher(FRequest.PictureDecoder.get(), FStop, FPoster, FThreads, cache.get());
+    hasher.Run(FFileList);
+    FPoster.Post(spEndHash);
+    FStats.BytesRead = hasher.BytesRead();
+    FStats.CacheHits = hasher.CacheHits();
+    FStats.PicturesDecoded = hasher.Decoded();
+    FStats.SkippedPictures = hasher.TakeSkipped();
+}
+
+void TDuplicateFileThread::GroupSimilarPictures() {
+    FPoster.Post(spBeginCountResult);
+    std::erase_if(FFileList, [](const TDuplicateFile* file) { return file->Md5.Empty(); });
+    std::vector<TPictureItem> items(FFileList.size());
+    for (std::size_t i = 0; i < FFileList.size(); ++i) {
+        const TDuplicateFile& file = *FFileList[i];
+        TPictureInfo info;
+        TPictureInfo::Unpack(file.Md5, info);
+        items[i] = {info.Hash, std::uint64_t{info.Width} * info.Height, file.FileSize,
+                    file.LastTime, file.Order};
+    }
+    const int maxDistance = PictureMaxDistance(FRequest.PictureSimilarity);
+    for (const auto& group : GroupPictures(items, maxDistance, &FStop)) {
+        TDuplicateGroup& out = FDuplicateResult.emplace_back();
+        for (const std::size_t i : group)
+            out.push_back(FFileList[i]);
+    }
+    FPoster.Post(spEndCountResult, static_cast<std::int64_t>(FDuplicateResult.size()));
+    CompactResult();
+}
+
 void TDuplicateFileThread::GroupFiles() {
     if (FRequest.Mode == dtFolders) {
         GroupFolders();
@@ -326,6 +377,8 @@ void TDuplicateFileThread::GroupFiles() {
         break;
     case dtFolders:
         break;
+    case dtPictures:
+        break; // GroupSimilarPictures
     }
     RemoveUnmarked(IsDigestMode(FRequest.Mode));
 
@@ -397,7 +450,7 @@ void TDuplicateFileThread::CompactResult() {
     FStore.Swap(compact);
 }
 
-void TDuplicateFileThread::DropSecondNames() {
+void TDuplicateFileThread::DropSecondNames(bool keepAlone) {
     // Names of one file share its size, so only the files that passed the size filter need a
     // look, and only within their size: the list is sorted by size, then collection order.
     std::vector<TDuplicateFile*> kept, run;
@@ -419,7 +472,7 @@ void TDuplicateFileThread::DropSecondNames() {
                                          return a->Device() == b->Device() && a->Inode == b->Inode;
                                      });
         // A file whose other names were its only partners in size is now alone.
-        if (end - run.begin() >= 2) {
+        if (end - run.begin() >= (keepAlone ? 1 : 2)) {
             const std::size_t from = kept.size();
             kept.insert(kept.end(), run.begin(), end);
             std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end(),

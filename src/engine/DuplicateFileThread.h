@@ -31,6 +31,8 @@ class TFileStore;
 /// locations and the backup folders and hands both to TMissingFromBackup; rlEveryFile gives every
 /// collected file its whole digest (TWholeDigests), for a catalogue. Both deliver one list as the
 /// result's only group, as rlUnique does with the files left out of every group.
+/// The similar-pictures mode keeps files of every size, hashes them as pictures
+/// (TPictureHasher) and groups them around their largest picture (GroupPictures).
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
 /// points and the rest runs quickly on what was gathered, so the receiver always gets
 /// spFinish and a consistent, possibly partial, result.
@@ -63,7 +65,9 @@ private:
     void KeepUnique();
     void GroupFiles();
     void GroupFolders();
-    void DropSecondNames();
+    void ComputePictureHashes();
+    void GroupSimilarPictures();
+    void DropSecondNames(bool keepAlone);
     void RemoveUnmarked(bool needDigest);
     void CompactResult();
 

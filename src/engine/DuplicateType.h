@@ -12,6 +12,7 @@ enum TDuplicateType : std::uint8_t {
     dtFolders = 4,  ///< folders whose whole content is the same, file for file
     /// files of the locations whose content no file of the backup has (the backup check)
     dtMissing = 5,
+    dtPictures = 6, ///< pictures that look alike (perceptual hash), resized or converted
 };
 
 inline bool IsDigestMode(TDuplicateType dt) {

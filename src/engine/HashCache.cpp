@@ -20,11 +20,12 @@ namespace {
 
 // "TRNW": tells our database from any other SQLite file at the same place.
 constexpr int kApplicationId = 0x54524E57;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr const char* kTableSql =
     "CREATE TABLE hashes(dev INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL, "
     "mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, sample BLOB, whole BLOB, "
-    "seen INTEGER NOT NULL, tag INTEGER NOT NULL, PRIMARY KEY(dev, ino)) WITHOUT ROWID";
+    "seen INTEGER NOT NULL, tag INTEGER NOT NULL, picture BLOB, PRIMARY KEY(dev, ino)) "
+    "WITHOUT ROWID";
 constexpr const char* kMetaSql = "CREATE TABLE meta(k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID";
 constexpr std::size_t kBatch = 2048;
 constexpr int kBusyMs = 5000;
@@ -48,7 +49,7 @@ std::int64_t RowTag(const THashKey& key, const THashEntry& entry) {
     mix(&key.Size, sizeof key.Size);
     mix(&key.MTimeNs, sizeof key.MTimeNs);
     mix(&key.CTimeNs, sizeof key.CTimeNs);
-    for (const TMd5Digest* d : {&entry.Sample, &entry.Whole}) {
+    for (const TMd5Digest* d : {&entry.Sample, &entry.Whole, &entry.Picture}) {
         const unsigned char valid = d->Empty() ? 0 : 1;
         mix(&valid, 1);
         if (valid)
@@ -297,15 +298,17 @@ bool THashCache::Clear(const std::string& file) {
 }
 
 THashCache::TLookup::TLookup(sqlite3* db) {
-    if (sqlite3_prepare_v2(db,
-                           "SELECT size, mtime, ctime, sample, whole, seen, tag FROM hashes "
-                           "WHERE dev=?1 AND ino=?2",
-                           -1, &Find, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT size, mtime, ctime, sample, whole, seen, tag, picture FROM hashes "
+            "WHERE dev=?1 AND ino=?2",
+            -1, &Find, nullptr) != SQLITE_OK)
         Find = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT size, mtime, ctime, sample, whole, seen, tag, ino FROM hashes "
-                           "WHERE dev=?1 AND ino>=?2 AND ino<=?3 ORDER BY ino",
-                           -1, &Range, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT size, mtime, ctime, sample, whole, seen, tag, picture, ino FROM hashes "
+            "WHERE dev=?1 AND ino>=?2 AND ino<=?3 ORDER BY ino",
+            -1, &Range, nullptr) != SQLITE_OK)
         Range = nullptr;
 }
 
@@ -431,7 +434,7 @@ void THashCache::FindRange(const TLookup& lookup, const std::function<THashKey(s
         std::size_t budget = 8 * (last - first) + 64;
         while (next < last && budget > 0 && sqlite3_step(st) == SQLITE_ROW) {
             --budget;
-            const std::int64_t inode = sqlite3_column_int64(st, 7);
+            const std::int64_t inode = sqlite3_column_int64(st, 8);
             THashKey key;
             while (next < last && AsColumn((key = keyOf(next)).Inode) < inode)
                 ++next;
@@ -470,6 +473,7 @@ bool THashCache::TakeRow(sqlite3_stmt* st, const THashKey& key, THashEntry& entr
     THashEntry found;
     found.Sample = DigestColumn(st, 3, ok);
     found.Whole = DigestColumn(st, 4, ok);
+    found.Picture = DigestColumn(st, 7, ok);
     const std::int64_t seen = sqlite3_column_int64(st, 5);
     ok = ok && sqlite3_column_int64(st, 6) == RowTag(key, found);
     if (!ok)
@@ -483,7 +487,7 @@ bool THashCache::TakeRow(sqlite3_stmt* st, const THashKey& key, THashEntry& entr
 }
 
 void THashCache::Store(const THashKey& key, const THashEntry& entry) {
-    if (entry.Sample.Empty() && entry.Whole.Empty())
+    if (entry.Sample.Empty() && entry.Whole.Empty() && entry.Picture.Empty())
         return;
     bool wake;
     {
@@ -528,10 +532,11 @@ void THashCache::WriteBatch(std::vector<std::pair<THashKey, THashEntry>>& batch,
     if (!Exec(FDb, "BEGIN IMMEDIATE"))
         return; // still locked by another program after the timeout: a later search
                 // reads these files again
-    TStatement select(FDb, "SELECT size, mtime, ctime, sample, whole, tag FROM hashes "
+    TStatement select(FDb, "SELECT size, mtime, ctime, sample, whole, tag, picture FROM hashes "
                            "WHERE dev=?1 AND ino=?2");
-    TStatement insert(FDb, "INSERT OR REPLACE INTO hashes(dev, ino, size, mtime, ctime, sample, "
-                           "whole, seen, tag) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    TStatement insert(FDb,
+                      "INSERT OR REPLACE INTO hashes(dev, ino, size, mtime, ctime, sample, "
+                      "whole, seen, tag, picture) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     TStatement touch(FDb, "UPDATE hashes SET seen=?3 WHERE dev=?1 AND ino=?2 AND seen<?3");
     bool ok = select && insert && touch;
     for (auto& [key, entry] : batch) {
@@ -550,12 +555,15 @@ void THashCache::WriteBatch(std::vector<std::pair<THashKey, THashEntry>>& batch,
             THashEntry old;
             old.Sample = DigestColumn(select.Get(), 3, good);
             old.Whole = DigestColumn(select.Get(), 4, good);
+            old.Picture = DigestColumn(select.Get(), 6, good);
             if (good && stored == key &&
                 sqlite3_column_int64(select.Get(), 5) == RowTag(key, old)) {
                 if (entry.Sample.Empty())
                     entry.Sample = old.Sample;
                 if (entry.Whole.Empty())
                     entry.Whole = old.Whole;
+                if (entry.Picture.Empty())
+                    entry.Picture = old.Picture;
             }
         }
         sqlite3_reset(select.Get());
@@ -570,6 +578,7 @@ void THashCache::WriteBatch(std::vector<std::pair<THashKey, THashEntry>>& batch,
         BindDigest(st, 7, entry.Whole);
         sqlite3_bind_int64(st, 8, FToday);
         sqlite3_bind_int64(st, 9, RowTag(key, entry));
+        BindDigest(st, 10, entry.Picture);
         ok = sqlite3_step(st) == SQLITE_DONE;
     }
     for (const THashKey& key : seen) {

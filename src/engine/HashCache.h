@@ -32,6 +32,8 @@ struct THashKey {
 struct THashEntry {
     TMd5Digest Sample; ///< of the first and last KiB, or of the whole content below 8 KiB
     TMd5Digest Whole;  ///< of the whole content
+    /// The similar-pictures mode's TPictureInfo, packed
+    TMd5Digest Picture{};
 };
 
 /// Digests of files read by earlier searches, kept in an SQLite database so that a file

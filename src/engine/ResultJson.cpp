@@ -2,6 +2,7 @@
 #include "engine/ResultJson.h"
 
 #include "engine/IsoDateTime.h"
+#include "engine/PictureHash.h"
 
 #include <array>
 #include <climits>
@@ -12,6 +13,7 @@ namespace resultjson {
 namespace {
 
 constexpr std::array<const char*, 5> kModeNames = {"name", "empty", "hash", "partial", "folders"};
+constexpr const char* kPicturesName = "pictures";
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Value(char c) {
@@ -43,12 +45,16 @@ int HexValue(char c) {
 const char* ModeName(TDuplicateType Mode) {
     if (Mode == dtMissing)
         return "missing";
+    if (Mode == dtPictures)
+        return kPicturesName;
     return Mode < kModeNames.size() ? kModeNames[Mode] : "hash";
 }
 
 std::optional<TDuplicateType> ModeOfName(std::string_view Name) {
     if (Name == "missing")
         return dtMissing;
+    if (Name == kPicturesName)
+        return dtPictures;
     for (std::size_t i = 0; i < kModeNames.size(); ++i)
         if (Name == kModeNames[i])
             return static_cast<TDuplicateType>(i);
@@ -152,6 +158,11 @@ nlohmann::ordered_json FileJson(const TDuplicateFile& File, TDuplicateType Mode,
     file["md5"] = IsDigestMode(Mode) ? File.Md5.Text() : std::string();
     file["device"] = File.Device();
     file["inode"] = File.Inode;
+    TPictureInfo picture;
+    if (Mode == dtPictures && TPictureInfo::Unpack(File.Md5, picture)) {
+        file["width"] = picture.Width;
+        file["height"] = picture.Height;
+    }
     if (Checked)
         file["checked"] = *Checked;
     return file;
@@ -299,6 +310,9 @@ std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode
     const auto nameOf = [](const std::string& Path) {
         return std::string_view(Path).substr(Path.rfind('/') + 1);
     };
+    // Nothing in a document can show two pictures alike; only a scan can.
+    if (Mode == dtPictures)
+        return "similar pictures are not taken from a saved result";
     for (const TFileEntry& file : Group) {
         if (file.Size != first.Size)
             return "the sizes differ";
@@ -324,6 +338,8 @@ std::string GroupFault(const std::vector<TFileEntry>& Group, TDuplicateType Mode
         case dtMissing:
             // A list of files without a copy: never something to delete from.
             return "files missing from a backup are not duplicates";
+        case dtPictures:
+            break;
         }
     }
     return {};

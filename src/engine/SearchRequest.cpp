@@ -15,6 +15,9 @@ TSizeRange SizeRangeForMode(TDuplicateType mode, std::int64_t minSize, std::int6
     case dtMd5Part:
     case dtMissing:
         break;
+    case dtPictures:
+        // Empty files are taken so that an empty picture is reported, not silently missing.
+        return {minSize < 0 ? 0 : minSize, maxSize};
     }
     return {minSize <= 0 ? 1 : minSize, maxSize};
 }
@@ -33,6 +36,8 @@ std::optional<TDuplicateType> ModeOfListIndex(int Index) {
         return dtFolders;
     case 5:
         return dtMissing;
+    case 6:
+        return dtPictures;
     default:
         return std::nullopt;
     }

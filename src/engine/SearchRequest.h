@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/DuplicateType.h"
+#include "engine/PictureDecoder.h"
+#include "engine/PictureHash.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,13 +42,19 @@ struct TSearchRequest {
     bool OtherNames = false;
     /// The folder mode: folders without any file form groups of their own.
     bool EmptyFolders = false;
+    /// dtPictures: how pictures are read (none: no file is a picture), and how similar,
+    /// 50 to 100 percent, the members of a group must be to its reference.
+    std::shared_ptr<const TPictureDecoder> PictureDecoder;
+    int PictureSimilarity = kDefaultPictureSimilarity;
 };
 
 /// What a search read, for the curious and the bench.
 struct TSearchStats {
-    std::uint64_t BytesRead = 0;     ///< file content read for digests
-    std::uint64_t CacheHits = 0;     ///< candidates whose digest came from the hash cache
-    std::uint64_t UnreadMissing = 0; ///< dtMissing: found missing by their size alone
+    std::uint64_t BytesRead = 0;       ///< file content read for digests
+    std::uint64_t CacheHits = 0;       ///< candidates whose digest came from the hash cache
+    std::uint64_t UnreadMissing = 0;   ///< dtMissing: found missing by their size alone
+    std::uint64_t PicturesDecoded = 0; ///< dtPictures: pictures decoded, not cached
+    std::vector<TSkippedPicture> SkippedPictures; ///< dtPictures: files left out, and why
 };
 
 struct TSizeRange {

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TModeCase{"NegativeMode", -1, -1, -1, false, dtMd5, 0, 0},
                     TModeCase{"Folders", 4, 4096, 9, true, dtFolders, 0, -1},
                     TModeCase{"BackupCheck", 5, -1, -1, true, dtMissing, 1, -1},
-                    TModeCase{"Mode6", 6, -1, -1, false, dtMd5, 0, 0}),
+                    TModeCase{"PicturesEmptyOnesToo", 6, -1, -1, true, dtPictures, 0, -1},
+                    TModeCase{"Mode7", 7, -1, -1, false, dtMd5, 0, 0}),
     [](const testing::TestParamInfo<TModeCase>& Info) { return Info.param.Name; });
 
 TEST(SearchRequestOfTest, EveryListLandsInItsOwnFieldAndTheCacheFollowsTheSetting) {

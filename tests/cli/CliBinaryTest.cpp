@@ -3,7 +3,9 @@
 #include "../common/TempFolder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -175,6 +177,65 @@ TEST(CliBackupCheckTest, ACatalogueMadeElsewhereAnswersAsTheBackupFolderDoes) {
     const TRun summary =
         RunCli({"--missing-from", "d2.catalogue", "--summary", "d1"}, tree.Path(), scratch);
     EXPECT_NE(summary.Out.find("Missing from backup:   2"), std::string::npos) << summary.Out;
+}
+
+// A grey 24-bit BMP of side x side pixels of one smooth scene, written by hand.
+std::string Bitmap(int scene, int side) {
+    const int row = (side * 3 + 3) / 4 * 4;
+    const std::uint32_t size = 54 + static_cast<std::uint32_t>(row * side);
+    std::string out(54, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(side), 4);
+    put(22, static_cast<std::uint32_t>(side), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < side; ++y) {
+        std::string line(static_cast<std::size_t>(row), '\0');
+        for (int x = 0; x < side; ++x) {
+            const double u = (x + 0.5) / side, v = (y + 0.5) / side;
+            // Waves across and down: a flat or plain gradient would leave too little to
+            // compare.
+            const double value = 128 + 45 * std::sin(7 * u + 3 * v + scene * 2.1) +
+                                 35 * std::cos(20 * u * v + scene) +
+                                 30 * std::sin(11 * v - 4 * u + scene * 1.3);
+            const auto grey =
+                static_cast<char>(static_cast<unsigned char>(std::clamp(value, 0.0, 255.0)));
+            line[static_cast<std::size_t>(3 * x)] = line[static_cast<std::size_t>(3 * x + 1)] =
+                line[static_cast<std::size_t>(3 * x + 2)] = grey;
+        }
+        out += line;
+    }
+    return out;
+}
+
+// Similar pictures through the real readers: a picture and its smaller copy form a group
+// with their sizes and similarity; a text named like a photo is reported on stderr.
+TEST(CliPicturesTest, GroupsACopyWithItsOriginalAndReportsAFalsePicture) {
+    TTempFolder tree, scratch;
+    std::ofstream(tree.Path() + "/large.bmp", std::ios::binary) << Bitmap(0, 128);
+    std::ofstream(tree.Path() + "/small.bmp", std::ios::binary) << Bitmap(0, 64);
+    std::ofstream(tree.Path() + "/other.bmp", std::ios::binary) << Bitmap(1, 128);
+    std::ofstream(tree.Path() + "/fake.jpg", std::ios::binary) << "not a photo at all";
+    const TRun run =
+        RunCli({"--mode", "pictures", "--format", "json", "--no-cache", "."}, tree.Path(), scratch);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "tarnwick-cli: skipped " + tree.Path() + "/fake.jpg: not a picture\n");
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json.at("mode"), "pictures");
+    EXPECT_EQ(RelativeGroups(json, tree.Path()), (TGroups{{"large.bmp", "small.bmp"}}));
+    const auto& group = json.at("groups").at(0);
+    EXPECT_EQ(group.at(0).at("width"), 128);
+    EXPECT_EQ(group.at(0).at("similarity"), 100);
+    EXPECT_EQ(group.at(1).at("height"), 64);
+    EXPECT_GE(group.at(1).at("similarity"), 90);
 }
 
 TEST(CliOutputTest, WritesTheFileAfterTheSearchSoItIsNotFoundItself) {

@@ -135,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{V{"--mode", "partial", "--min=5", "--max=5", "@"}, paRun, "", dtMd5Part, 5, 5},
         TParseCase{V{"--mode", "empty", "--min", "5K", "--max", "9K", "@"}, paRun, "", dtDataSize,
                    0, 0},
+        // pictures of every size, empty ones too, so that they are reported
+        TParseCase{V{"--mode", "pictures", "@"}, paRun, "", dtPictures, 0, -1},
+        TParseCase{V{"--mode=pictures", "--similarity=100", "--min", "1K", "@"}, paRun, "",
+                   dtPictures, 1024, -1},
         TParseCase{V{"--", "@"}, paRun}, TParseCase{V{"--help"}, paHelp},
         TParseCase{V{"-h", "--bogus"}, paHelp}, TParseCase{V{"--version"}, paVersion},
         // bad arguments
@@ -160,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{V{"--from-json", "@/r.json", "@"}, paError, "takes no location"},
         TParseCase{V{"--dry-run=1", "--delete", "trash", "@"}, paError, "takes no value"},
         TParseCase{V{"-o", "", "@"}, paError, "file name"},
+        TParseCase{V{"--mode", "pictures", "--similarity", "49", "@"}, paError, "'49'"},
+        TParseCase{V{"--mode", "pictures", "--similarity", "90%", "@"}, paError, "'90%'"},
+        TParseCase{V{"--similarity", "90", "@"}, paError, "goes with --mode pictures"},
+        TParseCase{V{"--mode", "pictures", "--select", "largest", "--delete", "link", "@"}, paError,
+                   "--delete link cannot be used with --mode pictures"},
         TParseCase{V{"@/missing"}, paError, "'@/missing' does not exist"},
         TParseCase{V{"@/file/below"}, paError, "'@/file/below' does not exist"},
         TParseCase{V{"@/file"}, paError, "'@/file' is not a folder"},

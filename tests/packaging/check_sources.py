@@ -160,8 +160,9 @@ def check_bash_completion(options):
     # (what was typed, what the completion must offer); run in a folder holding the folders
     # "photos" and "--odd" and the file "list.txt".
     cases = [
-        ("tarnwick-cli --mode ", {"name", "partial", "hash", "empty", "folders"}),
-        ("tarnwick-cli --mode=p", {"partial"}),
+        ("tarnwick-cli --mode ", {"name", "partial", "hash", "empty", "folders", "pictures"}),
+        ("tarnwick-cli --mode=p", {"partial", "pictures"}),
+        ("tarnwick-cli --similarity ", set()),
         ("tarnwick-cli --format ", {"text", "csv", "json"}),
         ("tarnwick-cli --format=c", {"csv"}),
         ("tarnwick-cli --min ", set()),

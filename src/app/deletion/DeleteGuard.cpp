@@ -203,7 +203,8 @@ TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::siz
             continue;
         FKeptSeen[i] = KeyOf(kept.Stat);
         // Without verification the content is still compared, once the file is moved aside.
-        if (!FVerify)
+        // Similar pictures differ in content by nature: the kept one being there is all.
+        if (!FVerify || FMode == dtPictures)
             return {};
         int error = 0;
         if (IsDigestMode(FMode)) {
@@ -257,6 +258,9 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
     std::size_t first = Index;
     while (first > 0 && Rows[first - 1].Group == group)
         --first;
+    // A link would replace one picture by another that only looks alike.
+    if (FMode == dtPictures)
+        return {rfContentDiffers, 0};
     const platform::TFileIdentity self = platform::IdentityOf(File.Stat);
     bool anyKept = false, otherDevice = false, differs = false;
     int readError = 0;

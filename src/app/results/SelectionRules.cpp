@@ -2,6 +2,7 @@
 #include "app/results/SelectionRules.h"
 
 #include "app/deletion/ProtectedFolders.h"
+#include "engine/PictureHash.h"
 
 #include <string>
 
@@ -21,6 +22,14 @@ TDateTime RuleTime(const TItemRow& Row, TKeepOneRule Rule) {
                                                          : Row.DupFile->LastTime;
 }
 
+// Pixels, then bytes; a record without a picture's size counts as none.
+std::pair<std::uint64_t, std::int64_t> PictureSize(const TItemRow& Row) {
+    TPictureInfo info;
+    if (!TPictureInfo::Unpack(Row.DupFile->Md5, info) || !info.IsPicture())
+        return {0, Row.DupFile->FileSize};
+    return {std::uint64_t{info.Width} * info.Height, Row.DupFile->FileSize};
+}
+
 std::size_t PathLength(const TItemRow& Row) {
     return Row.DupFile->Folder().size() + std::char_traits<char>::length(Row.DupFile->Name);
 }
@@ -31,6 +40,10 @@ int Compare(const TItemRow& Candidate, const TItemRow& Keeper, TKeepOneRule Rule
     switch (Rule) {
     case krInProtected:
         return Candidate.Protected == Keeper.Protected ? 0 : (Candidate.Protected ? -1 : 1);
+    case krLargestPicture: {
+        const auto mine = PictureSize(Candidate), kept = PictureSize(Keeper);
+        return mine == kept ? 0 : (mine > kept ? -1 : 1);
+    }
     case krShortestPath:
     case krLongestPath: {
         const std::size_t mine = PathLength(Candidate);
@@ -82,6 +95,7 @@ bool KeepOneRuleOfTag(int Tag, TKeepOneRule& Rule) {
     case krInProtected:
     case krShortestPath:
     case krLongestPath:
+    case krLargestPicture:
         Rule = static_cast<TKeepOneRule>(Tag);
         return true;
     default:

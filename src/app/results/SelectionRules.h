@@ -16,6 +16,8 @@ enum TKeepOneRule : int {
     krInProtected = 7,  ///< keep the file in a protected folder
     krShortestPath = 8, ///< keep the file with the shortest full path
     krLongestPath = 9,  ///< keep the file with the longest full path
+    /// keep the largest picture: most pixels, then most bytes (similar pictures)
+    krLargestPicture = 10,
 };
 
 /// The Keep-one rule of a menu tag; false for the separator and unknown tags.

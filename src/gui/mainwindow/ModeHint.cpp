@@ -24,9 +24,9 @@ TModeHint::TModeHint(QComboBox* ModeBox, QWidget* Parent)
 }
 
 QString TModeHint::ModeText(int Mode) {
-    static const std::array<const char*, 6> keys = {"mdFileNameHint", "mdHashPartHint",
-                                                    "mdHashHint",     "mdZeroSizeHint",
-                                                    "mdFoldersHint",  "mdMissingHint"};
+    static const std::array<const char*, 7> keys = {
+        "mdFileNameHint", "mdHashPartHint", "mdHashHint",    "mdZeroSizeHint",
+        "mdFoldersHint",  "mdMissingHint",  "mdPicturesHint"};
     if (Mode < 0 || Mode >= static_cast<int>(keys.size()))
         return {};
     return GetLangText(QStringLiteral("Message"),

@@ -72,6 +72,7 @@ constexpr TExtraEntry kKeepOneExtra[] = {
     {7, "ppmKeepProtected", "Keep the file in a protected folder"},
     {8, "ppmKeepShortest", "Keep the file with the shortest path"},
     {9, "ppmKeepLongest", "Keep the file with the longest path"},
+    {10, "ppmKeepLargestPicture", "Keep the largest picture"},
 };
 constexpr TExtraEntry kTieBreaks[] = {
     {kTieBreakBase + 4, "ppmTieLastWrite", "When equal: keep the newest modified"},
@@ -399,7 +400,8 @@ void TResultsPane::pmKeepOneItemClick(int Tag) {
     if (FModel->rowCount() == 0 || !KeepOneRuleOfTag(Tag, rule))
         return;
     std::vector<TItemRow> rows = FModel->ItemRows();
-    if (rule == krInProtected || rule == krShortestPath || rule == krLongestPath)
+    if (rule == krInProtected || rule == krShortestPath || rule == krLongestPath ||
+        rule == krLargestPicture)
         KeepOne(rows, rule, static_cast<TKeepOneRule>(FKeepOneTieBreak));
     else
         KeepOne(rows, rule);

@@ -38,6 +38,20 @@
 
 namespace {
 
+// The mode box's entry of the similar-pictures mode.
+constexpr int kPicturesMode = 6;
+
+struct TSimilarityStep {
+    int Percent;
+    const char* Key;
+    const char* Default;
+};
+constexpr TSimilarityStep kSimilaritySteps[] = {
+    {97, "simNearlySame", "Nearly the same"},
+    {90, "simVery", "Very similar"},
+    {85, "simSimilar", "Similar"},
+};
+
 template <class TControl> TControl* Named(TControl* Control, const char* Name) {
     Control->setObjectName(QLatin1String(Name));
     return Control;
@@ -135,6 +149,8 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     btnFolder->SetGlyph(TSkinGlyph::sgFolder);
     cbbMode = Named(new TSkinComboBox, "cbbMode");
     cbbMode->setMinimumWidth(200);
+    cbbSimilarity = Named(new TSkinComboBox, "cbbSimilarity");
+    cbbSimilarity->setVisible(false);
     g1 = Named(new TSkinProgressBar, "g1");
     lblProgress = Named(new TSkinLabel({}, TLabelRole::lrSecondary), "lblProgress");
     lblProgress->SetElideMode(Qt::ElideRight);
@@ -159,7 +175,12 @@ QWidget* TfrmTRKMain::BuildTopPanel() {
     controls->setVerticalSpacing(metrics.Grid);
     controls->addWidget(lblLocation, 0, 0);
     controls->addLayout(location, 0, 1);
-    controls->addWidget(cbbMode, 1, 1, Qt::AlignLeft);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->setSpacing(metrics.Grid);
+    modeRow->addWidget(cbbMode);
+    modeRow->addWidget(cbbSimilarity);
+    modeRow->addStretch(1);
+    controls->addLayout(modeRow, 1, 1);
     controls->addWidget(new TModeHint(cbbMode), 2, 1);
     FBackupChoice = new TBackupChoice;
     FBackupChoice->setVisible(false);
@@ -235,6 +256,7 @@ void TfrmTRKMain::ConnectControls() {
     connect(cbbMode, &QComboBox::currentIndexChanged, this, &TfrmTRKMain::ShowBackupChoice);
     connect(FBackupChoice, &TBackupChoice::PathChanged, this,
             [](const std::string& Path) { AppConfig.BackupCheckPath = Path; });
+    connect(cbbSimilarity, &QComboBox::activated, this, &TfrmTRKMain::cbbSimilarityChange);
     connect(edPath, &QLineEdit::textChanged, this, &TfrmTRKMain::edPathChange);
     connect(FPane, &TResultsPane::TickedCountChanged, this, &TfrmTRKMain::UpdateDeleteButton);
     connect(FPane, &TResultsPane::DeleteRequested, this, &TfrmTRKMain::btnDeleteClick);
@@ -266,6 +288,7 @@ void TfrmTRKMain::FormShow() {
     FBackupChoice->SetPath(AppConfig.BackupCheckPath);
     cbbMode->setCurrentIndex(AppConfig.CompareMode);
     ShowBackupChoice();
+    cbbSimilarity->setVisible(FFace == TFace::fcIdle && AppConfig.CompareMode == kPicturesMode);
     pnlTop->setFocus();
 }
 
@@ -293,6 +316,32 @@ bool TfrmTRKMain::event(QEvent* Event) {
 void TfrmTRKMain::cbbModeChange(int Index) {
     AppConfig.CompareMode = Index;
     cbbMode->setToolTip(cbbMode->itemText(Index));
+    cbbSimilarity->setVisible(FFace == TFace::fcIdle && Index == kPicturesMode);
+}
+
+void TfrmTRKMain::FillSimilaritySteps() {
+    cbbSimilarity->clear();
+    int current = -1;
+    for (const TSimilarityStep& step : kSimilaritySteps) {
+        if (step.Percent == AppConfig.PictureSimilarity)
+            current = cbbSimilarity->count();
+        cbbSimilarity->addItem(GetLangText(QStringLiteral("Message"), QLatin1String(step.Key),
+                                           QString::fromUtf8(step.Default)),
+                               step.Percent);
+    }
+    // A value set by hand in the settings file stays in use, shown as a number.
+    if (current < 0) {
+        current = cbbSimilarity->count();
+        cbbSimilarity->addItem(QStringLiteral("%1 %").arg(AppConfig.PictureSimilarity),
+                               AppConfig.PictureSimilarity);
+    }
+    cbbSimilarity->setCurrentIndex(current);
+}
+
+void TfrmTRKMain::cbbSimilarityChange(int Index) {
+    const QVariant percent = cbbSimilarity->itemData(Index);
+    if (percent.isValid())
+        AppConfig.PictureSimilarity = percent.toInt();
 }
 
 void TfrmTRKMain::edPathChange(const QString& Text) {

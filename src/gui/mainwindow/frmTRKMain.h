@@ -150,6 +150,8 @@ private:
     /// Adds the backup to the backup check's request; false (after saying why) when there is
     /// none to use.
     bool AddBackupToRequest(TSearchRequest& Request);
+    void cbbSimilarityChange(int Index);
+    void FillSimilaritySteps();
     void edPathChange(const QString& Text);
 
     void RefreshStatusTexts();
@@ -205,6 +207,8 @@ private:
     TSkinButton* btnFolder = nullptr;
     TSkinComboBox* cbbMode = nullptr;
     TBackupChoice* FBackupChoice = nullptr;
+    /// The similar-pictures mode's named steps of similarity, beside the mode box.
+    TSkinComboBox* cbbSimilarity = nullptr;
     TSkinButton* btnScan = nullptr;
     TSkinButton* btnCancel = nullptr;
     TSkinProgressBar* g1 = nullptr;

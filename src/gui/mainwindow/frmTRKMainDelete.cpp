@@ -91,6 +91,14 @@ void TfrmTRKMain::btnDeleteClick() {
 void TfrmTRKMain::ReplaceWithHardLinks() {
     if (DeletionRunning() || GetCheckedCount() == 0)
         return;
+    // A link would give a picture the content of another that only looks like it.
+    if (FPane->ScanMode() == dtPictures) {
+        AskDefaultNo(mtInformation,
+                     MessageText("PicturesNoLinks", "Similar pictures differ in content, so one "
+                                                    "cannot be replaced by a link to another."),
+                     this);
+        return;
+    }
     // Nothing is lost, but every ticked name ends up sharing its kept copy's content: a
     // later change through one name shows in all of them.
     const QString text = CountText(
@@ -161,6 +169,17 @@ void TfrmTRKMain::btnBackClick() {
 bool TfrmTRKMain::ConfirmRunWay() {
     const std::int64_t files = GetCheckedCount();
     const QString size = SizeText(FileModel()->Totals().CheckedBytes);
+    // Similar pictures are not copies: no content check stands between them and a
+    // permanent deletion, so that is asked for every time, No unless the user says Yes.
+    if (FPane->ScanMode() == dtPictures && !AppConfig.RecycleDelete &&
+        !AskDefaultNo(mtWarning,
+                      CountText("PicturesForGood",
+                                "The %d ticked picture(s) only look like the pictures kept: "
+                                "they are not copies, and their content is not compared before "
+                                "deletion. Delete them permanently?",
+                                files),
+                      this))
+        return false;
     if (!AppConfig.RecycleDelete && !AppConfig.AutoBackup) {
         // Nothing can bring these files back: always asked, and No unless the user says Yes.
         const QString text = FillLangText(

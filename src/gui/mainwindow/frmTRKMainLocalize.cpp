@@ -46,6 +46,7 @@ void TfrmTRKMain::localize() {
     const int mode = cbbMode->currentIndex();
     FillCompareModes(*cbbMode);
     cbbMode->setCurrentIndex(mode);
+    FillSimilaritySteps();
     LocalizeFonts();
     TImgData::Instance().LoadTexts();
     CaptionBar()->RefreshTexts();
@@ -73,6 +74,7 @@ void TfrmTRKMain::LocalizeFonts() {
     vtfile->setPalette(colours);
     CopyFaceTo(vtfile->horizontalHeader(), base);
     CopyFaceTo(cbbMode, base);
+    CopyFaceTo(cbbSimilarity, base);
     CopyFaceTo(edPath, base);
     // The message box, the wait notice and the popup menus take the face from the skin.
     QFont shared = TImgData::Instance().UiFont();
@@ -102,8 +104,8 @@ void TfrmTRKMain::LocalizeControls() {
     setMinimumSize(TImgData::Instance().Metrics().MainWindowMinimum.expandedTo(
         QSize(minimumSizeHint().width(), 0)));
     // Controls without a caption of their own are named for screen readers.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{cbbMode, g1, static_cast<QWidget*>(FileView())})
+    for (QWidget* control : std::initializer_list<QWidget*>{cbbMode, cbbSimilarity, g1,
+                                                            static_cast<QWidget*>(FileView())})
         control->setAccessibleName(
             GetLangText(kTranslation, ControlKey(this, control, ".Hint"), control->objectName()));
     RefreshStatusTexts();

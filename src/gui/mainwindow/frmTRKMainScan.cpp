@@ -2,6 +2,7 @@
 // The scan workflow of the main window: the three faces, the request, the worker's messages,
 // cancelling and the outcome line.
 #include "app/RequestBuilder.h"
+#include "app/pictures/PictureReader.h"
 #include "config/AppConfig.h"
 #include "config/LangFormat.h"
 #include "config/LangLiteral.h"
@@ -61,6 +62,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
     for (const auto& [control, shown] : table)
         if (shown)
             control->setVisible(true);
+    cbbSimilarity->setVisible(idle && cbbMode->currentIndex() == 4);
     g1->SetWaiting(scanning);
     FAnimation->setAccessibleName(StatusText());
     ShowBackupChoice();
@@ -187,6 +189,8 @@ void TfrmTRKMain::StartSearch() {
     std::optional<TSearchRequest> request = SearchRequestOf(AppConfig);
     if (!request)
         return;
+    if (request->Mode == dtPictures)
+        request->PictureDecoder = TPictureReader::Shared();
     // A location that is gone would only show as "nothing found": name it, and scan the rest.
     QStringList missing;
     std::erase_if(request->Locations, [&missing](const std::string& Location) {

@@ -123,8 +123,35 @@ INSTANTIATE_TEST_SUITE_P(
                     // Same name, size and time: only the comparison before the run sees it.
                     TKeptCase{"NameContent", dtFileName, kcContent, ocAsked},
                     // An empty file holds nothing to lose.
-                    TKeptCase{"EmptyDeleted", dtDataSize, kcDeleted, ocDeleted}),
+                    TKeptCase{"EmptyDeleted", dtDataSize, kcDeleted, ocDeleted},
+                    // Similar pictures: the kept picture must still be as scanned.
+                    TKeptCase{"PicturesDeleted", dtPictures, kcDeleted, ocRefused},
+                    TKeptCase{"PicturesSize", dtPictures, kcSize, ocRefused},
+                    TKeptCase{"PicturesTime", dtPictures, kcTime, ocRefused}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
+
+// Similar pictures differ in content by nature: a kept picture as scanned lets the ticked
+// one go, permanently or to the trash, but never lets it become a link to the kept one.
+TEST_F(DeletionTest, ASimilarPictureGoesBesideAKeptOneButIsNeverLinkedToIt) {
+    for (const int way : {0, 1, 2}) {
+        const std::string folder = "way" + std::to_string(way) + "/";
+        const std::string kept = Tree.Write(folder + "large.jpg", Content('L'));
+        const std::string checked = Tree.Write(folder + "small.jpg", "a smaller picture");
+        const std::vector<TItemRow> rows = {Row(Records.Scan(kept, dtPictures), 0),
+                                            Row(Records.Scan(checked, dtPictures), 0, true)};
+        Options.Mode = dtPictures;
+        Options.RecycleDelete = way == 1;
+        Options.HardLink = way == 2;
+        Options.AutoBackup = false;
+        Run(rows);
+        EXPECT_EQ(Exists(checked), way == 2) << way;
+        EXPECT_EQ(ReadFile(kept), Content('L')) << way;
+        if (way == 2) {
+            EXPECT_EQ(ReadFile(checked), "a smaller picture");
+            EXPECT_EQ(Last(dsDeleteTotals).Failed, 1);
+        }
+    }
+}
 
 TEST_F(DeletionTest, AnyKeptCopyStillAsScannedIsEnoughAndOneCheckedTwiceIsNot) {
     const std::string content = Content('m');

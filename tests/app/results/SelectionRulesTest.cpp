@@ -2,6 +2,7 @@
 #include "app/results/SelectionRules.h"
 
 #include "AppTestSupport.h"
+#include "engine/PictureHash.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -258,12 +259,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SelectionRulesTest, NewMenuTagsMapToRulesAndTheSeparatorsDoNot) {
     TKeepOneRule rule{};
-    for (int tag : {7, 8, 9}) {
+    for (int tag : {7, 8, 9, 10}) {
         ASSERT_TRUE(KeepOneRuleOfTag(tag, rule));
         EXPECT_EQ(static_cast<int>(rule), tag);
     }
     EXPECT_FALSE(KeepOneRuleOfTag(6, rule));
-    EXPECT_FALSE(KeepOneRuleOfTag(10, rule));
+    EXPECT_FALSE(KeepOneRuleOfTag(11, rule));
+}
+
+// The largest picture stays: most pixels, then most bytes, then the latest modification.
+TEST(SelectionRulesTest, KeepsTheLargestPicture) {
+    struct TPicture {
+        std::uint32_t Width, Height;
+        std::int64_t Bytes;
+        TDateTime Last;
+    };
+    const std::vector<std::pair<std::vector<TPicture>, std::size_t>> cases = {
+        {{{800, 600, 90000, 1}, {4000, 3000, 50000, 1}, {2000, 1500, 900000, 9}}, 1},
+        {{{4000, 3000, 50000, 1}, {3000, 4000, 70000, 1}, {4000, 3000, 60000, 1}}, 1},
+        {{{4000, 3000, 50000, 1}, {4000, 3000, 50000, 5}, {4000, 3000, 50000, 2}}, 1},
+    };
+    for (const auto& [pictures, keeper] : cases) {
+        TRecords records;
+        std::vector<TItemRow> rows;
+        for (const TPicture& p : pictures) {
+            auto* file = const_cast<TDuplicateFile*>(records.Fake("/p.jpg", 0, p.Last));
+            file->FileSize = p.Bytes;
+            file->Md5 = TPictureInfo{0x1234, p.Width, p.Height}.Packed();
+            rows.push_back(Row(file, 0));
+        }
+        KeepOne(rows, krLargestPicture, krLastWrite);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].Checked, i != keeper) << "row " << i << " keeper " << keeper;
+    }
 }
 
 } // namespace

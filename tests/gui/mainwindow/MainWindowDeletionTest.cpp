@@ -15,11 +15,22 @@
 #include "platform/ExtentSharing.h"
 #include "platform/UniqueFd.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+// A picture's pixel: waves across and down, enough for pictures to be told apart.
+QRgb Wave(double u, double v) {
+    const auto level = [](double value) { return qBound(0, int(value), 255); };
+    const double grey = 128 + 45 * std::sin(7 * u + 3 * v) + 35 * std::cos(20 * u * v) +
+                        30 * std::sin(11 * v - 4 * u);
+    return qRgb(level(grey), level(grey * 0.8 + 20), level(255 - grey));
+}
 
 class TDeletionTest : public QObject {
     Q_OBJECT
@@ -397,6 +408,46 @@ private slots:
         QVERIFY(!QFile::exists(other));
         QCOMPARE(ReadAll(kept), QByteArray("aaaa"));
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Similar pictures are no copies: a permanent run asks so first, No by default, and
+    // only a Yes to that and to the run's own question deletes the smaller picture.
+    void similarPicturesAreAskedAboutBeforeAPermanentRun() {
+        AppConfig.AutoBackup = false;
+        QImage scene(240, 160, QImage::Format_RGB32);
+        for (int y = 0; y < scene.height(); ++y)
+            for (int x = 0; x < scene.width(); ++x)
+                scene.setPixel(x, y, Wave(x / 240.0, y / 160.0));
+        QDir().mkpath(FTree->Path() + QStringLiteral("/pics"));
+        const QString large = Path("pics/", "large.png"), small = Path("pics/", "small.jpg");
+        QVERIFY(scene.save(large));
+        QVERIFY(scene.scaled(120, 80, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .save(small, "JPEG", 80));
+        AppConfig.CompareMode = 4;
+        AppConfig.includePath = {(FTree->Path() + QStringLiteral("/pics")).toStdString()};
+        F->Window.btnCanceDelClick();
+        F->Window.StartSearch();
+        QVERIFY(QTest::qWaitFor([&] { return F->Window.Face() == TfrmTRKMain::TFace::fcResult; },
+                                20000));
+        TFileListModel& model = *F->Window.FileModel();
+        QCOMPARE(model.rowCount(), 2);
+        model.SetChecked(F->RowOf(small), true);
+
+        QString asked;
+        WhenModalOpens<TSkinMessageBox>([&](TSkinMessageBox* Box) {
+            asked = Box->Text();
+            QTest::keyClick(Box, Qt::Key_Return);
+        });
+        QVERIFY(F->Delete());
+        QCOMPARE(asked, FormatLangText(MessageText("PicturesForGood"), {1}));
+        QVERIFY(QFile::exists(small));
+
+        TBoxAnswerer yes(mbYes);
+        TBoxAnswerer yesToTheRun(mbYes, false, TBoxAnswerer::RunQuestion);
+        QVERIFY(F->Delete());
+        QCOMPARE(yes.Count(), 1);
+        QVERIFY(!QFile::exists(small));
+        QVERIFY(QFile::exists(large));
     }
 
     // A link would hand the older copy the kept copy's permissions: asked about, No by

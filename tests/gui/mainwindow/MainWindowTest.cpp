@@ -450,12 +450,33 @@ private slots:
 
     void modeBoxWritesTheConfiguration() {
         auto* box = F->Control<TSkinComboBox>("cbbMode");
-        QCOMPARE(box->count(), 6); // then duplicate folders and the backup check
+        QCOMPARE(box->count(), 7); // then duplicate folders, the backup check, similar pictures
         QCOMPARE(box->currentIndex(), 2);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Up);
         QCOMPARE(AppConfig.CompareMode, 1);
         QCOMPARE(box->toolTip(), box->itemText(1));
+    }
+
+    // The similarity steps show beside the mode box in the pictures mode only, and the step
+    // picked is the one the next scan uses.
+    void similarityStepsFollowThePicturesMode() {
+        auto* mode = F->Control<TSkinComboBox>("cbbMode");
+        auto* steps = F->Control<TSkinComboBox>("cbbSimilarity");
+        QVERIFY(!steps->isVisible());
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_End);
+        QCOMPARE(AppConfig.CompareMode, 4);
+        QVERIFY(steps->isVisible());
+        QCOMPARE(steps->count(), 3);
+        QCOMPARE(steps->currentData().toInt(), 90);
+        steps->setFocus();
+        QTest::keyClick(steps, Qt::Key_Up);
+        QCOMPARE(AppConfig.PictureSimilarity, 97);
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Home);
+        QCOMPARE(AppConfig.CompareMode, 0);
+        QVERIFY(!steps->isVisible());
     }
 
     void bringToFrontRestoresAMinimizedWindow() {

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/pictures/PictureReader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QTransform>
+#include <algorithm>
+#include <cstring>
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+enum class TKind { None, Qt, Heif, Raw, TiffLike };
+
+bool Starts(const std::uint8_t* head, std::size_t size, std::string_view magic,
+            std::size_t at = 0) {
+    return size >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
+}
+
+TKind KindOf(const std::uint8_t* head, std::size_t size) {
+    using namespace std::string_view_literals;
+    if (Starts(head, size, "\xFF\xD8\xFF"sv) || Starts(head, size, "\x89PNG\r\n\x1A\n"sv) ||
+        Starts(head, size, "GIF87a"sv) || Starts(head, size, "GIF89a"sv) ||
+        Starts(head, size, "BM"sv) ||
+        (Starts(head, size, "RIFF"sv) && Starts(head, size, "WEBP"sv, 8)))
+        return TKind::Qt;
+    if (Starts(head, size, "ftyp"sv, 4)) {
+        for (const std::string_view brand : {"crx "sv})
+            if (Starts(head, size, brand, 8))
+                return TKind::Raw;
+        for (const std::string_view brand : {"heic"sv, "heix"sv, "hevc"sv, "hevx"sv, "heim"sv,
+                                             "heis"sv, "mif1"sv, "msf1"sv, "avif"sv, "avis"sv})
+            if (Starts(head, size, brand, 8))
+                return TKind::Heif;
+        return TKind::None;
+    }
+    if (Starts(head, size, "FUJIFILMCCD-RAW"sv) || Starts(head, size, "IIRO"sv) ||
+        Starts(head, size, "IIRS"sv) || Starts(head, size, "MMOR"sv) ||
+        Starts(head, size, "IIU\0"sv))
+        return TKind::Raw;
+    if (Starts(head, size, "II*\0"sv) || Starts(head, size, "MM\0*"sv))
+        return TKind::TiffLike; // a plain TIFF, or one of the many RAW formats built on it
+    return TKind::None;
+}
+
+bool WithinLimits(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= TPictureReader::kMaxSide &&
+           height <= TPictureReader::kMaxSide && width * height <= TPictureReader::kMaxPixels;
+}
+
+// The size that fits width x height into maxSide, keeping the shape.
+QSize FitInto(QSize size, int maxSide) {
+    if (std::max(size.width(), size.height()) <= maxSide)
+        return size;
+    return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+TPictureSkip TakeGrey(QImage image, std::uint32_t fullWidth, std::uint32_t fullHeight,
+                      TGreyPicture& out) {
+    if (image.isNull())
+        return psDamaged;
+    image.convertTo(QImage::Format_Grayscale8);
+    if (image.isNull())
+        return psDamaged;
+    out.Width = image.width();
+    out.Height = image.height();
+    out.FullWidth = fullWidth;
+    out.FullHeight = fullHeight;
+    out.Pixels.resize(static_cast<std::size_t>(out.Width) * static_cast<std::size_t>(out.Height));
+    for (int y = 0; y < out.Height; ++y)
+        std::memcpy(out.Pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(out.Width),
+                    image.constScanLine(y), static_cast<std::size_t>(out.Width));
+    return psNone;
+}
+
+TPictureSkip DecodeWithQt(const std::uint8_t* data, std::size_t size, int maxSide,
+                          TGreyPicture& out, QImageIOHandler::Transformations extra = {}) {
+    static std::once_flag limit;
+    // The decoded picture is small; anything that wants far more memory is not one.
+    std::call_once(limit, [] { QImageReader::setAllocationLimit(256); });
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return psUnreadable;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return psDamaged;
+    const QSize declared = reader.size();
+    if (declared.isValid() && !WithinLimits(static_cast<std::uint64_t>(declared.width()),
+                                            static_cast<std::uint64_t>(declared.height())))
+        return psTooLarge;
+    if (declared.isValid())
+        reader.setScaledSize(FitInto(declared, maxSide));
+    QImage image = reader.read();
+    if (image.isNull())
+        return psDamaged;
+    QSize full = declared.isValid() ? declared : image.size();
+    const auto turned = reader.transformation() | extra;
+    if (turned & QImageIOHandler::TransformationRotate90)
+        full.transpose();
+    if (extra != QImageIOHandler::TransformationNone) {
+        // An orientation the container states outside the embedded picture.
+        QTransform t;
+        if (extra & QImageIOHandler::TransformationRotate90)
+            t.rotate(90);
+        if (extra & QImageIOHandler::TransformationMirror)
+            t.scale(-1, 1);
+        if (extra & QImageIOHandler::TransformationFlip)
+            t.scale(1, -1);
+        image = image.transformed(t);
+    }
+    if (!declared.isValid() && !WithinLimits(static_cast<std::uint64_t>(full.width()),
+                                             static_cast<std::uint64_t>(full.height())))
+        return psTooLarge;
+    if (std::max(image.width(), image.height()) > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return TakeGrey(std::move(image), static_cast<std::uint32_t>(full.width()),
+                    static_cast<std::uint32_t>(full.height()), out);
+}
+
+TPictureSkip DecodeHeif(const std::uint8_t* data, std::size_t size, int maxSide,
+                        TGreyPicture& out) {
+    using TContext = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
+    using THandle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
+    using TImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
+    TContext context(heif_context_alloc(), &heif_context_free);
+    if (!context)
+        return psUnreadable;
+    if (heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code !=
+        heif_error_Ok)
+        return psDamaged;
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return psDamaged;
+    THandle handle(rawHandle, &heif_image_handle_release);
+    // The width and height here are those after the container's rotation and mirroring.
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (width <= 0 || height <= 0)
+        return psDamaged;
+    if (!WithinLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+        return psTooLarge;
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                          nullptr)
+            .code != heif_error_Ok)
+        return psDamaged;
+    TImage image(rawImage, &heif_image_release);
+    int stride = 0;
+    const std::uint8_t* pixels =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || w <= 0 || h <= 0)
+        return psDamaged;
+    QImage view(pixels, w, h, stride, QImage::Format_RGB888);
+    QImage small =
+        view.scaled(FitInto(view.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return TakeGrey(std::move(small), static_cast<std::uint32_t>(width),
+                    static_cast<std::uint32_t>(height), out);
+}
+
+// libraw's orientation code as Qt's transformations.
+QImageIOHandler::Transformations FlipOf(int flip) {
+    switch (flip) {
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 5:
+        return QImageIOHandler::TransformationRotate270;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+// A camera RAW file through its embedded preview; psNotPicture when libraw does not know
+// the file, so that a plain TIFF can go to Qt.
+TPictureSkip DecodeRaw(const std::uint8_t* data, std::size_t size, int maxSide, TGreyPicture& out) {
+    const auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // libraw only reads the buffer, though its signature does not say so.
+    if (raw->open_buffer(const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS)
+        return psNotPicture;
+    const auto& sizes = raw->imgdata.sizes;
+    std::uint32_t width = sizes.width, height = sizes.height;
+    const QImageIOHandler::Transformations flip = FlipOf(sizes.flip);
+    if (flip & QImageIOHandler::TransformationRotate90)
+        std::swap(width, height);
+    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+        return psDamaged;
+    const auto& thumb = raw->imgdata.thumbnail;
+    if (!thumb.thumb || thumb.tlength == 0)
+        return psDamaged;
+    TPictureSkip skip = psDamaged;
+    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
+        // The preview's own orientation tag, if it has one, is left alone: the RAW's wins.
+        skip = DecodeWithQt(reinterpret_cast<const std::uint8_t*>(thumb.thumb), thumb.tlength,
+                            maxSide, out, flip);
+    } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3 &&
+               std::size_t{thumb.twidth} * thumb.theight * 3 <= thumb.tlength) {
+        QImage image(reinterpret_cast<const uchar*>(thumb.thumb), thumb.twidth, thumb.theight,
+                     thumb.twidth * 3, QImage::Format_RGB888);
+        QTransform t;
+        if (flip & QImageIOHandler::TransformationRotate90)
+            t.rotate(90);
+        if (flip & QImageIOHandler::TransformationMirror)
+            t.scale(-1, 1);
+        if (flip & QImageIOHandler::TransformationFlip)
+            t.scale(1, -1);
+        skip = TakeGrey(
+            image.transformed(t).scaled(FitInto(image.size(), maxSide), Qt::KeepAspectRatio), width,
+            height, out);
+    }
+    if (skip == psNone && width > 0 && height > 0) {
+        out.FullWidth = width;
+        out.FullHeight = height;
+    }
+    return skip;
+}
+
+} // namespace
+
+bool TPictureReader::Sniff(const std::uint8_t* head, std::size_t size) const {
+    return KindOf(head, size) != TKind::None;
+}
+
+TPictureSkip TPictureReader::Decode(const std::uint8_t* data, std::size_t size, int maxSide,
+                                    TGreyPicture& out) const {
+    switch (KindOf(data, std::min<std::size_t>(size, kHeadBytes))) {
+    case TKind::None:
+        return psNotPicture;
+    case TKind::Qt:
+        return DecodeWithQt(data, size, maxSide, out);
+    case TKind::Heif:
+        return DecodeHeif(data, size, maxSide, out);
+    case TKind::Raw:
+        return DecodeRaw(data, size, maxSide, out);
+    case TKind::TiffLike: {
+        const TPictureSkip raw = DecodeRaw(data, size, maxSide, out);
+        return raw == psNotPicture ? DecodeWithQt(data, size, maxSide, out) : raw;
+    }
+    }
+    return psNotPicture;
+}
+
+std::shared_ptr<const TPictureDecoder> TPictureReader::Shared() {
+    static const auto reader = std::make_shared<const TPictureReader>();
+    return reader;
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/PictureDecoder.h"
+
+#include <memory>
+
+/// Reads pictures for the similar-pictures mode: the formats of Qt's image readers (JPEG is
+/// decoded at a fraction of its size directly), HEIC/HEIF and AVIF through libheif, and
+/// camera RAW files through the preview libraw finds in them. The picture's orientation
+/// (EXIF, or the container's own) is applied before anything else.
+///
+/// A picture is only decoded when its declared dimensions stay within kMaxSide on each
+/// side and kMaxPixels in all, so a file that claims a huge size costs nothing.
+class TPictureReader final : public TPictureDecoder {
+public:
+    static constexpr std::uint32_t kMaxSide = 65'000;
+    static constexpr std::uint64_t kMaxPixels = 400'000'000;
+
+    bool Sniff(const std::uint8_t* head, std::size_t size) const override;
+    TPictureSkip Decode(const std::uint8_t* data, std::size_t size, int maxSide,
+                        TGreyPicture& out) const override;
+
+    /// The program's reader, made on first use.
+    static std::shared_ptr<const TPictureDecoder> Shared();
+};
