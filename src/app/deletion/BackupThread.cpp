@@ -23,7 +23,7 @@ TBackupThread::TBackupThread(std::vector<TItemRow> Rows, TDeleteOptions Options,
     : FRows(std::move(Rows)), FOptions(std::move(Options)), FStatus(std::move(Status)), FLog(Log),
       // A share needs no content check of the program's own: the kernel compares the bytes.
       FGuard(FOptions.Mode, FOptions.VerifyBeforeDelete && !FOptions.ShareStorage),
-      FLinks(FGuard, FOptions, [this](const TDeleteStatus& Status) { return Send(Status); }),
+      FLinks(FGuard, FOptions, [this](const TDeleteStatus& Report) { return Send(Report); }),
       FSharing(FGuard, FOptions, FStop), FWithdrawn(FRows.size(), false),
       FRefused(FRows.size(), false), FLeftOut(FRows.size()), FProtected(FOptions.ProtectedFolders) {
     // Decided on the folders as opened, not on their spelling: a link or a bind mount to a
