@@ -94,8 +94,9 @@ void TfrmTRKMain::ReplaceWithHardLinks() {
     // A link would give a picture the content of another that only looks like it.
     if (FPane->ScanMode() == dtPictures) {
         AskDefaultNo(mtInformation,
-                     MessageText("PicturesNoLinks", "Similar pictures differ in content, so one "
-                                                    "cannot be replaced by a link to another."),
+                     LangText("Message", "PicturesNoLinks",
+                              "Similar pictures differ in content, so one "
+                              "cannot be replaced by a link to another."),
                      this);
         return;
     }

@@ -84,7 +84,7 @@ void TfrmTRKMain::ShowBackupChoice() {
 bool TfrmTRKMain::AddBackupToRequest(TSearchRequest& Request) {
     const std::string& path = AppConfig.BackupCheckPath;
     if (path.empty()) {
-        ShowMessageDlg(mtError, MessageText("NoBackupCheck"), mbOK, this);
+        ShowMessageDlg(mtError, LangText("Message", "NoBackupCheck"), mbOK, this);
         return false;
     }
     if (!Request.BackupLocations.empty())
@@ -98,7 +98,7 @@ bool TfrmTRKMain::AddBackupToRequest(TSearchRequest& Request) {
     QApplication::restoreOverrideCursor();
     if (!read) {
         ShowMessageDlg(mtError,
-                       MessageText("BackupCheckUnusable") + u'\n' +
+                       LangText("Message", "BackupCheckUnusable") + u'\n' +
                            QString::fromStdString(VisibleText(error)),
                        mbOK, this);
         return false;
@@ -330,7 +330,7 @@ QString ScanOutcomeText(std::int64_t Groups, std::int64_t Files, std::int64_t Se
 
 QString MissingOutcomeText(std::int64_t Files, std::int64_t Bytes, std::int64_t Seconds) {
     const QString section = QStringLiteral("Message");
-    return FillLangText(MessageText("MissingResult"),
+    return FillLangText(LangText("Message", "MissingResult"),
                         {PluralLangText(section, QStringLiteral("FileCount"), Files),
                          QString::fromStdString(FormatFileSize(Bytes)),
                          PluralLangText(section, QStringLiteral("SecondCount"), Seconds)});

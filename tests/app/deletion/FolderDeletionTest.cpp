@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Three generations of one backup, and something that only looks alike.
-void MakeGenerations(TTempTree& tree) {
+void MakeGenerations(TPrivateDataTree& tree) {
     for (const char* generation : {"gen1", "gen2", "gen3"}) {
         const std::string base = std::string("data/") + generation;
         tree.Write(base + "/photo.jpg", std::string(5000, 'p'));
