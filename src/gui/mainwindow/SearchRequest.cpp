@@ -3,8 +3,6 @@
 
 #include "engine/HashCache.h"
 
-#include <filesystem>
-
 std::optional<TDuplicateType> ModeOfBoxIndex(int CompareMode) {
     switch (CompareMode) {
     case 0:
@@ -27,7 +25,6 @@ std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     if (!mode)
         return std::nullopt;
     TSearchRequest request;
-    std::error_code error;
     request.Mode = *mode;
     request.Locations = Config.includePath;
     request.IncludeMasks = Config.includeKeywords;
@@ -38,8 +35,5 @@ std::optional<TSearchRequest> BuildSearchRequest(const TAppConfig& Config) {
     request.EndSize = range.End;
     if (Config.HashCache)
         request.HashCacheFile = THashCache::DefaultFile();
-    // A catalogue is read by the caller, which can say what is wrong with it.
-    if (*mode == dtMissing && std::filesystem::is_directory(Config.BackupCheckPath, error))
-        request.BackupLocations = {Config.BackupCheckPath};
     return request;
 }
