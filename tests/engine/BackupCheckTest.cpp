@@ -246,3 +246,14 @@ TEST(CatalogueReadTest, AFileTooLargeToHoldIsRefusedUnread) {
     EXPECT_FALSE(TCatalogue::ReadFile(path, catalogue, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
+
+TEST_F(BackupCheckTest, NoFileIsABackupOfItself) {
+    // The sources inside the backup folder, and a hard link in the backup to a source file.
+    fs::rename(P("src"), P("backup/src"));
+    ASSERT_EQ(link(P("backup/src/odd-size.bin").c_str(), P("backup/odd-link.bin").c_str()), 0);
+    TSearchRequest request = MissingRequest({P("backup/src")});
+    Paths now;
+    for (const std::string& file : expected)
+        now.push_back(P("backup/" + file.substr(P("").size())));
+    EXPECT_EQ(Sorted(RunSearch(holder, request)), now);
+}
