@@ -3,7 +3,6 @@
 
 #include "platform/LocaleInfo.h"
 
-#include <filesystem>
 
 std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     TSearchSettings settings;
@@ -17,10 +16,6 @@ std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     settings.HashCache = Config.HashCache;
     settings.OtherNames = Config.FolderOtherNames;
     settings.EmptyFolders = Config.FolderEmpty;
-    // A catalogue is read by the caller, which can say what is wrong with it.
-    std::error_code error;
-    if (std::filesystem::is_directory(Config.BackupCheckPath, error))
-        settings.BackupLocations = {Config.BackupCheckPath};
     std::optional<TSearchRequest> request = SearchRequestFor(std::move(settings));
     // The front end that can read pictures gives the request its reader.
     if (request && request->Mode == dtPictures)

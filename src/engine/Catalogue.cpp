@@ -3,6 +3,7 @@
 
 #include "engine/ResultJson.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -114,6 +115,12 @@ bool TCatalogue::ReadFile(const std::string& path, TCatalogue& catalogue, std::s
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open the catalogue " + path;
+        return false;
+    }
+    std::error_code sizeError;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && bytes > kMaxFileBytes) {
+        error = path + " is too large for a catalogue";
         return false;
     }
     if (!Read(in, catalogue, error)) {

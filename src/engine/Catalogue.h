@@ -27,6 +27,9 @@ class TCatalogue final {
 public:
     /// The version written and the only one read.
     static constexpr int kVersion = 1;
+    /// The largest catalogue file read (some eight million files): it is read whole into
+    /// memory, so a larger one is refused rather than let exhaust it.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{2} << 30;
 
     /// Reads a whole catalogue; false with a reason when it is not one.
     static bool Read(std::istream& in, TCatalogue& catalogue, std::string& error);

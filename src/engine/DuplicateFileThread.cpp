@@ -215,8 +215,9 @@ void TDuplicateFileThread::FindMissing() {
     // A backup kept inside a source folder is the backup, not more of the source.
     FFileList = Walk(FRequest.Locations, true, FRequest.BackupLocations);
     std::vector<TDuplicateFile*> backup;
+    // Sources inside a backup folder are not part of the backup: no file backs itself up.
     if (!FRequest.BackupCatalogue)
-        backup = Walk(FRequest.BackupLocations, false);
+        backup = Walk(FRequest.BackupLocations, false, FRequest.Locations);
     if (IsStopped())
         return ListFound({});
     const std::unique_ptr<THashCache> cache = THashCache::Open(FRequest.HashCacheFile);

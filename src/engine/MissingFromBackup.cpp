@@ -7,6 +7,7 @@
 #include "engine/WholeDigests.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -17,6 +18,10 @@ void PostCandidates(TProgressPoster& poster, const std::vector<TDuplicateFile*>&
     for (const TDuplicateFile* file : files)
         bytes += file->FileSize;
     poster.Post(spEndCountFiles, static_cast<std::int64_t>(files.size()), bytes);
+}
+
+bool SameFile(const TDuplicateFile& a, const TDuplicateFile& b) {
+    return a.Device() == b.Device() && a.Inode == b.Inode;
 }
 
 bool BySize(const TDuplicateFile* a, const TDuplicateFile* b) {
@@ -88,13 +93,25 @@ TMissingFromBackup::AgainstFolders(const std::vector<TDuplicateFile*>& sources,
     hasher.Run(both);
     FBytesRead = hasher.BytesRead();
     FCacheHits = hasher.CacheHits();
-    std::unordered_set<TContentKey, TContentHash> held;
-    for (const TDuplicateFile* file : backup)
-        if (wanted.contains(file->FileSize) && !file->Md5.Empty())
-            held.insert({file->FileSize, file->Md5});
-    for (TDuplicateFile* file : rest)
-        if (file->Md5.Empty() || !held.contains({file->FileSize, file->Md5}))
+    // Per content, the first backup file that holds it and whether another file does too:
+    // a file is no copy of itself, nor is another name of it (a hard link).
+    struct THolders {
+        const TDuplicateFile* First;
+        bool Others;
+    };
+    std::unordered_map<TContentKey, THolders, TContentHash> held;
+    for (const TDuplicateFile* file : backup) {
+        if (!wanted.contains(file->FileSize) || file->Md5.Empty())
+            continue;
+        auto [at, added] = held.try_emplace({file->FileSize, file->Md5}, THolders{file, false});
+        if (!added && !SameFile(*at->second.First, *file))
+            at->second.Others = true;
+    }
+    for (TDuplicateFile* file : rest) {
+        const auto at = file->Md5.Empty() ? held.end() : held.find({file->FileSize, file->Md5});
+        if (at == held.end() || (!at->second.Others && SameFile(*at->second.First, *file)))
             missing.push_back(file);
+    }
     return InSourceOrder(std::move(missing));
 }
 

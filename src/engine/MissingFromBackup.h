@@ -22,7 +22,8 @@ class TProgressPoster;
 /// The hash cache answers for unchanged files in both.
 ///
 /// A source file that cannot be read, or changed since the walk, is reported missing: no
-/// copy of it was proved.
+/// copy of it was proved. So is one whose only match in the backup is the file itself
+/// (another name of it, a hard link): one file is no backup of itself.
 ///
 /// Posts spEndCountFiles with the files to be hashed, then the digest phase's messages.
 class TMissingFromBackup final {

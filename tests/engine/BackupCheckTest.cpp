@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -233,4 +234,26 @@ TEST(CatalogueReadTest, ListsOfMissingOrUniqueFilesAreNeverResultsToActOn) {
     EXPECT_FALSE(document.Faults.at(0).empty());
     EXPECT_FALSE(resultjson::ParseDocument(
         "{\"mode\":\"hash\",\"list\":\"unique\",\"groups\":" + twoFiles() + "}", document, error));
+}
+
+TEST(CatalogueReadTest, AFileTooLargeToHoldIsRefusedUnread) {
+    TTempFolder folder;
+    const std::string path = folder / "huge.catalogue";
+    std::ofstream(path) << "{\"catalogue\":1,\"files\":[";
+    fs::resize_file(path, TCatalogue::kMaxFileBytes + 1); // sparse: nothing is written
+    TCatalogue catalogue;
+    std::string error;
+    EXPECT_FALSE(TCatalogue::ReadFile(path, catalogue, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+TEST_F(BackupCheckTest, NoFileIsABackupOfItself) {
+    // The sources inside the backup folder, and a hard link in the backup to a source file.
+    fs::rename(P("src"), P("backup/src"));
+    ASSERT_EQ(link(P("backup/src/odd-size.bin").c_str(), P("backup/odd-link.bin").c_str()), 0);
+    TSearchRequest request = MissingRequest({P("backup/src")});
+    Paths now;
+    for (const std::string& file : expected)
+        now.push_back(P("backup/" + file.substr(P("").size())));
+    EXPECT_EQ(Sorted(RunSearch(holder, request)), now);
 }

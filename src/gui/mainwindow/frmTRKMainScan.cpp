@@ -87,8 +87,11 @@ bool TfrmTRKMain::AddBackupToRequest(TSearchRequest& Request) {
         ShowMessageDlg(mtError, LangText("Message", "NoBackupCheck"), mbOK, this);
         return false;
     }
-    if (!Request.BackupLocations.empty())
+    std::error_code notFolder;
+    if (std::filesystem::is_directory(path, notFolder)) {
+        Request.BackupLocations = {path};
         return true;
+    }
     // Not a folder: a catalogue, read whole before the scan so that a bad one stops nothing
     // half-way.
     TCatalogue catalogue;
