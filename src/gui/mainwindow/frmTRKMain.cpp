@@ -49,7 +49,7 @@ struct TSimilarityStep {
 constexpr TSimilarityStep kSimilaritySteps[] = {
     {97, "simNearlySame", "Nearly the same"},
     {90, "simVery", "Very similar"},
-    {85, "simSimilar", "Similar"},
+    {87, "simSimilar", "Similar"},
 };
 
 template <class TControl> TControl* Named(TControl* Control, const char* Name) {
