@@ -103,7 +103,7 @@ TEST_F(ComboTextsTest, ItemsComeFromTheMessageSection) {
     FillCompareModes(modes);
     EXPECT_EQ(units.Items, (std::vector<QString>{QStringLiteral("B"), {}, {}, {}}));
     EXPECT_EQ(units.Current, 0);
-    EXPECT_EQ(modes.Items, (std::vector<QString>{{}, {}, QStringLiteral("H"), {}, {}}));
+    EXPECT_EQ(modes.Items, (std::vector<QString>{{}, {}, QStringLiteral("H"), {}, {}, {}, {}}));
     EXPECT_EQ(modes.Current, -1); // left to the caller
 }
 

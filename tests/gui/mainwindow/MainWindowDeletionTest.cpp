@@ -423,7 +423,7 @@ private slots:
         QVERIFY(scene.save(large));
         QVERIFY(scene.scaled(120, 80, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .save(small, "JPEG", 80));
-        AppConfig.CompareMode = 4;
+        AppConfig.CompareMode = 6; // similar pictures
         AppConfig.includePath = {(FTree->Path() + QStringLiteral("/pics")).toStdString()};
         F->Window.btnCanceDelClick();
         F->Window.StartSearch();

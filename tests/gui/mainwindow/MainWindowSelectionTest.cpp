@@ -123,8 +123,9 @@ private slots:
 
     void contextMenuNeedsASelectedRowAndDeleteFollowsTheChecks() {
         TSkinPopupMenu* menu = F->Window.Pane()->ContextMenu();
-        // The seven entries of old first, then the folder commands and the hard links.
-        QCOMPARE(menu->actions().size(), 15);
+        // The seven entries of old first, then the folder commands, the hard links and the
+        // shared storage.
+        QCOMPARE(menu->actions().size(), 16);
         QVERIFY(menu->actions().at(3)->isSeparator() && menu->actions().at(5)->isSeparator());
         QVERIFY(menu->actions().at(7)->isSeparator() && menu->actions().at(12)->isSeparator());
         F->Window.FileView()->clearSelection();

@@ -466,7 +466,7 @@ private slots:
         QVERIFY(!steps->isVisible());
         mode->setFocus();
         QTest::keyClick(mode, Qt::Key_End);
-        QCOMPARE(AppConfig.CompareMode, 4);
+        QCOMPARE(AppConfig.CompareMode, 6);
         QVERIFY(steps->isVisible());
         QCOMPARE(steps->count(), 3);
         QCOMPARE(steps->currentData().toInt(), 90);
