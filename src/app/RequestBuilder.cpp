@@ -3,7 +3,6 @@
 
 #include "platform/LocaleInfo.h"
 
-
 std::optional<TSearchRequest> SearchRequestOf(const TAppConfig& Config) {
     TSearchSettings settings;
     settings.ModeIndex = Config.CompareMode;

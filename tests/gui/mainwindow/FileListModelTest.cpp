@@ -2,10 +2,11 @@
 // The results list's order, filter, protection and totals: whatever the order or the filter,
 // the rows of a group stay together, the bands alternate, and the rows handed to the rules
 // and the deletion run keep their load order with hidden and protected rows marked.
+#include "gui/mainwindow/FileListModel.h"
+
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
 #include "app/results/SelectionRules.h"
-#include "gui/mainwindow/FileListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
