@@ -251,19 +251,18 @@ TGuardResult TDeleteGuard::FindKeptCopy(std::span<const TItemRow> Rows, std::siz
     return {rfKeptCopyChanged, 0};
 }
 
-TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_t Index,
-                                      const platform::TPinnedFile& File,
-                                      platform::TPinnedFile& Kept, std::size_t& KeptRow) {
+// Pins each kept copy of row Index's group that is still as scanned and is neither File itself
+// nor an alias of it, and hands it to Visit until Visit says it has what it needs. True when
+// the group keeps any copy at all.
+bool TDeleteGuard::ForEachKeptCopy(
+    std::span<const TItemRow> Rows, std::size_t Index, const platform::TPinnedFile& File,
+    const std::function<bool(platform::TPinnedFile&, std::size_t)>& Visit) {
     const std::uint32_t group = Rows[Index].Group;
     std::size_t first = Index;
     while (first > 0 && Rows[first - 1].Group == group)
         --first;
-    // A link would replace one picture by another that only looks alike.
-    if (FMode == dtPictures)
-        return {rfContentDiffers, 0};
     const platform::TFileIdentity self = platform::IdentityOf(File.Stat);
-    bool anyKept = false, otherDevice = false, differs = false;
-    int readError = 0;
+    bool anyKept = false;
     for (std::size_t i = first; i < Rows.size() && Rows[i].Group == group; ++i) {
         if (Rows[i].Checked || Rows[i].Deleted)
             continue;
@@ -273,37 +272,59 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
         if (!kept.Ok() || !AsScanned(kept.Stat, record) ||
             platform::IdentityOf(kept.Stat) == self || AliasOf(kept.Stat, File.Stat))
             continue;
-        if (kept.Stat.st_dev != File.Stat.st_dev) {
-            otherDevice = true;
-            continue;
-        }
-        int error = 0;
-        std::optional<bool> same;
-        if (FMode == dtMd5 && FVerify) {
-            // Check has confirmed the file's own digest; the kept copy's is read once per state.
-            const std::optional<TMd5Digest> digest = Digest(kept, true, error);
-            const std::optional<TMd5Digest> own =
-                digest ? Digest(File, true, error) : std::optional<TMd5Digest>();
-            if (digest && own)
-                same = *digest == *own;
-        } else {
-            same = SameContent(File, kept, error);
-        }
-        if (!same) {
-            if (error == ESTALE && Moved(File))
-                return {rfChanged, 0};
-            if (error != ESTALE)
-                readError = error;
-            continue;
-        }
-        if (!*same) {
-            differs = true;
-            continue;
-        }
-        Kept = std::move(kept);
-        KeptRow = i;
-        return {};
+        if (Visit(kept, i))
+            break;
     }
+    return anyKept;
+}
+
+TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_t Index,
+                                      const platform::TPinnedFile& File,
+                                      platform::TPinnedFile& Kept, std::size_t& KeptRow) {
+    // A link would replace one picture by another that only looks alike.
+    if (FMode == dtPictures)
+        return {rfContentDiffers, 0};
+    bool otherDevice = false, differs = false, changed = false, found = false;
+    int readError = 0;
+    const bool anyKept =
+        ForEachKeptCopy(Rows, Index, File, [&](platform::TPinnedFile& kept, std::size_t i) {
+            if (kept.Stat.st_dev != File.Stat.st_dev) {
+                otherDevice = true;
+                return false;
+            }
+            int error = 0;
+            std::optional<bool> same;
+            if (FMode == dtMd5 && FVerify) {
+                // Check has confirmed the file's own digest; the kept copy's is read once per
+                // state.
+                const std::optional<TMd5Digest> digest = Digest(kept, true, error);
+                const std::optional<TMd5Digest> own =
+                    digest ? Digest(File, true, error) : std::optional<TMd5Digest>();
+                if (digest && own)
+                    same = *digest == *own;
+            } else {
+                same = SameContent(File, kept, error);
+            }
+            if (!same) {
+                if (error == ESTALE && Moved(File))
+                    changed = true;
+                else if (error != ESTALE)
+                    readError = error;
+                return changed;
+            }
+            if (!*same) {
+                differs = true;
+                return false;
+            }
+            Kept = std::move(kept);
+            KeptRow = i;
+            found = true;
+            return true;
+        });
+    if (changed)
+        return {rfChanged, 0};
+    if (found)
+        return {};
     if (differs)
         return {rfContentDiffers, 0};
     if (readError)
@@ -316,36 +337,27 @@ TGuardResult TDeleteGuard::LinkTarget(std::span<const TItemRow> Rows, std::size_
 TGuardResult TDeleteGuard::ShareTarget(std::span<const TItemRow> Rows, std::size_t Index,
                                        const platform::TPinnedFile& File,
                                        platform::TPinnedFile& Kept, std::size_t& KeptRow) {
-    const std::uint32_t group = Rows[Index].Group;
-    std::size_t first = Index;
-    while (first > 0 && Rows[first - 1].Group == group)
-        --first;
-    const platform::TFileIdentity self = platform::IdentityOf(File.Stat);
-    bool anyKept = false;
     std::optional<std::size_t> elsewhere;
     platform::TPinnedFile other;
-    for (std::size_t i = first; i < Rows.size() && Rows[i].Group == group; ++i) {
-        if (Rows[i].Checked || Rows[i].Deleted)
-            continue;
-        anyKept = true;
-        const TDuplicateFile& record = *Rows[i].DupFile;
-        platform::TPinnedFile kept = platform::PinFile(record.FileName(), ScannedIdentity(record));
-        if (!kept.Ok() || !AsScanned(kept.Stat, record) ||
-            platform::IdentityOf(kept.Stat) == self || AliasOf(kept.Stat, File.Stat))
-            continue;
-        // Another device may still be the same file system (a Btrfs subvolume): the kernel
-        // decides, but a copy on the same device is the surer choice.
-        if (kept.Stat.st_dev != File.Stat.st_dev) {
-            if (!elsewhere) {
-                elsewhere = i;
-                other = std::move(kept);
+    bool found = false;
+    const bool anyKept =
+        ForEachKeptCopy(Rows, Index, File, [&](platform::TPinnedFile& kept, std::size_t i) {
+            // Another device may still be the same file system (a Btrfs subvolume): the kernel
+            // decides, but a copy on the same device is the surer choice.
+            if (kept.Stat.st_dev != File.Stat.st_dev) {
+                if (!elsewhere) {
+                    elsewhere = i;
+                    other = std::move(kept);
+                }
+                return false;
             }
-            continue;
-        }
-        Kept = std::move(kept);
-        KeptRow = i;
+            Kept = std::move(kept);
+            KeptRow = i;
+            found = true;
+            return true;
+        });
+    if (found)
         return {};
-    }
     if (elsewhere) {
         Kept = std::move(other);
         KeptRow = *elsewhere;

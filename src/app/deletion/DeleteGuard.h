@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -114,6 +115,12 @@ private:
         auto operator<=>(const TStateKey&) const = default;
     };
     static TStateKey KeyOf(const struct stat& St);
+    /// Each kept copy of row Index's group still as scanned, pinned, that is not File or an
+    /// alias of it, until Visit returns true; true when the group keeps any copy.
+    static bool
+    ForEachKeptCopy(std::span<const TItemRow> Rows, std::size_t Index,
+                    const platform::TPinnedFile& File,
+                    const std::function<bool(platform::TPinnedFile&, std::size_t)>& Visit);
 
     TGuardResult FindKeptCopy(std::span<const TItemRow> Rows, std::size_t Index,
                               const platform::TPinnedFile& File);
