@@ -101,7 +101,6 @@ void TCaptionBar::SetMenu(TSkinPopupMenu* Menu) {
 }
 
 void TCaptionBar::ShowMenu() {
-    emit menuClicked();
     if (FMenu) {
         FMenu->PopupBelow(FMenuButton);
     }

@@ -43,16 +43,13 @@ public:
     /// Adds a glyph button left of the menu button (the message and feedback buttons); the
     /// caller owns its hint text and click handler.
     TCaptionButton* AddButton(TSkinGlyph Glyph, const QString& Hint);
-    /// The menu button drops Menu down below itself; without one it only emits menuClicked.
+    /// The menu button drops Menu down below itself; without one it does nothing.
     void SetMenu(TSkinPopupMenu* Menu);
 
     /// Follows the window's state: maximise or restore glyph and hint.
     void SyncWindowState();
     /// Re-reads the shared hints from TImgData.
     void RefreshTexts();
-
-signals:
-    void menuClicked();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -101,7 +101,6 @@ void TImgData::SetPalette(const TSkinPalette& Palette) {
     if (auto* App = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         App->setStyleSheet(StyleSheet());
     }
-    emit paletteChanged();
 }
 
 void TImgData::SetTexts(const TSkinTexts& Texts) {
@@ -115,7 +114,6 @@ void TImgData::LoadTexts() {
 
 void TImgData::SetUiFont(const QFont& Font) {
     FUiFont = Font;
-    emit fontChanged();
 }
 
 QString TImgData::StyleSheet() const {

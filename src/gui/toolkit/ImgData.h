@@ -70,8 +70,6 @@ public:
 signals:
     /// The shared texts changed: caption bars and dialogs refresh their hints and captions.
     void textsChanged();
-    void fontChanged();
-    void paletteChanged();
 
 private:
     QByteArray FillTokens(QByteArray Svg, const QColor& Ink) const;
