@@ -226,6 +226,12 @@ TEST(CliPicturesTest, GroupsACopyWithItsOriginalAndReportsAFalsePicture) {
     std::ofstream(tree.Path() + "/fake.jpg", std::ios::binary) << "not a photo at all";
     const TRun run =
         RunCli({"--mode", "pictures", "--format", "json", "--no-cache", "."}, tree.Path(), scratch);
+#ifndef TARNWICK_PICTURES
+    // The build without the desktop libraries has no picture reader, and says so.
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("reads no pictures"), std::string::npos) << run.Err;
+    return;
+#endif
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "tarnwick-cli: skipped " + tree.Path() + "/fake.jpg: not a picture\n");
     const auto json = nlohmann::json::parse(run.Out);
