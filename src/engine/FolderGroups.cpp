@@ -248,29 +248,34 @@ void TFolderGroups::Build(TFileStore& store, TDuplicateResult& result, TFolderCo
         if (implied(group))
             continue;
         TDuplicateGroup rows;
-        for (const std::uint32_t folder : group) {
-            const TWalkedFolder& walked = FWalked.Folders[folder];
-            const TInfo& info = FInfo[folder];
-            const std::string_view name = NameOf(folder);
-            const std::string_view parent =
-                walked.Path.substr(0, walked.Path.size() - name.size() - 1);
-            TDuplicateFile* row = store.NewRecord();
-            row->FolderEntry = store.NewFolder(parent, walked.Device);
-            row->Name = store.CopyText(name);
-            row->CreateTime = info.NewestCreate;
-            row->LastTime = info.Newest;
-            row->FileSize = info.Bytes;
-            row->Inode = walked.Inode;
-            row->Order = folder;
-            row->Md5 = TMd5Digest(info.Digest);
-            row->bDel = true;
-            TFolderContent& content = contents[row];
-            content.Device = walked.Device;
-            content.Inode = walked.Inode;
-            content.Path = walked.Path;
-            Collect(folder, content);
-            rows.push_back(row);
-        }
+        for (const std::uint32_t folder : group)
+            rows.push_back(RowOf(folder, store, contents));
         result.push_back(std::move(rows));
     }
+}
+
+// A folder's row: a record in the store that names the folder, with its totals, and what it
+// holds in contents.
+TDuplicateFile* TFolderGroups::RowOf(std::uint32_t folder, TFileStore& store,
+                                     TFolderContents& contents) const {
+    const TWalkedFolder& walked = FWalked.Folders[folder];
+    const TInfo& info = FInfo[folder];
+    const std::string_view name = NameOf(folder);
+    const std::string_view parent = walked.Path.substr(0, walked.Path.size() - name.size() - 1);
+    TDuplicateFile* row = store.NewRecord();
+    row->FolderEntry = store.NewFolder(parent, walked.Device);
+    row->Name = store.CopyText(name);
+    row->CreateTime = info.NewestCreate;
+    row->LastTime = info.Newest;
+    row->FileSize = info.Bytes;
+    row->Inode = walked.Inode;
+    row->Order = folder;
+    row->Md5 = TMd5Digest(info.Digest);
+    row->bDel = true;
+    TFolderContent& content = contents[row];
+    content.Device = walked.Device;
+    content.Inode = walked.Inode;
+    content.Path = walked.Path;
+    Collect(folder, content);
+    return row;
 }

@@ -78,6 +78,7 @@ private:
     void Summarise(std::uint32_t folder);
     void Collect(std::uint32_t folder, TFolderContent& content) const;
     std::string_view NameOf(std::uint32_t folder) const;
+    TDuplicateFile* RowOf(std::uint32_t folder, TFileStore& store, TFolderContents& contents) const;
 
     const TWalkedFolders& FWalked;
     const std::vector<TDuplicateFile*>& FFiles;

@@ -111,7 +111,11 @@ TEST(DeleteOptionsOfTest, AFrontEndsOwnChoiceOverridesTheSettingsWay) {
 
 TEST(ItemRowsOfTest, OneRowPerFileNumberedByItsGroupNothingTicked) {
     const TFolderEntry folder{"/f/", 1, 3};
-    TDuplicateFile a{&folder, "a"}, b{&folder, "b"}, c{&folder, "c"};
+    TDuplicateFile a{}, b{}, c{};
+    for (auto [file, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}}) {
+        file->FolderEntry = &folder;
+        file->Name = name;
+    }
     const TDuplicateResult result{{&a, &b}, {}, {&c}};
     const std::vector<TItemRow> rows = ItemRowsOf(result);
     ASSERT_EQ(rows.size(), 3u);

@@ -139,6 +139,14 @@ void TBackupThread::ExecuteFolders() {
         return;
     }
 
+    RemoveEmptiedFolders(folders, refusals, removed);
+}
+
+// Each ticked folder whose every file went loses its folders now, deepest first; the others
+// are reported with the reason they stay.
+void TBackupThread::RemoveEmptiedFolders(const TFolderDeletion& folders,
+                                         const std::vector<std::string>& refusals,
+                                         const std::vector<bool>& removed) {
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         if (!FRows[i].Checked && refusals[i].empty())
             continue;

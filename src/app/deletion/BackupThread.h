@@ -19,6 +19,7 @@
 #include <vector>
 
 class TDeleteLog;
+class TFolderDeletion;
 
 /// The body of a deletion run, without a thread of its own: the window runs Execute on a
 /// worker thread and answers each report through Status, which blocks the worker until the
@@ -83,6 +84,9 @@ private:
     using TAttempt = TRemovalAttempt;
 
     void ExecuteFolders();
+    void RemoveEmptiedFolders(const TFolderDeletion& folders,
+                              const std::vector<std::string>& refusals,
+                              const std::vector<bool>& removed);
     void CompareWithKeptCopies();
     bool BackupCheckedFiles();
     bool WriteArchive();
