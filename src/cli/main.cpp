@@ -66,6 +66,8 @@ const char* SkipText(TPictureSkip reason) {
         return "cannot be read, or changed during the scan";
     case psEmpty:
         return "empty file";
+    case psTimedOut:
+        return "took too long to decode";
     case psNone:
         break;
     }

@@ -14,6 +14,7 @@ enum TPictureSkip : std::uint8_t {
     psTooLarge = 3,   ///< declared dimensions or file size beyond the limits
     psUnreadable = 4, ///< could not be opened or read, or changed since the walk
     psEmpty = 5,      ///< no bytes at all
+    psTimedOut = 6,   ///< decoding took longer than the reader allows; never cached
 };
 
 /// A file the similar-pictures mode left out, and why.

@@ -116,6 +116,9 @@ TPictureSkip TPictureHasher::Decode(TDuplicateFile& file, TPictureInfo& info, bo
     }
     TGreyPicture grey;
     const TPictureSkip skip = FDecoder->Decode(data.get(), size, kDecodeSide, grey);
+    // How long a picture takes depends on the machine's load: a later scan tries again.
+    if (skip == psTimedOut)
+        cacheable = false;
     if (skip != psNone)
         return skip;
     if (grey.Width <= 0 || grey.Height <= 0 || grey.FullWidth == 0 || grey.FullHeight == 0 ||

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pictures/PictureReader.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include "app/pictures/DeadlineBuffer.h"
+#include "app/pictures/DeadlineRawStream.h"
+
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -82,21 +83,19 @@ TPictureSkip TakeGrey(QImage image, std::uint32_t fullWidth, std::uint32_t fullH
 }
 
 TPictureSkip DecodeWithQt(const std::uint8_t* data, std::size_t size, int maxSide,
-                          TGreyPicture& out, QImageIOHandler::Transformations extra = {}) {
+                          TDecodeDeadline& deadline, TGreyPicture& out,
+                          QImageIOHandler::Transformations extra = {}) {
     static std::once_flag limit;
     // The decoded picture is small; anything that wants far more memory is not one.
     std::call_once(limit, [] { QImageReader::setAllocationLimit(256); });
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer buffer;
-    buffer.setData(bytes);
+    TDeadlineBuffer buffer(data, size, deadline);
     if (!buffer.open(QIODevice::ReadOnly))
         return psUnreadable;
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return psDamaged;
+        return deadline.Hit() ? psTimedOut : psDamaged;
     const QSize declared = reader.size();
     if (declared.isValid() && !WithinLimits(static_cast<std::uint64_t>(declared.width()),
                                             static_cast<std::uint64_t>(declared.height())))
@@ -104,6 +103,9 @@ TPictureSkip DecodeWithQt(const std::uint8_t* data, std::size_t size, int maxSid
     if (declared.isValid())
         reader.setScaledSize(FitInto(declared, maxSide));
     QImage image = reader.read();
+    // A reader cut short may still hand over the part it decoded.
+    if (deadline.Hit())
+        return psTimedOut;
     if (image.isNull())
         return psDamaged;
     QSize full = declared.isValid() ? declared : image.size();
@@ -188,18 +190,25 @@ QImageIOHandler::Transformations FlipOf(int flip) {
 
 // A camera RAW file through its embedded preview; psNotPicture when libraw does not know
 // the file, so that a plain TIFF can go to Qt.
-TPictureSkip DecodeRaw(const std::uint8_t* data, std::size_t size, int maxSide, TGreyPicture& out) {
+TPictureSkip DecodeRaw(const std::uint8_t* data, std::size_t size, int maxSide,
+                       TDecodeDeadline& deadline, TGreyPicture& out) {
+    // Declared before libraw, which reads from it up to its own end.
+    TDeadlineRawStream stream(data, size, deadline);
     const auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    // libraw only reads the buffer, though its signature does not say so.
-    if (raw->open_buffer(const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS)
-        return psNotPicture;
+    raw->set_progress_handler(
+        [](void* user, LibRaw_progress, int, int) {
+            return static_cast<TDecodeDeadline*>(user)->Passed() ? 1 : 0;
+        },
+        &deadline);
+    if (raw->open_datastream(&stream) != LIBRAW_SUCCESS)
+        return deadline.Hit() ? psTimedOut : psNotPicture;
     const auto& sizes = raw->imgdata.sizes;
     std::uint32_t width = sizes.width, height = sizes.height;
     const QImageIOHandler::Transformations flip = FlipOf(sizes.flip);
     if (flip & QImageIOHandler::TransformationRotate90)
         std::swap(width, height);
     if (raw->unpack_thumb() != LIBRAW_SUCCESS)
-        return psDamaged;
+        return deadline.Hit() ? psTimedOut : psDamaged;
     const auto& thumb = raw->imgdata.thumbnail;
     if (!thumb.thumb || thumb.tlength == 0)
         return psDamaged;
@@ -207,7 +216,7 @@ TPictureSkip DecodeRaw(const std::uint8_t* data, std::size_t size, int maxSide, 
     if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
         // The preview's own orientation tag, if it has one, is left alone: the RAW's wins.
         skip = DecodeWithQt(reinterpret_cast<const std::uint8_t*>(thumb.thumb), thumb.tlength,
-                            maxSide, out, flip);
+                            maxSide, deadline, out, flip);
     } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3 &&
                std::size_t{thumb.twidth} * thumb.theight * 3 <= thumb.tlength) {
         QImage image(reinterpret_cast<const uchar*>(thumb.thumb), thumb.twidth, thumb.theight,
@@ -238,18 +247,19 @@ bool TPictureReader::Sniff(const std::uint8_t* head, std::size_t size) const {
 
 TPictureSkip TPictureReader::Decode(const std::uint8_t* data, std::size_t size, int maxSide,
                                     TGreyPicture& out) const {
+    TDecodeDeadline deadline(FTimeLimit);
     switch (KindOf(data, std::min<std::size_t>(size, kHeadBytes))) {
     case TKind::None:
         return psNotPicture;
     case TKind::Qt:
-        return DecodeWithQt(data, size, maxSide, out);
+        return DecodeWithQt(data, size, maxSide, deadline, out);
     case TKind::Heif:
         return DecodeHeif(data, size, maxSide, out);
     case TKind::Raw:
-        return DecodeRaw(data, size, maxSide, out);
+        return DecodeRaw(data, size, maxSide, deadline, out);
     case TKind::TiffLike: {
-        const TPictureSkip raw = DecodeRaw(data, size, maxSide, out);
-        return raw == psNotPicture ? DecodeWithQt(data, size, maxSide, out) : raw;
+        const TPictureSkip raw = DecodeRaw(data, size, maxSide, deadline, out);
+        return raw == psNotPicture ? DecodeWithQt(data, size, maxSide, deadline, out) : raw;
     }
     }
     return psNotPicture;

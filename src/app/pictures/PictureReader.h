@@ -3,6 +3,7 @@
 
 #include "engine/PictureDecoder.h"
 
+#include <chrono>
 #include <memory>
 
 /// Reads pictures for the similar-pictures mode: the formats of Qt's image readers (JPEG is
@@ -11,11 +12,17 @@
 /// (EXIF, or the container's own) is applied before anything else.
 ///
 /// A picture is only decoded when its declared dimensions stay within kMaxSide on each
-/// side and kMaxPixels in all, so a file that claims a huge size costs nothing.
+/// side and kMaxPixels in all, so a file that claims a huge size costs nothing. One that
+/// keeps Qt's readers or libraw busy beyond the time limit is given up as psTimedOut.
+/// libheif cannot be stopped before its version 1.19; there the limits alone bound the work.
 class TPictureReader final : public TPictureDecoder {
 public:
     static constexpr std::uint32_t kMaxSide = 65'000;
     static constexpr std::uint64_t kMaxPixels = 400'000'000;
+    static constexpr std::chrono::milliseconds kTimeLimit{10'000};
+
+    explicit TPictureReader(std::chrono::milliseconds timeLimit = kTimeLimit)
+        : FTimeLimit(timeLimit) {}
 
     bool Sniff(const std::uint8_t* head, std::size_t size) const override;
     TPictureSkip Decode(const std::uint8_t* data, std::size_t size, int maxSide,
@@ -23,4 +30,7 @@ public:
 
     /// The program's reader, made on first use.
     static std::shared_ptr<const TPictureDecoder> Shared();
+
+private:
+    std::chrono::milliseconds FTimeLimit;
 };

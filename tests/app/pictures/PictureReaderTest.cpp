@@ -13,9 +13,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <map>
 #include <set>
 
@@ -61,6 +64,45 @@ QByteArray Encoded(const QImage& image, const char* format) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, 90);
     return bytes;
+}
+
+// picture encoded by libheif as HEIC or AVIF; empty when this libheif has no such encoder.
+QByteArray HeifEncoded(const QImage& picture, heif_compression_format format) {
+    if (!heif_have_encoder_for_format(format))
+        return {};
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    QByteArray out;
+    if (heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok &&
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &image)
+                .code == heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code ==
+            heif_error_Ok) {
+        int stride = 0;
+        std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride, rgb.constScanLine(y),
+                        static_cast<std::size_t>(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 80);
+        heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* user) {
+                               static_cast<QByteArray*>(user)->append(
+                                   static_cast<const char*>(data), static_cast<qsizetype>(size));
+                               return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                           }};
+        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code !=
+                heif_error_Ok ||
+            heif_context_write(context, &writer, &out).code != heif_error_Ok)
+            out.clear();
+    }
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return out;
 }
 
 } // namespace
@@ -184,4 +226,59 @@ TEST_F(PictureReaderTest, ARescanTakesEveryHashFromTheCache) {
     EXPECT_EQ(second, first);
     EXPECT_EQ(holder.LastStats().PicturesDecoded, 0u);
     EXPECT_EQ(holder.LastStats().CacheHits, 1 + PictureChanges().size());
+}
+
+// HEIC and AVIF photos, as phones save them, are found with their JPEG copies and keep their
+// own dimensions.
+TEST_F(PictureReaderTest, HeicAndAvifPhotosAreFoundWithTheirCopies) {
+    const QImage photo = DrawnPhoto(9, 0, 400, 300);
+    const QByteArray heic = HeifEncoded(photo, heif_compression_HEVC);
+    const QByteArray avif = HeifEncoded(photo, heif_compression_AV1);
+    if (heic.isEmpty() && avif.isEmpty())
+        GTEST_SKIP() << "this libheif encodes neither HEIC nor AVIF";
+    const std::string dir = folder.Path() + "/";
+    WriteBytes(dir + "mail.jpg", Encoded(photo.scaled(200, 150), "JPEG"));
+    WriteBytes(dir + "other.jpg", Encoded(DrawnPhoto(10, 0, 400, 300), "JPEG"));
+    std::set<std::string> expected = {dir + "mail.jpg"};
+    if (!heic.isEmpty()) {
+        WriteBytes(dir + "IMG_0001.HEIC", heic);
+        expected.insert(dir + "IMG_0001.HEIC");
+    }
+    if (!avif.isEmpty()) {
+        WriteBytes(dir + "export.avif", avif);
+        expected.insert(dir + "export.avif");
+    }
+    const auto groups = Search(Request());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(std::set<std::string>(groups[0].begin(), groups[0].end()), expected);
+    EXPECT_TRUE(holder.LastStats().SkippedPictures.empty());
+    TPictureInfo info;
+    ASSERT_TRUE(TPictureInfo::Unpack((*holder.DuplicateResult())[0].front()->Md5, info));
+    EXPECT_EQ(info.Width, 400u);
+    EXPECT_EQ(info.Height, 300u);
+}
+
+// A picture that takes longer than the reader allows is left out with its reason and never
+// cached as such: the next scan, with time to spare, reads it.
+TEST_F(PictureReaderTest, APictureThatTakesTooLongIsLeftOutAndReadAgainNextTime) {
+    const QImage photo = DrawnPhoto(11, 0, 320, 240);
+    const std::string dir = folder.Path() + "/";
+    WriteBytes(dir + "a.jpg", Encoded(photo, "JPEG"));
+    WriteBytes(dir + "b.png", Encoded(photo, "PNG"));
+    const TTempFolder cacheFolder;
+    TSearchRequest request = Request();
+    request.HashCacheFile = cacheFolder.Path() + "/hashes.sqlite";
+    request.PictureDecoder = std::make_shared<TPictureReader>(std::chrono::milliseconds(0));
+    EXPECT_TRUE(Search(request).empty());
+    std::map<std::string, TPictureSkip> reasons;
+    for (const TSkippedPicture& s : holder.LastStats().SkippedPictures)
+        reasons[fs::path(s.Path).filename().string()] = s.Reason;
+    EXPECT_EQ(reasons,
+              (std::map<std::string, TPictureSkip>{{"a.jpg", psTimedOut}, {"b.png", psTimedOut}}));
+
+    request.PictureDecoder = TPictureReader::Shared();
+    const auto groups = Search(request);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), 2u);
+    EXPECT_EQ(holder.LastStats().PicturesDecoded, 2u);
 }
