@@ -161,7 +161,7 @@ protected:
 } // namespace
 
 TEST_F(RestoreRunTest, TheConflictIsAskedOnTheOwnersThreadAndTheAnswerHolds) {
-    TRestoreRun run({Archive}, Tree / "config/");
+    TRestoreRun run({Archive}, Tree / "config/", Tree / "deletion.lock");
     QThread* askedOn = nullptr;
     run.SetConflictQuestion([&](const std::string&) {
         askedOn = QThread::currentThread();
@@ -179,7 +179,7 @@ TEST_F(RestoreRunTest, TheConflictIsAskedOnTheOwnersThreadAndTheAnswerHolds) {
 TEST_F(RestoreRunTest, DestroyedBeforeTheAnswerTheFileAtThePathStays) {
     bool asked = false;
     {
-        TRestoreRun run({Archive}, Tree / "config/");
+        TRestoreRun run({Archive}, Tree / "config/", Tree / "deletion.lock");
         run.SetConflictQuestion([&](const std::string&) {
             asked = true;
             return caReplace;
@@ -189,4 +189,46 @@ TEST_F(RestoreRunTest, DestroyedBeforeTheAnswerTheFileAtThePathStays) {
     EXPECT_FALSE(asked);
     EXPECT_EQ(ReadFile(File), "written later");
     EXPECT_TRUE(Exists(Archive));
+}
+
+// A restore waits while a deletion run holds the lock and writes nothing meanwhile; Stop
+// ends the wait with the archive untouched, and once the lock is free the restore goes on.
+TEST_F(RestoreRunTest, WaitsForTheDeletionRunHoldingTheLockOrEndsOnStop) {
+    const std::string lockFile = Tree / "deletion.lock";
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop);
+        platform::TRunLock held(lockFile);
+        ASSERT_EQ(held.TryTake(), platform::TRunLock::rlTaken);
+        TRestoreRun run({Archive}, Tree / "config/", lockFile);
+        run.SetConflictQuestion([](const std::string&) { return caReplace; });
+        qint64 waitingFor = -1;
+        bool finished = false;
+        QObject::connect(&run, &TRestoreRun::Waiting, [&](qint64 Holder) { waitingFor = Holder; });
+        QObject::connect(&run, &TRestoreRun::Finished, [&] { finished = true; });
+        run.Start();
+        ASSERT_TRUE(ProcessUntil([&] { return waitingFor >= 0; }));
+        EXPECT_EQ(waitingFor, ::getpid());
+        EXPECT_EQ(ReadFile(File), "written later");
+        if (stop)
+            run.Stop();
+        else
+            held.Release();
+        ASSERT_TRUE(ProcessUntil([&] { return finished; }));
+        EXPECT_EQ(ReadFile(File), stop ? "written later" : "backed up");
+        EXPECT_EQ(run.Body().RestoredArchives().empty(), stop);
+        EXPECT_TRUE(Exists(Archive)); // the run never removes an archive itself
+    }
+}
+
+// Without a place for the lock the restore writes nothing and says why.
+TEST_F(RestoreRunTest, WithoutTheLockNothingIsRestoredAndTheReasonIsReported) {
+    TRestoreRun run({Archive}, Tree / "config/", Tree / "no-such-folder/deletion.lock");
+    bool finished = false;
+    QObject::connect(&run, &TRestoreRun::Finished, [&] { finished = true; });
+    run.Start();
+    ASSERT_TRUE(ProcessUntil([&] { return finished; }));
+    EXPECT_EQ(ReadFile(File), "written later");
+    EXPECT_TRUE(run.Body().RestoredArchives().empty());
+    ASSERT_NE(run.Body().Failure(), nullptr);
+    EXPECT_NE(run.Body().Failure()->Error.find("nothing was restored"), std::string::npos);
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/backup/RestoreRun.h"
 
+#include <cstring>
+
 TRestoreRun::TRestoreRun(std::vector<std::string> Archives, std::string JournalFolder,
-                         QObject* Parent)
-    : QObject(Parent), FBody(std::move(Archives)) {
+                         std::string LockPath, QObject* Parent)
+    : QObject(Parent), FBody(std::move(Archives)), FLock(std::move(LockPath)) {
     FBody.SetJournalFolder(std::move(JournalFolder));
 }
 
@@ -19,7 +21,25 @@ void TRestoreRun::Start() {
         FBody.SetConflictQuestion(
             [this](const std::string& Path) { return ConflictFromWorker(Path); });
     FWorker = TWorkerThread(
-        this, [this] { FBody.Execute(); }, [this] { FBody.Stop(); }, [this] { emit Finished(); });
+        this,
+        [this] {
+            if (!TakeLock())
+                return;
+            FBody.Execute();
+            FLock.Release();
+        },
+        [this] { Stop(); }, [this] { emit Finished(); });
+}
+
+bool TRestoreRun::TakeLock() {
+    const platform::TRunLock::TResult result = FLock.Take(
+        [this](pid_t Holder) { emit Waiting(Holder); }, [this] { return FStopping.load(); });
+    if (result == platform::TRunLock::rlTaken)
+        return true;
+    if (result == platform::TRunLock::rlFailed)
+        FBody.Refuse(FLock.Path() + ": the deletion lock cannot be taken (" +
+                     std::strerror(FLock.Error()) + "); nothing was restored");
+    return false; // stopped while waiting: nothing was done
 }
 
 TConflictAnswer TRestoreRun::ConflictFromWorker(const std::string& Path) {

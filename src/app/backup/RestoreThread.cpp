@@ -7,6 +7,15 @@ TRestoreThread::TRestoreThread(std::vector<std::string> Archives,
                                std::function<void(const TRestoreReport&)> ArchiveDone)
     : FArchives(std::move(Archives)), FArchiveDone(std::move(ArchiveDone)) {}
 
+void TRestoreThread::Refuse(std::string Error) {
+    TRestoreReport report;
+    report.Archive = FArchives.empty() ? std::string() : FArchives.front();
+    report.Error = std::move(Error);
+    FReports.push_back(std::move(report));
+    if (FArchiveDone)
+        FArchiveDone(FReports.back());
+}
+
 void TRestoreThread::Execute() {
     TRestoreJournal journal(FJournalFolder);
     // One question for the whole run, whichever archive raises it.

@@ -28,6 +28,9 @@ public:
 
     /// RestoreCheckedArchives; call once, on the worker thread.
     void Execute();
+    /// Ends the run before its first archive, which is reported as failed with Error; the
+    /// archives all stay.
+    void Refuse(std::string Error);
     void Stop() { FStop.store(true); }
 
     const std::vector<TRestoreReport>& Reports() const { return FReports; }

@@ -258,6 +258,11 @@ void TfrmBackup::btnRestoreClick() {
     // Queued: the end handler destroys the run that sends the signal.
     connect(FRestore.get(), &TRestoreRun::Finished, this, &TfrmBackup::RestoreFinished,
             Qt::QueuedConnection);
+    connect(FRestore.get(), &TRestoreRun::Waiting, this, [this](qint64 Holder) {
+        FWaitNotice->SetText(CountText("WaitingForRun",
+                                       "Waiting for the deletion run of process %d to end...",
+                                       static_cast<std::size_t>(Holder)));
+    });
     FRestore->Start();
     UpdateBackupButtons();
 }
