@@ -138,7 +138,10 @@ void TDuplicateFileThread::Execute() {
             ComputeDigests();
         GroupFiles();
     }
-    FPoster.Post(spFinish);
+    if (FStats.Error.empty())
+        FPoster.Post(spFinish);
+    else
+        FPoster.PostText(spFinish, FStats.Error);
 }
 
 std::vector<TDuplicateFile*> TDuplicateFileThread::Walk(const std::vector<std::string>& locations,
@@ -211,6 +214,15 @@ void TDuplicateFileThread::PostCounted(const std::vector<TDuplicateFile*>& files
 }
 
 void TDuplicateFileThread::FindMissing() {
+    if (!FRequest.BackupCatalogue && FRequest.BackupCatalogueReader) {
+        // Read whole before the walk, so that a bad catalogue stops nothing half-way.
+        FRequest.BackupCatalogue = FRequest.BackupCatalogueReader(FStats.Error);
+        if (!FRequest.BackupCatalogue) {
+            if (FStats.Error.empty())
+                FStats.Error = "the catalogue cannot be used";
+            return ListFound({});
+        }
+    }
     FPoster.Post(spBeginCountFiles);
     // A backup kept inside a source folder is the backup, not more of the source.
     FFileList = Walk(FRequest.Locations, true, FRequest.BackupLocations);

@@ -6,6 +6,7 @@
 #include "engine/PictureHash.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,11 @@ struct TSearchRequest {
     /// dtMissing: the folders that hold the backup, walked as the locations are but without
     /// the name masks (a copy may have any name) ...
     std::vector<std::string> BackupLocations;
-    /// ... or, instead of them, what a catalogue says the backup holds.
+    /// ... or, instead of them, what a catalogue says the backup holds ...
     std::shared_ptr<const TBackupContent> BackupCatalogue;
+    /// ... or what reads a catalogue for it, called before anything is walked, on the search's
+    /// thread; null content (with the reason in error) ends the search with the reason.
+    std::function<std::shared_ptr<const TBackupContent>(std::string& error)> BackupCatalogueReader;
     /// The folder mode: the same contents under other names count as the same folder.
     bool OtherNames = false;
     /// The folder mode: folders without any file form groups of their own.
@@ -55,6 +59,8 @@ struct TSearchStats {
     std::uint64_t UnreadMissing = 0;   ///< dtMissing: found missing by their size alone
     std::uint64_t PicturesDecoded = 0; ///< dtPictures: pictures decoded, not cached
     std::vector<TSkippedPicture> SkippedPictures; ///< dtPictures: files left out, and why
+    /// Why the search could not run at all (also the text of its spFinish); empty when it ran.
+    std::string Error;
 };
 
 struct TSizeRange {

@@ -126,6 +126,32 @@ TEST_F(BackupCheckTest, ACatalogueOfTheBackupGivesTheSameAnswerAsTheFolder) {
     EXPECT_EQ(Sorted(RunSearch(holder, request)), expected);
 }
 
+// A catalogue can be read by the search itself; one that cannot be used ends the search
+// before anything is walked, with the reason.
+TEST_F(BackupCheckTest, ACatalogueFileIsReadByTheSearchAndABrokenOneEndsItWithTheReason) {
+    CatalogueOfBackup();
+    tree.Write("nas.catalogue", catalogueText);
+    tree.Write("broken.catalogue", catalogueText.substr(0, catalogueText.size() / 2));
+    TSearchRequest request = MissingRequest({P("src")});
+    request.BackupLocations.clear();
+    const auto readerOf = [](const std::string& file) {
+        return [file](std::string& error) {
+            TCatalogue catalogue;
+            return TCatalogue::ReadFile(file, catalogue, error) ? catalogue.Content() : nullptr;
+        };
+    };
+    request.BackupCatalogueReader = readerOf(P("nas.catalogue"));
+    EXPECT_EQ(Sorted(RunSearch(holder, request)), expected);
+    EXPECT_TRUE(holder.LastStats().Error.empty());
+
+    for (const std::string& file : {P("broken.catalogue"), P("no-such.catalogue")}) {
+        SCOPED_TRACE(file);
+        request.BackupCatalogueReader = readerOf(file);
+        EXPECT_TRUE(RunSearch(holder, request).empty());
+        EXPECT_FALSE(holder.LastStats().Error.empty());
+    }
+}
+
 TEST_F(BackupCheckTest, AWarmHashCacheGivesTheSameAnswerWithoutReadingAgain) {
     TTempFolder cacheFolder;
     const std::string cacheFile = cacheFolder / "hashes.sqlite";

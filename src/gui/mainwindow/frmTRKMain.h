@@ -142,6 +142,8 @@ private:
     void HandleSearchProgress(const TSearchProgressItem& Item);
     void SearchStarted();
     void SearchFinished();
+    /// The search could not run at all: Reason says why, and the window goes back to idle.
+    void SearchFailed(const QString& Reason);
     void tmrInfoTimer();
     void cbbModeChange(int Index);
     /// The backup check's choice of backup: on the start screen, in that mode only.

@@ -24,7 +24,6 @@
 #include "gui/toolkit/SkinLabel.h"
 #include "gui/toolkit/SkinProgressBar.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QStringList>
 #include <algorithm>
@@ -92,21 +91,11 @@ bool TfrmTRKMain::AddBackupToRequest(TSearchRequest& Request) {
         Request.BackupLocations = {path};
         return true;
     }
-    // Not a folder: a catalogue, read whole before the scan so that a bad one stops nothing
-    // half-way.
-    TCatalogue catalogue;
-    std::string error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = TCatalogue::ReadFile(path, catalogue, error);
-    QApplication::restoreOverrideCursor();
-    if (!read) {
-        ShowMessageDlg(mtError,
-                       LangText("Message", "BackupCheckUnusable") + u'\n' +
-                           QString::fromStdString(VisibleText(error)),
-                       mbOK, this);
-        return false;
-    }
-    Request.BackupCatalogue = catalogue.Content();
+    // Not a folder: a catalogue, which the search reads first, off the window's thread.
+    Request.BackupCatalogueReader = [path](std::string& Error) {
+        TCatalogue catalogue;
+        return TCatalogue::ReadFile(path, catalogue, Error) ? catalogue.Content() : nullptr;
+    };
     return true;
 }
 
@@ -276,7 +265,10 @@ void TfrmTRKMain::HandleSearchProgress(const TSearchProgressItem& Item) {
         FInfoMsg = LangText("Message", "CountResult");
         break;
     case spFinish:
-        SearchFinished();
+        if (message.Text.empty())
+            SearchFinished();
+        else
+            SearchFailed(QString::fromStdString(VisibleText(message.Text)));
         break;
     default:
         break;
@@ -307,6 +299,16 @@ void TfrmTRKMain::SearchFinished() {
     pnlOp->setVisible(FileModel()->rowCount() > 0 && FPane->ScanMode() != dtMissing);
     btnDel->setEnabled(false);
     pnlTop->update();
+}
+
+void TfrmTRKMain::SearchFailed(const QString& Reason) {
+    g1->setValue(0);
+    FAnimation->Stop(false);
+    tmrInfo.stop();
+    ShowIdleState();
+    // The only search that can fail before it starts is the backup check against a catalogue.
+    ShowMessageDlg(mtError, LangText("Message", "BackupCheckUnusable") + u'\n' + Reason, mbOK,
+                   this);
 }
 
 void TfrmTRKMain::tmrInfoTimer() {

@@ -315,6 +315,28 @@ private slots:
         QVERIFY(!F->Holder.DuplicateResult());
     }
 
+    // The catalogue is read by the search, not by the window: a broken one ends the scan with
+    // the reason and the window goes back to where it was.
+    void aBrokenCatalogueEndsTheScanWithTheReason() {
+        TTempTree backup;
+        backup.Write(QStringLiteral("nas.catalogue"), "{\"catalogue\":1,\"files\":[{\"path\":");
+        AppConfig.CompareMode = 5;
+        AppConfig.BackupCheckPath =
+            (backup.Path() + QStringLiteral("/nas.catalogue")).toStdString();
+        QString text;
+        WhenBoxOpens([&](TSkinMessageBox* Box) {
+            text = Box->Text();
+            QTest::mouseClick(Box->Button(mbOK), Qt::LeftButton);
+        });
+        F->Window.StartSearch();
+        QTRY_VERIFY(!text.isEmpty());
+        QVERIFY2(text.startsWith(Message("BackupCheckUnusable") + u'\n'), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("nas.catalogue")), qPrintable(text));
+        QCOMPARE(F->Window.Face(), TFace::fcIdle);
+        QCOMPARE(F->Window.FileModel()->rowCount(), 0);
+        AppConfig.BackupCheckPath.clear();
+    }
+
     void aScanOverASecondCountsItsSeconds() {
         // Every other scan here ends within a second, where a window that always says 0
         // would pass; this one lasts longer.
