@@ -21,7 +21,9 @@ void TSummaryWriter::Write(std::ostream& out, const TResultReport& report) {
         << "Files collected:       " << GroupDigits(report.FilesCollected) << '\n'
         << "Duplicate groups:      " << GroupDigits(static_cast<std::int64_t>(report.Groups.size()))
         << '\n'
-        << "Files in groups:       " << GroupDigits(files) << '\n'
+        // The folder mode's rows are folders, each with all it holds.
+        << (report.Mode == cmFolders ? "Folders in groups:     " : "Files in groups:       ")
+        << GroupDigits(files) << '\n'
         << "Taken by extra copies: " << ByteSizeText(extra)
         << (extra >= 1024 ? " (" + GroupDigits(extra) + " bytes)" : "") << '\n'
         << "Elapsed:               " << elapsed << '\n';

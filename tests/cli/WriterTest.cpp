@@ -137,6 +137,8 @@ TEST_F(WriterTest, SummaryCountsGroupsFilesAndExtraCopies) {
     EXPECT_NE(text.find("Files in groups:       4\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Taken by extra copies: 8 bytes\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Elapsed:               1.25 s\n"), std::string::npos) << text;
+    const std::string folders = Write(TSummaryWriter(), cmFolders);
+    EXPECT_NE(folders.find("Folders in groups:     4\n"), std::string::npos) << folders;
 }
 
 TEST(IsoDateTimeTest, ConvertsDaysSince1899) {
