@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/TextFormat.h"
 
+#include "config/LangFormat.h"
 #include "config/LangText.h"
 
 #include <QDate>
@@ -63,6 +64,38 @@ std::string FormatFileSize(std::int64_t Size, const platform::TNumberSeparators&
 
 std::string FormatFileSize(std::int64_t Size) {
     return FormatFileSize(Size, platform::NumberSeparators());
+}
+
+std::string LocalizedFileSize(std::int64_t Size, const platform::TNumberSeparators& Separators) {
+    std::string text = FormatFileSize(Size, Separators);
+    const std::size_t blank = text.rfind(' ');
+    if (blank == std::string::npos)
+        return text;
+    const std::string unit = text.substr(blank + 1);
+    if (unit == "Byte" || unit == "Bytes") {
+        // A counted text of the language, "%d octets", with the number as formatted.
+        const int language =
+            FirstLanguageId(GetLangText(QStringLiteral("Translation"), QStringLiteral("LangCode")));
+        const std::uint64_t magnitude =
+            Size < 0 ? 0 - static_cast<std::uint64_t>(Size) : static_cast<std::uint64_t>(Size);
+        const TPluralForm form = PluralFormOf(language, static_cast<std::int64_t>(magnitude));
+        std::string counted =
+            GetLangText("Message", (std::string("ByteCount.") + PluralSuffix(form)).c_str(), "");
+        if (counted.empty())
+            counted = GetLangText("Message", "ByteCount.other", "");
+        const std::size_t place = counted.find("%d");
+        if (place == std::string::npos)
+            return text;
+        return counted.replace(place, 2, text.substr(0, blank));
+    }
+    std::string word;
+    if (unit == "KB" || unit == "MB" || unit == "GB")
+        word = GetLangText("Message", unit.c_str(), "");
+    return word.empty() ? text : text.substr(0, blank + 1) + word;
+}
+
+std::string LocalizedFileSize(std::int64_t Size) {
+    return LocalizedFileSize(Size, platform::NumberSeparators());
 }
 
 std::string DateTimeText(double DateTime, const std::string& LocaleName) {

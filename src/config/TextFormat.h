@@ -19,6 +19,11 @@ bool ParseSeparatedNumber(const std::string& Text, const std::string& Separator,
 /// unit goes by the size before rounding, the unit words are never translated.
 std::string FormatFileSize(std::int64_t Size);
 std::string FormatFileSize(std::int64_t Size, const platform::TNumberSeparators& Separators);
+/// FormatFileSize with the unit words of the language file: "1 octet", "5 байт", "1,50 Ko".
+/// Bytes are a counted text ("ByteCount.one", ".few" ...) in the language's plural form; a
+/// unit the file lacks stays as the formatter wrote it.
+std::string LocalizedFileSize(std::int64_t Size, const platform::TNumberSeparators& Separators);
+std::string LocalizedFileSize(std::int64_t Size);
 
 /// A date-time (days since 1899-12-30, local) as the locale's short date, a blank and its
 /// long time; midnight shows the date alone. Empty for a value no calendar holds. An empty

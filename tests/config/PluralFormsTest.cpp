@@ -4,6 +4,7 @@
 #include "config/LangFormat.h"
 #include "config/LangText.h"
 #include "config/LanguageFile.h"
+#include "config/TextFormat.h"
 
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) {
         return std::string(Info.param.Language) + "_" + std::to_string(Info.param.N);
     });
+
+// Sizes in the language's own words: bytes counted in the right form, the larger units by
+// the language's abbreviations, the number as the separators make it.
+TEST(LocalizedFileSize, SpeaksTheLanguageOfTheFile) {
+    struct TCase {
+        const char* Language;
+        std::int64_t Size;
+        const char* Expected;
+    };
+    const platform::TNumberSeparators separators{" ", ","};
+    SetLanguageFolder(Languages);
+    for (const TCase& c : {TCase{"English", 1, "1 Byte"}, TCase{"English", 0, "0 Bytes"},
+                           TCase{"English", 1536, "1,50 KB"}, TCase{"French", 1, "1 octet"},
+                           TCase{"French", 1000, "1 000 octets"}, TCase{"French", 1536, "1,50 Ko"},
+                           TCase{"Russian", 2, "2 байта"}, TCase{"Russian", 5, "5 байт"},
+                           TCase{"Russian", 21, "21 байт"}, TCase{"Russian", 3 << 20, "3,00 МБ"},
+                           TCase{"German", 2, "2 Byte"}, TCase{"Japanese", 1, "1 バイト"}}) {
+        SetLanguage(c.Language);
+        EXPECT_EQ(LocalizedFileSize(c.Size, separators), c.Expected) << c.Language << " " << c.Size;
+    }
+    SetLanguage("English");
+    SetLanguageFolder({});
+}
 
 class PluralFallbackTest : public TLanguageFolderTest {
 protected:

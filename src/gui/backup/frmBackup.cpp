@@ -208,7 +208,7 @@ void TfrmBackup::ListBackups(const std::string& Folder) {
          ::ListBackups({Folder, AppConfig.DataPath}, platform::NumberSeparators().Decimal)) {
         auto* row = new QTreeWidgetItem(lvFiles);
         row->setText(0, QString::fromStdString(DateTimeText(archive.DateTime)));
-        row->setText(1, QString::fromStdString(FormatFileSize(archive.Size)));
+        row->setText(1, QString::fromStdString(LocalizedFileSize(archive.Size)));
         row->setData(0, kPathRole, QByteArray::fromStdString(archive.Path));
         row->setToolTip(0, QFile::decodeName(QByteArray::fromStdString(archive.Path)));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);

@@ -104,29 +104,15 @@ QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const
 }
 
 QString TFileListModel::SizeText(std::int64_t Size) const {
-    if (!FLocalized)
-        return QString::fromStdString(FormatFileSize(Size));
-    std::string text = FormatFileSize(Size, FSeparators);
     // The number keeps its form; the unit word is the language's own where it has one.
-    const std::size_t blank = text.rfind(' ');
-    if (blank == std::string::npos)
-        return QString::fromStdString(text);
-    const std::string unit = text.substr(blank + 1);
-    const char* const units[] = {"Bytes", "KB", "MB", "GB"};
-    for (std::size_t i = 0; i < std::size(units) && i < FUnitWords.size(); ++i) {
-        const bool bytes = i == 0 && (unit == "Byte" || unit == "Bytes");
-        // English "Bytes" is left to the formatter, which says "1 Byte".
-        if ((bytes || unit == units[i]) && !FUnitWords[i].empty() && FUnitWords[i] != "Bytes")
-            text = text.substr(0, blank + 1) + FUnitWords[i];
-    }
-    return QString::fromStdString(text);
+    return QString::fromStdString(FLocalized ? LocalizedFileSize(Size, FSeparators)
+                                             : FormatFileSize(Size));
 }
 
 void TFileListModel::SetDisplayLocale(const std::string& LocaleName) {
     FLocalized = true;
     FLocaleName = LocaleName;
     FSeparators = platform::NumberSeparators(LocaleName);
-    FUnitWords = SizeUnitTexts();
     if (rowCount() > 0)
         emit dataChanged(index(0, colFileSize), index(rowCount() - 1, colCreateDate),
                          {Qt::DisplayRole});

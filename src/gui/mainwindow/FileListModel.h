@@ -164,7 +164,6 @@ private:
     std::string FLocaleName;
     platform::TNumberSeparators FSeparators;
     /// Bytes, KB, MB, GB in the language of the list.
-    std::vector<std::string> FUnitWords;
     std::uint32_t FColor1 = 15461355;
     std::uint32_t FColor2 = 16711422;
     std::uint32_t FGroupsAdded = 0;

@@ -68,8 +68,9 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QByteArray& Path, QWidget* Pa
     AddLine(LangText("Message", "FolderName", "Path"),
             Visible(slash > 0 ? Path.left(slash) : QByteArray("/")));
     AddLine(LangText("Message", "FileSize", "File Size"),
-            found ? QString::fromStdString(FormatFileSize(static_cast<std::int64_t>(st.stx_size)))
-                  : QString());
+            found
+                ? QString::fromStdString(LocalizedFileSize(static_cast<std::int64_t>(st.stx_size)))
+                : QString());
     AddLine(LangText("Message", "LastDate", "Modify time"),
             found ? TimeText(st.stx_mtime) : QString());
     // Without a birth time the file system's change time is the nearest (as in the scan).

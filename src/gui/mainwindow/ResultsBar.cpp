@@ -32,7 +32,7 @@ constexpr TOrderEntry kOrders[] = {
 };
 
 QString Size(std::int64_t Bytes) {
-    return QString::fromStdString(FormatFileSize(Bytes));
+    return QString::fromStdString(LocalizedFileSize(Bytes));
 }
 
 } // namespace

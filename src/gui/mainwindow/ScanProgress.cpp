@@ -19,7 +19,7 @@ QString Count(std::int64_t N) {
 }
 
 QString Size(std::int64_t Bytes) {
-    return QString::fromStdString(FormatFileSize(Bytes));
+    return QString::fromStdString(LocalizedFileSize(Bytes));
 }
 
 // Speed and time left only after this much comparing: the first moments say little.

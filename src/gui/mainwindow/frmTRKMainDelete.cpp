@@ -67,7 +67,7 @@ bool AskDefaultNo(int Type, const QString& Text, QWidget* Owner, const QString& 
 }
 
 QString SizeText(std::int64_t Bytes) {
-    return QString::fromStdString(FormatFileSize(Bytes));
+    return QString::fromStdString(LocalizedFileSize(Bytes));
 }
 
 QString FailureText(const TDeleteStatus& Status) {

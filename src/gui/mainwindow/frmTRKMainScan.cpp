@@ -337,6 +337,6 @@ QString MissingOutcomeText(std::int64_t Files, std::int64_t Bytes, std::int64_t 
     const QString section = QStringLiteral("Message");
     return FillLangText(LangText("Message", "MissingResult"),
                         {PluralLangText(section, QStringLiteral("FileCount"), Files),
-                         QString::fromStdString(FormatFileSize(Bytes)),
+                         QString::fromStdString(LocalizedFileSize(Bytes)),
                          PluralLangText(section, QStringLiteral("SecondCount"), Seconds)});
 }
