@@ -138,6 +138,9 @@ void TDuplicateFileThread::Execute() {
             ComputeDigests();
         GroupFiles();
     }
+}
+
+void TDuplicateFileThread::PostFinish() {
     if (FStats.Error.empty())
         FPoster.Post(spFinish);
     else

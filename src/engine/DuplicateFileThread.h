@@ -35,13 +35,16 @@ class TFileStore;
 /// (TPictureHasher) and groups them around their largest picture (GroupPictures).
 /// A stop request does not end Execute early: each phase looks at FStop only at its own
 /// points and the rest runs quickly on what was gathered, so the receiver always gets
-/// spFinish and a consistent, possibly partial, result.
+/// spFinish (from PostFinish, which the owner calls once it has taken the statistics) and a
+/// consistent, possibly partial, result.
 class TDuplicateFileThread final {
 public:
     TDuplicateFileThread(TSearchProgressReceiver* hMsg, TFileStore& store,
                          TDuplicateResult& result);
 
     void Execute();
+    /// spFinish, with the reason when the search could not run.
+    void PostFinish();
     bool IsStopped() const { return FStop.load(std::memory_order_seq_cst) > 0; }
     void RequestStop() { FStop.fetch_add(1, std::memory_order_seq_cst); }
 

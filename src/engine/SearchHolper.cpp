@@ -73,6 +73,8 @@ std::uint32_t TSearchHolper::FindDuplicateFiles(TSearchProgressReceiver* MsgWnd,
     FThread = std::thread([this, &worker] {
         worker.Execute();
         WorkerEnded();
+        // Last: a receiver handling spFinish finds the search ended and its statistics kept.
+        worker.PostFinish();
     });
     return 0;
 }

@@ -58,7 +58,7 @@ public:
     /// window never waits.
     void WaitForSearch();
 
-    /// What the last ended search read.
+    /// What the last ended search read; already kept when its spFinish arrives.
     TSearchStats LastStats() const;
 
     /// The result of the last search, or null before the first one.

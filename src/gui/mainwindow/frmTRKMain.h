@@ -157,6 +157,8 @@ private:
     void edPathChange(const QString& Text);
 
     void RefreshStatusTexts();
+    /// The files left out of a pictures scan, one per line with the reason, for a tooltip.
+    QString SkippedPicturesText() const;
     QString StatusText() const;
     void LocalizeFonts();
     void LocalizeControls();
@@ -195,6 +197,8 @@ private:
     QElapsedTimer FTickt;
     /// The outcome line's numbers, kept to re-word it after a language switch.
     std::int64_t FFoundGroups = 0;
+    /// The files the similar-pictures scan left out, and why; shown under the results.
+    std::vector<TSkippedPicture> FSkippedPictures;
     std::int64_t FFoundFiles = 0;
     std::int64_t FFoundBytes = 0; ///< the backup check: the missing files' bytes
     std::int64_t FSeconds = 0;

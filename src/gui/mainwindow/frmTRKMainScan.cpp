@@ -116,9 +116,50 @@ void TfrmTRKMain::RefreshStatusTexts() {
     if (FFace != TFace::fcScanning)
         lblinfo->setText(StatusText());
     FAnimation->setAccessibleName(StatusText());
-    lblc->setText(FPane->ScanMode() == dtMissing
-                      ? MissingOutcomeText(FFoundFiles, FFoundBytes, FSeconds)
-                      : ScanOutcomeText(FFoundGroups, FFoundFiles, FSeconds));
+    QString outcome = FPane->ScanMode() == dtMissing
+                          ? MissingOutcomeText(FFoundFiles, FFoundBytes, FSeconds)
+                          : ScanOutcomeText(FFoundGroups, FFoundFiles, FSeconds);
+    if (!FSkippedPictures.empty())
+        outcome += QStringLiteral("  \u00B7  ") +
+                   PluralLangText(QStringLiteral("Message"), QStringLiteral("PicturesLeftOut"),
+                                  static_cast<std::int64_t>(FSkippedPictures.size()));
+    lblc->setText(outcome);
+    lblc->setToolTip(SkippedPicturesText());
+}
+
+QString TfrmTRKMain::SkippedPicturesText() const {
+    // Enough lines to show what went wrong; the command line lists them all.
+    constexpr std::size_t kShown = 30;
+    QStringList lines;
+    for (std::size_t i = 0; i < FSkippedPictures.size() && i < kShown; ++i) {
+        const TSkippedPicture& skipped = FSkippedPictures[i];
+        const char* key = "PictureNotPicture";
+        switch (skipped.Reason) {
+        case psDamaged:
+            key = "PictureDamaged";
+            break;
+        case psTooLarge:
+            key = "PictureTooLarge";
+            break;
+        case psUnreadable:
+            key = "PictureUnreadable";
+            break;
+        case psEmpty:
+            key = "PictureEmpty";
+            break;
+        case psTimedOut:
+            key = "PictureTimedOut";
+            break;
+        case psNotPicture:
+        case psNone:
+            break;
+        }
+        lines << QString::fromStdString(VisibleText(skipped.Path)) + QStringLiteral(": ") +
+                     LangText("Message", key);
+    }
+    if (FSkippedPictures.size() > kShown)
+        lines << QStringLiteral("\u2026");
+    return lines.join(u'\n');
 }
 
 void TfrmTRKMain::ShowIdleState() {
@@ -138,6 +179,9 @@ void TfrmTRKMain::ShowResultState() {
     FFoundFiles = LoadResults(result);
     FFoundGroups = static_cast<std::int64_t>(result ? result->size() : 0);
     FFoundBytes = 0;
+    FSkippedPictures.clear();
+    if (FPane->ScanMode() == dtPictures)
+        FSkippedPictures = FHolder->LastStats().SkippedPictures;
     if (result)
         for (const TDuplicateGroup& group : *result)
             for (const TDuplicateFile* file : group)
@@ -152,6 +196,7 @@ void TfrmTRKMain::ShowOpenedResult(const QString& File, qint64 Groups, qint64 Fi
     FFoundGroups = Groups;
     FFoundFiles = Files;
     FSeconds = 0;
+    FSkippedPictures.clear();
     ApplyFace(TFace::fcResult);
     RefreshStatusTexts();
     const QString section = QStringLiteral("Results");

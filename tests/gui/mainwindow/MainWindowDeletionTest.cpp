@@ -423,6 +423,10 @@ private slots:
         QVERIFY(scene.save(large));
         QVERIFY(scene.scaled(120, 80, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .save(small, "JPEG", 80));
+        QFile broken(Path("pics/", "broken.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(300, 'x'));
+        broken.close();
         AppConfig.CompareMode = 6; // similar pictures
         AppConfig.includePath = {(FTree->Path() + QStringLiteral("/pics")).toStdString()};
         F->Window.btnCanceDelClick();
@@ -431,6 +435,12 @@ private slots:
                                 20000));
         TFileListModel& model = *F->Window.FileModel();
         QCOMPARE(model.rowCount(), 2);
+        // The damaged file is named under the results, with its reason.
+        const auto* outcome = F->Control<TSkinLabel>("lblc");
+        QVERIFY2(outcome->text().endsWith(QStringLiteral("1 file left out")),
+                 qPrintable(outcome->text()));
+        QVERIFY2(outcome->toolTip().endsWith(QStringLiteral("broken.jpg: damaged picture")),
+                 qPrintable(outcome->toolTip()));
         model.SetChecked(F->RowOf(small), true);
 
         QString asked;
