@@ -239,6 +239,8 @@ int TfrmTRKMain::LoadResults(const TDuplicateResult* Result) {
     FileModel()->SetFolderContents(FPane->ScanMode() == dtFolders ? FHolder->FolderContents()
                                                                   : nullptr);
     LocalizeColumns();
+    // After the captions: the picture columns are sized to them as they appear.
+    FileModel()->SetPictures(FPane->ScanMode() == dtPictures);
     return FileModel()->LoadResults(*Result);
 }
 
