@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/mainwindow/PreviewPanel.h"
 
+#include "app/pictures/PictureReader.h"
 #include "config/LangFormat.h"
 #include "config/LangLiteral.h"
 #include "config/LangText.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,25 @@ QString TextLines(const QByteArray& Data) {
             return text.split(u'\n').mid(0, kTextLines).join(u'\n');
     }
     return {};
+}
+
+/// Beyond what the similar-pictures mode decodes: a file that claims such a size is not
+/// decoded for a glance either.
+bool TooLarge(QSize Size) {
+    return Size.width() > static_cast<int>(TPictureReader::kMaxSide) ||
+           Size.height() > static_cast<int>(TPictureReader::kMaxSide) ||
+           static_cast<std::uint64_t>(Size.width()) * static_cast<std::uint64_t>(Size.height()) >
+               TPictureReader::kMaxPixels;
+}
+
+/// Image as large as fits into Box, keeping its shape: smaller ones grow, larger ones shrink.
+QImage FitToBox(const QImage& Image, QSize Box) {
+    if (Image.isNull() || Box.isEmpty())
+        return Image;
+    const QSize fitted = Image.size().scaled(Box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return fitted == Image.size()
+               ? Image
+               : Image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -85,6 +106,11 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
     reader.setAutoTransform(true);
     if (reader.canRead()) {
         const QSize size = reader.size();
+        if (size.isValid() && TooLarge(size)) {
+            content.Info += u'\n' + LangText("Results", "PreviewTooLarge",
+                                             "The picture is too large to preview.");
+            return content;
+        }
         if (size.isValid() && (size.width() > Bound.width() || size.height() > Bound.height()))
             reader.setScaledSize(size.scaled(Bound, Qt::KeepAspectRatio));
         content.Image = reader.read();
@@ -95,11 +121,47 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
     return content;
 }
 
+TPreviewContent LoadPicturePair(const QByteArray& Path, const QByteArray& OtherPath, QSize Box) {
+    TPreviewContent content = LoadPreview(Path, Box);
+    content.Pair = true;
+    content.Image = FitToBox(content.Image, Box);
+    const TPreviewContent other = LoadPreview(OtherPath, Box);
+    content.Other = FitToBox(other.Image, Box);
+    if (other.Missing)
+        content.OtherCaption = other.Info;
+    return content;
+}
+
 TPreviewPanel::TPreviewPanel(QWidget* Parent) : QWidget(Parent) {
     setObjectName(QStringLiteral("pnlPreview"));
     FImage = new QLabel;
     FImage->setAlignment(Qt::AlignCenter);
     FImage->setMinimumHeight(120);
+    // The pictures are read to fit the room the panel has; they never widen it.
+    FImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    const auto caption = [] {
+        auto* label = new QLabel;
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->hide();
+        return label;
+    };
+    FCaption = caption();
+    FCaption->setObjectName(QStringLiteral("lblPreviewCaption"));
+    FOther = new QLabel;
+    FOther->setObjectName(QStringLiteral("lblPreviewOther"));
+    FOther->setAlignment(Qt::AlignCenter);
+    FOther->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    FOtherCaption = caption();
+    FOtherCaption->setObjectName(QStringLiteral("lblPreviewOtherCaption"));
+    FOtherCaption->show();
+    FOtherSide = new QWidget;
+    auto* otherColumn = new QVBoxLayout(FOtherSide);
+    otherColumn->setContentsMargins(0, 0, 0, 0);
+    otherColumn->addWidget(FOther, 1);
+    otherColumn->addWidget(FOtherCaption);
+    FOtherSide->hide();
     FText = new QPlainTextEdit;
     FText->setReadOnly(true);
     FText->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -109,7 +171,14 @@ TPreviewPanel::TPreviewPanel(QWidget* Parent) : QWidget(Parent) {
     FInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(FImage, 1);
+    auto* pictures = new QHBoxLayout;
+    pictures->setSpacing(8);
+    auto* ownColumn = new QVBoxLayout;
+    ownColumn->addWidget(FImage, 1);
+    ownColumn->addWidget(FCaption);
+    pictures->addLayout(ownColumn, 1);
+    pictures->addWidget(FOtherSide, 1);
+    column->addLayout(pictures, 1);
     column->addWidget(FText, 1);
     column->addWidget(FInfo);
     FText->hide();
@@ -129,6 +198,17 @@ void TPreviewPanel::ShowFile(const TDuplicateFile* File) {
     }
     // The path, not the record: the list may be emptied before the delay ends.
     FPendingPath = QByteArray::fromStdString(File->FileName());
+    FPendingOther.clear();
+    FDelay.start();
+}
+
+void TPreviewPanel::ShowPicturePair(const TDuplicateFile& File, const QString& Caption,
+                                    const TDuplicateFile& Other, const QString& OtherCaption) {
+    ++FGeneration;
+    FPendingPath = QByteArray::fromStdString(File.FileName());
+    FPendingOther = QByteArray::fromStdString(Other.FileName());
+    FPendingCaption = Caption;
+    FPendingOtherCaption = OtherCaption;
     FDelay.start();
 }
 
@@ -161,18 +241,40 @@ void TPreviewPanel::ShowFolder(const TDuplicateFile& Row, const TFolderContent& 
 void TPreviewPanel::StartLoading() {
     const int generation = FGeneration;
     const QByteArray path = FPendingPath;
-    const QSize bound = FImage->size().expandedTo(QSize(240, 240));
+    const QByteArray other = FPendingOther;
+    QSize bound = FImage->size().expandedTo(QSize(240, 240));
+    if (!other.isEmpty()) {
+        // One box for both pictures: half the room beside each other, the picture height.
+        // Before the first pair the captions are not there yet: leave them room.
+        const int high = FImage->isVisible() ? FImage->height() : height() / 2;
+        const int captions = FCaption->isVisible() ? 0 : 3 * fontMetrics().lineSpacing();
+        bound = QSize(std::max(60, (contentsRect().width() - 3 * 8) / 2),
+                      std::max(120, high - captions));
+    }
+    const QString caption = FPendingCaption;
+    const QString otherCaption = FPendingOtherCaption;
     QPointer<TPreviewPanel> panel(this);
-    QThreadPool::globalInstance()->start([panel, generation, path, bound] {
-        TPreviewContent content = LoadPreview(path, bound);
-        QMetaObject::invokeMethod(
-            qApp,
-            [panel, generation, content = std::move(content)] {
-                if (panel)
-                    panel->TakeContent(generation, content);
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [panel, generation, path, other, bound, caption, otherCaption] {
+            TPreviewContent content;
+            if (other.isEmpty()) {
+                content = LoadPreview(path, bound);
+            } else {
+                content = LoadPicturePair(path, other, bound);
+                content.Caption = caption;
+                // Where the other file has gone, its caption says so.
+                content.OtherCaption = content.OtherCaption.isEmpty()
+                                           ? otherCaption
+                                           : otherCaption + u'\n' + content.OtherCaption;
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [panel, generation, content = std::move(content)] {
+                    if (panel)
+                        panel->TakeContent(generation, content);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TPreviewPanel::TakeContent(int Generation, const TPreviewContent& Content) {
@@ -182,7 +284,12 @@ void TPreviewPanel::TakeContent(int Generation, const TPreviewContent& Content) 
     FContent = Content;
     ++FShown;
     FImage->setPixmap(Content.Image.isNull() ? QPixmap() : QPixmap::fromImage(Content.Image));
-    FImage->setVisible(!Content.Image.isNull() || Content.Text.isEmpty());
+    FImage->setVisible(!Content.Image.isNull() || Content.Text.isEmpty() || Content.Pair);
+    FCaption->setText(Content.Caption);
+    FCaption->setVisible(Content.Pair);
+    FOther->setPixmap(Content.Other.isNull() ? QPixmap() : QPixmap::fromImage(Content.Other));
+    FOtherCaption->setText(Content.OtherCaption);
+    FOtherSide->setVisible(Content.Pair);
     FText->setPlainText(Content.Text);
     FText->setVisible(!Content.Text.isEmpty());
     FInfo->setText(Content.Info);
