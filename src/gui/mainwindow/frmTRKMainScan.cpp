@@ -62,7 +62,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
     for (const auto& [control, shown] : table)
         if (shown)
             control->setVisible(true);
-    cbbSimilarity->setVisible(idle && cbbMode->currentIndex() == 4);
+    cbbSimilarity->setVisible(idle && cbbMode->currentIndex() == dtPictures);
     g1->SetWaiting(scanning);
     FAnimation->setAccessibleName(StatusText());
     ShowBackupChoice();
