@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QFile>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeDatabase>
@@ -30,6 +31,9 @@ namespace {
 
 constexpr qint64 kTextBytes = 8192; // enough for the lines the panel has room for
 constexpr int kTextLines = 60;
+// The panel's least width for one file, and for two pictures beside each other.
+constexpr int kSingleWidth = 240;
+constexpr int kPairWidth = 440;
 
 QString TimeText(const struct timespec& Time) {
     return QDateTime::fromSecsSinceEpoch(Time.tv_sec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -151,17 +155,11 @@ TPreviewPanel::TPreviewPanel(QWidget* Parent) : QWidget(Parent) {
     FCaption->setObjectName(QStringLiteral("lblPreviewCaption"));
     FOther = new QLabel;
     FOther->setObjectName(QStringLiteral("lblPreviewOther"));
-    FOther->setAlignment(Qt::AlignCenter);
+    FOther->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     FOther->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     FOtherCaption = caption();
     FOtherCaption->setObjectName(QStringLiteral("lblPreviewOtherCaption"));
-    FOtherCaption->show();
-    FOtherSide = new QWidget;
-    auto* otherColumn = new QVBoxLayout(FOtherSide);
-    otherColumn->setContentsMargins(0, 0, 0, 0);
-    otherColumn->addWidget(FOther, 1);
-    otherColumn->addWidget(FOtherCaption);
-    FOtherSide->hide();
+    FOther->hide();
     FText = new QPlainTextEdit;
     FText->setReadOnly(true);
     FText->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -171,18 +169,22 @@ TPreviewPanel::TPreviewPanel(QWidget* Parent) : QWidget(Parent) {
     FInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    auto* pictures = new QHBoxLayout;
+    // Two pictures share one row and their captions the row under it, so that both stand
+    // level whatever their captions hold; alone, the first picture takes the whole row.
+    auto* pictures = new QGridLayout;
     pictures->setSpacing(8);
-    auto* ownColumn = new QVBoxLayout;
-    ownColumn->addWidget(FImage, 1);
-    ownColumn->addWidget(FCaption);
-    pictures->addLayout(ownColumn, 1);
-    pictures->addWidget(FOtherSide, 1);
+    pictures->addWidget(FImage, 0, 0);
+    pictures->addWidget(FOther, 0, 1);
+    pictures->addWidget(FCaption, 1, 0);
+    pictures->addWidget(FOtherCaption, 1, 1);
+    pictures->setRowStretch(0, 1);
+    pictures->setColumnStretch(0, 1);
+    pictures->setColumnStretch(1, 1);
     column->addLayout(pictures, 1);
     column->addWidget(FText, 1);
     column->addWidget(FInfo);
     FText->hide();
-    setMinimumWidth(240);
+    setMinimumWidth(kSingleWidth);
     // Arrow keys held down move the focus faster than pictures decode.
     FDelay.setSingleShot(true);
     FDelay.setInterval(120);
@@ -199,6 +201,7 @@ void TPreviewPanel::ShowFile(const TDuplicateFile* File) {
     // The path, not the record: the list may be emptied before the delay ends.
     FPendingPath = QByteArray::fromStdString(File->FileName());
     FPendingOther.clear();
+    setMinimumWidth(kSingleWidth);
     FDelay.start();
 }
 
@@ -209,12 +212,15 @@ void TPreviewPanel::ShowPicturePair(const TDuplicateFile& File, const QString& C
     FPendingOther = QByteArray::fromStdString(Other.FileName());
     FPendingCaption = Caption;
     FPendingOtherCaption = OtherCaption;
+    // Room for two pictures; the layout settles before the delay ends and the box is taken.
+    setMinimumWidth(kPairWidth);
     FDelay.start();
 }
 
 void TPreviewPanel::ShowFolder(const TDuplicateFile& Row, const TFolderContent& Content) {
     ++FGeneration;
     FDelay.stop();
+    setMinimumWidth(kSingleWidth);
     // Enough lines to see what the folder is; the count says the rest.
     constexpr std::size_t kMaxLines = 2000;
     TPreviewContent content;
@@ -248,7 +254,7 @@ void TPreviewPanel::StartLoading() {
         // Before the first pair the captions are not there yet: leave them room.
         const int high = FImage->isVisible() ? FImage->height() : height() / 2;
         const int captions = FCaption->isVisible() ? 0 : 3 * fontMetrics().lineSpacing();
-        bound = QSize(std::max(60, (contentsRect().width() - 3 * 8) / 2),
+        bound = QSize(std::max(60, (std::max(width(), kPairWidth) - 3 * 8) / 2),
                       std::max(120, high - captions));
     }
     const QString caption = FPendingCaption;
@@ -283,13 +289,16 @@ void TPreviewPanel::TakeContent(int Generation, const TPreviewContent& Content) 
         return;
     FContent = Content;
     ++FShown;
+    // Two pictures stand on their captions; one alone sits in the middle of the panel.
+    FImage->setAlignment(Content.Pair ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignCenter);
     FImage->setPixmap(Content.Image.isNull() ? QPixmap() : QPixmap::fromImage(Content.Image));
     FImage->setVisible(!Content.Image.isNull() || Content.Text.isEmpty() || Content.Pair);
     FCaption->setText(Content.Caption);
     FCaption->setVisible(Content.Pair);
     FOther->setPixmap(Content.Other.isNull() ? QPixmap() : QPixmap::fromImage(Content.Other));
+    FOther->setVisible(Content.Pair);
     FOtherCaption->setText(Content.OtherCaption);
-    FOtherSide->setVisible(Content.Pair);
+    FOtherCaption->setVisible(Content.Pair);
     FText->setPlainText(Content.Text);
     FText->setVisible(!Content.Text.isEmpty());
     FInfo->setText(Content.Info);

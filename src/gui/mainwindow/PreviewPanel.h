@@ -50,7 +50,7 @@ public:
     void ShowFile(const TDuplicateFile* File);
     /// Starts reading File and Other to show them side by side, File on the left, each
     /// fitted into the same box (half the panel's width by its picture height) with its
-    /// caption under it; the info line speaks of File.
+    /// caption under it; the info line speaks of File. The panel widens to hold both.
     void ShowPicturePair(const TDuplicateFile& File, const QString& Caption,
                          const TDuplicateFile& Other, const QString& OtherCaption);
     /// Shows what a folder row holds, as the scan found it: no file is read.
@@ -69,7 +69,6 @@ private:
 
     QLabel* FImage;
     QLabel* FCaption;
-    QWidget* FOtherSide;
     QLabel* FOther;
     QLabel* FOtherCaption;
     QPlainTextEdit* FText;

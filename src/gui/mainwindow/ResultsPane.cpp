@@ -500,7 +500,7 @@ bool TResultsPane::PreviewPicturePair(int Row) {
         QString text = Title + u'\n' + PictureDimensionsText(Picture);
         if (&Picture != reference)
             if (const int percent = PictureSimilarityTo(*reference, Picture); percent >= 0)
-                text += QStringLiteral(" \u00B7 %1 %").arg(percent);
+                text += QStringLiteral(" \u00B7 %1\u00A0%").arg(percent);
         return text;
     };
     const QString referenceTitle = LangText("Results", "PreviewReference", "Reference");

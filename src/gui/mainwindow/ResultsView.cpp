@@ -26,10 +26,6 @@ const double kWideDate = 45285.99896; // 2023-12-25 23:58:30
 constexpr std::int64_t kWideSize = 1073741823;
 const char* const kWideDimensions = "12000 \u00D7 9000";
 
-bool PictureColumn(int Column) {
-    return Column == TFileListModel::colDimensions || Column == TFileListModel::colSimilarity;
-}
-
 } // namespace
 
 TResultsView::TResultsView(QWidget* Parent)
@@ -150,10 +146,17 @@ void TResultsView::FitColumns() {
 void TResultsView::ShowPictureColumns(bool On) {
     if (!FModel)
         return;
+    // Hiding and showing resize the sections: that is no sizing by hand.
+    FFitting = true;
+    // Copies made by a mail, a messenger or an export were all created lately: the creation
+    // time tells pictures apart less than their sizes do, and gives its room to them.
+    setColumnHidden(TFileListModel::colCreateDate, On);
     for (int column : {TFileListModel::colDimensions, TFileListModel::colSimilarity})
         setColumnHidden(column, !On);
+    FFitting = false;
     // An order by a column no longer shown would go on without a mark on the header.
-    if (!On && PictureColumn(FModel->SortColumn())) {
+    const int sorted = FModel->SortColumn();
+    if (sorted >= 0 && sorted < TFileListModel::colCount && isColumnHidden(sorted)) {
         ApplyOrder(TFileListModel::SortNone, Qt::AscendingOrder);
         emit OrderChanged(TFileListModel::SortNone, Qt::AscendingOrder);
     }

@@ -48,8 +48,9 @@ public:
     /// user sizes a column by hand.
     void FitColumns();
 
-    /// Shows the dimension and similarity columns (the similar-pictures mode) or hides them.
-    /// Hiding them while the list is sorted by one of them returns to the order found.
+    /// Shows the dimension and similarity columns in place of the creation time (the
+    /// similar-pictures mode), or the other way round. Hiding the column the list is sorted
+    /// by returns to the order found.
     void ShowPictureColumns(bool On);
 
     /// Sorts the list (TFileListModel::sort's keys) and shows it on the header.

@@ -11,6 +11,7 @@
 #include "gui/mainwindow/ResultsView.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <set>
 
@@ -376,8 +377,8 @@ private slots:
     }
 
     // The picture columns show each picture's dimensions and how alike it is to its group's
-    // reference, the group's first picture left; in every other mode they are hidden and
-    // empty, and an order by them ends with the mode.
+    // reference, the group's first picture left, in the creation time's place; in every other
+    // mode they are hidden and empty, and an order by them ends with the mode.
     void pictureColumnsMeasureAgainstTheReference() {
         TFakeResult pictures;
         constexpr TPictureHash a = 0x5A5AF0F012345678ull, b = 0x0F0F3C3C87654320ull;
@@ -402,6 +403,9 @@ private slots:
         }
         TResultsView view;
         view.SetFileModel(FModel.get());
+        view.resize(1400, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto text = [&](int Row, int Column) {
             return FModel->data(FModel->index(Row, Column), Qt::DisplayRole).toString();
         };
@@ -414,6 +418,9 @@ private slots:
         QCOMPARE(FModel->LoadResults(pictures.Result()), 5);
         QVERIFY(!view.isColumnHidden(TFileListModel::colDimensions));
         QVERIFY(!view.isColumnHidden(TFileListModel::colSimilarity));
+        QVERIFY(view.isColumnHidden(TFileListModel::colCreateDate));
+        // Shown or hidden, the columns still fill the list: hiding is no sizing by hand.
+        QCOMPARE(view.horizontalHeader()->length(), view.viewport()->width());
         const char* const shown[][2] = {
             {"4032 \u00D7 3024", "100 %"}, {"1008 \u00D7 756", "93 %"},
             {"3024 \u00D7 4032", "100 %"}, // turned: the same picture
@@ -447,6 +454,8 @@ private slots:
         FModel->sort(TFileListModel::colSimilarity, Qt::DescendingOrder);
         FModel->ClearFileList();
         QVERIFY(view.isColumnHidden(TFileListModel::colSimilarity));
+        QVERIFY(!view.isColumnHidden(TFileListModel::colCreateDate));
+        QCOMPARE(view.horizontalHeader()->length(), view.viewport()->width());
         QCOMPARE(FModel->SortColumn(), int(TFileListModel::SortNone));
         QCOMPARE(order.count(), 1);
         FModel->LoadResults(pictures.Result());

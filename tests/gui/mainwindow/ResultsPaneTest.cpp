@@ -138,7 +138,7 @@ private slots:
                     panel.Content().Caption.startsWith(QStringLiteral("This picture")));
         const TPreviewContent& copy = panel.Content();
         QVERIFY2(copy.Caption.contains(QStringLiteral("100 \u00D7 75")), qPrintable(copy.Caption));
-        QVERIFY2(copy.Caption.contains(QStringLiteral("96 %")), qPrintable(copy.Caption));
+        QVERIFY2(copy.Caption.contains(QStringLiteral("96\u00A0%")), qPrintable(copy.Caption));
         QVERIFY2(copy.OtherCaption.startsWith(QStringLiteral("Reference\n400 \u00D7 300")),
                  qPrintable(copy.OtherCaption));
         // One box for both: the small copy is shown as large as its reference.
