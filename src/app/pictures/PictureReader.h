@@ -3,7 +3,11 @@
 
 #include "engine/PictureDecoder.h"
 
+#include <QImage>
+#include <QSize>
 #include <memory>
+
+class QIODevice;
 
 /// Reads pictures for the similar-pictures mode: the formats of Qt's image readers (JPEG is
 /// decoded at a fraction of its size directly), HEIC/HEIF and AVIF through libheif, and
@@ -24,3 +28,8 @@ public:
     /// The program's reader, made on first use.
     static std::shared_ptr<const TPictureDecoder> Shared();
 };
+
+/// The results' preview of a HEIC/HEIF or AVIF picture, which Qt's own readers do not read:
+/// in colour, turned as its container says, fitted into Bound. Null when File holds no such
+/// picture or one beyond the limits above; reads File whole, so call it off the GUI thread.
+QImage HeifPreviewImage(QIODevice& File, QSize Bound);

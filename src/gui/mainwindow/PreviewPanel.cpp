@@ -121,6 +121,12 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
         if (!content.Image.isNull())
             return content;
     }
+    // Phones store their photos as HEIC, which Qt's own readers leave to a plug-in that
+    // few systems have.
+    file.seek(0);
+    content.Image = HeifPreviewImage(file, Bound);
+    if (!content.Image.isNull())
+        return content;
     content.Text = TextLines(head);
     return content;
 }
@@ -248,7 +254,9 @@ void TPreviewPanel::StartLoading() {
     const int generation = FGeneration;
     const QByteArray path = FPendingPath;
     const QByteArray other = FPendingOther;
-    QSize bound = FImage->size().expandedTo(QSize(240, 240));
+    // One file alone after a pair takes the whole row, not the half its picture had.
+    QSize bound = (FOther->isVisible() ? QSize(width() - 2 * 8, FImage->height()) : FImage->size())
+                      .expandedTo(QSize(240, 240));
     if (!other.isEmpty()) {
         // One box for both pictures: half the room beside each other, the picture height.
         // Before the first pair the captions are not there yet: leave them room.

@@ -19,6 +19,49 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cstring>
+#include <libheif/heif.h>
+
+namespace {
+
+/// Source as a HEIC file made with libheif's own encoder; empty where it has none.
+QByteArray EncodedHeic(const QImage& Source) {
+    const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    QByteArray out;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
+        heif_error_Ok) {
+        heif_image* image = nullptr;
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+        int stride = 0;
+        std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride, rgb.constScanLine(y),
+                        static_cast<std::size_t>(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        const bool encoded =
+            heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+            heif_error_Ok;
+        heif_encoder_release(encoder);
+        heif_image_release(image);
+        heif_writer writer{};
+        writer.writer_api_version = 1;
+        writer.write = [](heif_context*, const void* Data, size_t Size, void* Target) {
+            static_cast<QByteArray*>(Target)->append(static_cast<const char*>(Data),
+                                                     static_cast<qsizetype>(Size));
+            return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+        };
+        if (encoded)
+            heif_context_write(context, &writer, &out);
+    }
+    heif_context_free(context);
+    return out;
+}
+
+} // namespace
 
 class TResultsPaneTest : public QObject {
     Q_OBJECT
@@ -201,6 +244,30 @@ private slots:
         QVERIFY(content.Image.isNull());
         QVERIFY2(content.Info.endsWith(QStringLiteral("too large to preview.")),
                  qPrintable(content.Info));
+    }
+
+    // A phone's HEIC photo, which Qt's own readers do not read, is previewed in colour.
+    void previewShowsAHeicPhoto() {
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(200, 30, 30));
+        QPainter painter(&photo);
+        painter.fillRect(160, 0, 160, 240, QColor(30, 30, 200));
+        painter.end();
+        const QByteArray heic = EncodedHeic(photo);
+        if (heic.isEmpty())
+            QSKIP("libheif has no HEVC encoder here");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("IMG_0001.HEIC"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(heic) == heic.size());
+        file.close();
+        const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(160, 160));
+        QCOMPARE(content.Image.size(), QSize(160, 120));
+        const QColor left = content.Image.pixelColor(30, 60);
+        const QColor right = content.Image.pixelColor(130, 60);
+        QVERIFY2(left.red() > 150 && left.blue() < 90, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 150 && right.red() < 90, qPrintable(right.name()));
     }
 
     void lockKeepsTheTicks() {
