@@ -269,3 +269,51 @@ std::shared_ptr<const TPictureDecoder> TPictureReader::Shared() {
     static const auto reader = std::make_shared<const TPictureReader>();
     return reader;
 }
+
+// ---- The results' preview in colour ----
+
+QImage HeifPreviewImage(QIODevice& File, QSize Bound) {
+    // Files this large are no photo; reading them whole for a glance would cost too much.
+    constexpr qint64 kMaxBytes = 256 << 20;
+    const QByteArray head = File.peek(TPictureDecoder::kHeadBytes);
+    if (KindOf(reinterpret_cast<const std::uint8_t*>(head.constData()),
+               static_cast<std::size_t>(head.size())) != TKind::Heif ||
+        File.size() > kMaxBytes)
+        return {};
+    const QByteArray data = File.readAll();
+    using TContext = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
+    using THandle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
+    using TImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
+    TContext context(heif_context_alloc(), &heif_context_free);
+    heif_image_handle* rawHandle = nullptr;
+    if (!context ||
+        heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                   static_cast<std::size_t>(data.size()), nullptr)
+                .code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return {};
+    THandle handle(rawHandle, &heif_image_handle_release);
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (!WithinLimits(static_cast<std::uint64_t>(std::max(width, 0)),
+                      static_cast<std::uint64_t>(std::max(height, 0))))
+        return {};
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                          nullptr)
+            .code != heif_error_Ok)
+        return {};
+    TImage image(rawImage, &heif_image_release);
+    int stride = 0;
+    const std::uint8_t* pixels =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || w <= 0 || h <= 0)
+        return {};
+    // The view borrows libheif's pixels: the scaled or copied picture owns its own.
+    const QImage view(pixels, w, h, stride, QImage::Format_RGB888);
+    if (w <= Bound.width() && h <= Bound.height())
+        return view.copy();
+    return view.scaled(Bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}

@@ -3,8 +3,12 @@
 
 #include "engine/PictureDecoder.h"
 
+#include <QImage>
+#include <QSize>
 #include <chrono>
 #include <memory>
+
+class QIODevice;
 
 /// Reads pictures for the similar-pictures mode: the formats of Qt's image readers (JPEG is
 /// decoded at a fraction of its size directly), HEIC/HEIF and AVIF through libheif, and
@@ -34,3 +38,8 @@ public:
 private:
     std::chrono::milliseconds FTimeLimit;
 };
+
+/// The results' preview of a HEIC/HEIF or AVIF picture, which Qt's own readers do not read:
+/// in colour, turned as its container says, fitted into Bound. Null when File holds no such
+/// picture or one beyond the limits above; reads File whole, so call it off the GUI thread.
+QImage HeifPreviewImage(QIODevice& File, QSize Bound);

@@ -2,6 +2,7 @@
 #include "app/results/ResultsOrder.h"
 
 #include "engine/DuplicateFile.h"
+#include "engine/PictureHash.h"
 
 #include <algorithm>
 #include <numeric>
@@ -63,6 +64,8 @@ struct TShownGroup {
     std::uint32_t Begin;
     std::uint32_t End;
     std::int64_t Wasted;
+    /// The group's first row in load order, shown or not: its reference picture.
+    std::uint32_t First;
 };
 
 /// The shown rows by group, in load order; each group's wasted space on the way.
@@ -71,6 +74,7 @@ void CollectShown(std::span<const TFileItemData> Rows, std::vector<std::uint32_t
     Shown.reserve(Rows.size());
     for (std::size_t i = 0; i < Rows.size();) {
         const std::uint32_t group = Rows[i].Group;
+        const auto first = static_cast<std::uint32_t>(i);
         const auto begin = static_cast<std::uint32_t>(Shown.size());
         std::int64_t sum = 0;
         std::int64_t largest = 0;
@@ -82,7 +86,8 @@ void CollectShown(std::span<const TFileItemData> Rows, std::vector<std::uint32_t
             largest = std::max(largest, Rows[i].DupFile->FileSize);
         }
         if (Shown.size() > begin)
-            Groups.push_back({begin, static_cast<std::uint32_t>(Shown.size()), sum - largest});
+            Groups.push_back(
+                {begin, static_cast<std::uint32_t>(Shown.size()), sum - largest, first});
     }
 }
 
@@ -119,13 +124,38 @@ std::vector<std::uint32_t> FolderRanks(std::span<const TFileItemData> Rows,
     return folderRank;
 }
 
+/// Per row index, the picture key of Key: pixels, or the similarity to the group's reference.
+std::vector<std::uint64_t> PictureKeys(std::span<const TFileItemData> Rows, int Key,
+                                       const std::vector<std::uint32_t>& Shown,
+                                       const std::vector<TShownGroup>& Groups) {
+    std::vector<std::uint64_t> keys(Rows.size(), 0);
+    for (const TShownGroup& group : Groups)
+        for (std::uint32_t k = group.Begin; k < group.End; ++k) {
+            const TDuplicateFile& file = *Rows[Shown[k]].DupFile;
+            // A row without a picture's info sorts below every picture.
+            keys[Shown[k]] = Key == TResultsOrder::skDimensions
+                                 ? PicturePixels(file)
+                                 : static_cast<std::uint64_t>(
+                                       PictureSimilarityTo(*Rows[group.First].DupFile, file) + 1);
+        }
+    return keys;
+}
+
 /// Within each group first, so that a group's place follows its first row.
 void SortByColumn(std::span<const TFileItemData> Rows, int Key, bool Descending,
-                  const TFolderContents* Folders, std::vector<std::uint32_t>& Shown,
+                  const TFolderContents* Folders, bool Pictures, std::vector<std::uint32_t>& Shown,
                   std::vector<TShownGroup>& Groups) {
+    const bool pictureKey =
+        Key == TResultsOrder::skDimensions || Key == TResultsOrder::skSimilarity;
+    // Other modes keep a digest where a picture's info would be: nothing to order by.
+    if (pictureKey && !Pictures)
+        return;
     std::vector<std::uint32_t> folderRank;
     if (Key == TResultsOrder::skFolderName)
         folderRank = FolderRanks(Rows, Shown);
+    std::vector<std::uint64_t> pictureKeys;
+    if (pictureKey)
+        pictureKeys = PictureKeys(Rows, Key, Shown, Groups);
     // Folder rows show their number of files where file rows show the creation time.
     const auto filesIn = [Folders](const TDuplicateFile* Row) {
         const auto found = Folders->find(Row);
@@ -133,6 +163,7 @@ void SortByColumn(std::span<const TFileItemData> Rows, int Key, bool Descending,
     };
     auto rowLess = [&](std::uint32_t A, std::uint32_t B) {
         const int c = Key == TResultsOrder::skFolderName ? Compare(folderRank[A], folderRank[B])
+                      : pictureKey                       ? Compare(pictureKeys[A], pictureKeys[B])
                       : Key == TResultsOrder::skCreateDate && Folders
                           ? Compare(filesIn(Rows[A].DupFile), filesIn(Rows[B].DupFile))
                           : CompareBy(Key, *Rows[A].DupFile, *Rows[B].DupFile);
@@ -147,6 +178,21 @@ void SortByColumn(std::span<const TFileItemData> Rows, int Key, bool Descending,
 }
 
 } // namespace
+
+std::uint64_t PicturePixels(const TDuplicateFile& File) {
+    TPictureInfo info;
+    if (!TPictureInfo::Unpack(File.Md5, info) || !info.IsPicture())
+        return 0;
+    return std::uint64_t{info.Width} * info.Height;
+}
+
+int PictureSimilarityTo(const TDuplicateFile& Reference, const TDuplicateFile& File) {
+    TPictureInfo reference, file;
+    if (!TPictureInfo::Unpack(Reference.Md5, reference) || !reference.IsPicture() ||
+        !TPictureInfo::Unpack(File.Md5, file) || !file.IsPicture())
+        return -1;
+    return PictureSimilarity(PictureDistance(reference.Hash, file.Hash));
+}
 
 TCheckCounts CountChecks(std::span<const TFileItemData> Rows) {
     TCheckCounts counts;
@@ -229,7 +275,7 @@ TShownRows TResultsOrder::Arrange(std::span<const TFileItemData> Rows) const {
                              return descending ? A.Wasted > B.Wasted : A.Wasted < B.Wasted;
                          });
     } else if (FKey != skNone) {
-        SortByColumn(Rows, FKey, FDescending, FFolders, shown, groups);
+        SortByColumn(Rows, FKey, FDescending, FFolders, FPictures, shown, groups);
     }
     TShownRows out;
     out.View.reserve(shown.size());

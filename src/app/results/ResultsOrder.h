@@ -64,6 +64,8 @@ public:
         skFileSize,
         skLastDate,
         skCreateDate,
+        skDimensions, ///< a picture's pixels (the similar-pictures mode)
+        skSimilarity, ///< how alike a picture is to its group's reference
         skWasted,
     };
 
@@ -83,6 +85,11 @@ public:
     /// then each folder's number of files.
     void SetFolderContents(const TFolderContents* Contents) { FFolders = Contents; }
 
+    /// Rows stand for pictures whose records hold their size and hash (the similar-pictures
+    /// mode). Only then do the dimension and similarity keys order anything.
+    void SetPictures(bool On) { FPictures = On; }
+    bool Pictures() const { return FPictures; }
+
     /// Sorted or filtered: the load-time band colours no longer alternate.
     bool Custom() const { return FKey != skNone || !FFilter.empty(); }
 
@@ -95,4 +102,14 @@ private:
     std::string FFilter;
     std::optional<TWildcardMask> FMask;
     const TFolderContents* FFolders = nullptr;
+    bool FPictures = false;
 };
+
+/// A picture's size in pixels as its record holds it; 0 for a record without one. Only for
+/// records of the similar-pictures mode: other modes keep a digest in the same place.
+std::uint64_t PicturePixels(const TDuplicateFile& File);
+
+/// How alike File is to Reference, its group's reference picture: 0 to 100, 100 for the
+/// same hash (the reference itself, an exact copy); -1 when either holds no picture. Only
+/// for records of the similar-pictures mode.
+int PictureSimilarityTo(const TDuplicateFile& Reference, const TDuplicateFile& File);

@@ -4,6 +4,7 @@
 #include "app/deletion/ProtectedFolders.h"
 #include "config/TextFormat.h"
 #include "config/VisibleText.h"
+#include "engine/PictureHash.h"
 
 #include <QColor>
 #include <algorithm>
@@ -12,6 +13,8 @@
 // The sort keys name the columns.
 static_assert(int{TResultsOrder::skFileName} == int{TFileListModel::colFileName} &&
               int{TResultsOrder::skCreateDate} == int{TFileListModel::colCreateDate} &&
+              int{TResultsOrder::skDimensions} == int{TFileListModel::colDimensions} &&
+              int{TResultsOrder::skSimilarity} == int{TFileListModel::colSimilarity} &&
               int{TResultsOrder::skWasted} == int{TFileListModel::colCount});
 
 QColor ColorFromRef(std::uint32_t Ref) {
@@ -19,11 +22,19 @@ QColor ColorFromRef(std::uint32_t Ref) {
                   static_cast<int>((Ref >> 16) & 0xFF));
 }
 
+QString PictureDimensionsText(const TDuplicateFile& File) {
+    TPictureInfo info;
+    if (!TPictureInfo::Unpack(File.Md5, info) || !info.IsPicture())
+        return {};
+    return QStringLiteral("%1 \u00D7 %2").arg(info.Width).arg(info.Height);
+}
+
 TFileListModel::TFileListModel(QObject* parent)
-    : QAbstractTableModel(parent), FHeaders{QStringLiteral("File Name"), QStringLiteral("Path"),
-                                            QStringLiteral("File Size"),
-                                            QStringLiteral("Modify time"),
-                                            QStringLiteral("Create time")} {}
+    : QAbstractTableModel(parent), FHeaders{
+                                       QStringLiteral("File Name"),   QStringLiteral("Path"),
+                                       QStringLiteral("File Size"),   QStringLiteral("Modify time"),
+                                       QStringLiteral("Create time"), QStringLiteral("Dimensions"),
+                                       QStringLiteral("Similarity")} {}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FShown.View.size());
@@ -98,6 +109,14 @@ QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const
                                               : QString::number(content->second.Files.size());
         }
         return QString::fromStdString(DateTimeText(file.CreateTime, FLocaleName));
+    case colDimensions:
+        return FPictures ? PictureDimensionsText(file) : QString();
+    case colSimilarity: {
+        const TDuplicateFile* reference =
+            FPictures && Item.Group < FReferences.size() ? FReferences[Item.Group] : nullptr;
+        const int percent = reference ? PictureSimilarityTo(*reference, file) : -1;
+        return percent < 0 ? QString() : QStringLiteral("%1 %").arg(percent);
+    }
     default:
         return {};
     }
@@ -161,6 +180,48 @@ void TFileListModel::SetFolderContents(const TFolderContents* Contents) {
     FOrder.SetFolderContents(Contents);
 }
 
+void TFileListModel::SetPictures(bool On) {
+    if (On == FPictures)
+        return;
+    FPictures = On;
+    FOrder.SetPictures(On);
+    RecountReferences();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, colDimensions), index(rowCount() - 1, colSimilarity),
+                         {Qt::DisplayRole});
+    emit PicturesChanged(On);
+}
+
+const TDuplicateFile* TFileListModel::ReferenceOf(int Row) const {
+    if (!FPictures || Row < 0 || Row >= rowCount())
+        return nullptr;
+    const std::uint32_t group = ItemData(Row).Group;
+    return group < FReferences.size() ? FReferences[group] : nullptr;
+}
+
+const TDuplicateFile* TFileListModel::SecondOfGroup(int Row) const {
+    if (!FPictures || Row < 0 || Row >= rowCount())
+        return nullptr;
+    // Rows of a group lie together in load order.
+    std::size_t first = IndexOfRow(Row);
+    const std::uint32_t group = FRows[first].Group;
+    while (first > 0 && FRows[first - 1].Group == group)
+        --first;
+    return first + 1 < FRows.size() && FRows[first + 1].Group == group ? FRows[first + 1].DupFile
+                                                                       : nullptr;
+}
+
+void TFileListModel::RecountReferences() {
+    FReferences.clear();
+    if (!FPictures)
+        return;
+    FReferences.assign(FGroupsAdded, nullptr);
+    // Rows of a group lie together in load order: the first one met is the group's first.
+    for (const TFileItemData& item : FRows)
+        if (item.Group < FReferences.size() && !FReferences[item.Group])
+            FReferences[item.Group] = item.DupFile;
+}
+
 void TFileListModel::SetGroupColors(std::uint32_t Color1, std::uint32_t Color2) {
     FColor1 = Color1;
     FColor2 = Color2;
@@ -217,6 +278,10 @@ void TFileListModel::AppendGroup(const TDuplicateGroup& Group) {
         item.Hidden = FilterHides(item) ? 1 : 0;
         FRows.push_back(item);
     }
+    if (FPictures) {
+        FReferences.resize(FGroupsAdded + 1, nullptr);
+        FReferences[FGroupsAdded] = Group.empty() ? nullptr : Group.front();
+    }
     ++FGroupsAdded;
 }
 
@@ -225,11 +290,14 @@ void TFileListModel::ClearFileList() {
     FRows = {};
     FShown = {};
     SetFolderContents(nullptr);
+    FReferences = {};
     FFailures = {};
     FGroupsAdded = 0;
     FCheckedBytes = 0;
     FHiddenChecked = 0;
     endResetModel();
+    // A new search's rows are files until it says they are pictures.
+    SetPictures(false);
     ChangeCheckedCount(-FCheckedCount);
     emit TotalsChanged();
 }
@@ -263,6 +331,8 @@ bool TFileListModel::removeRows(int row, int count, const QModelIndex& parent) {
         index = newIndex[index];
     FShown.RecountBands(FRows);
     FShown.RecountTotals(FRows);
+    // A group whose reference went is measured against its first picture left.
+    RecountReferences();
     endRemoveRows();
     // The rows beside the gap may have become a group's first or last row.
     if (row > 0)

@@ -27,7 +27,18 @@
 class TFileListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum TColumn { colFileName, colFolderName, colFileSize, colLastDate, colCreateDate, colCount };
+    /// The last two stand for the similar-pictures mode alone: a picture's pixels and how
+    /// alike it is to its group's reference; empty in every other mode.
+    enum TColumn {
+        colFileName,
+        colFolderName,
+        colFileSize,
+        colLastDate,
+        colCreateDate,
+        colDimensions,
+        colSimilarity,
+        colCount
+    };
     /// Sort keys: a column, or the space a group's extra copies take.
     static constexpr int SortByWasted = TResultsOrder::skWasted;
     /// The order the search delivered (by size, ascending), with no column sorted.
@@ -67,6 +78,18 @@ public:
     /// last column then shows each folder's number of files, and sorts by it.
     void SetFolderContents(const TFolderContents* Contents);
     const TFolderContents* FolderContents() const { return FFolders; }
+
+    /// Rows stand for pictures of the similar-pictures mode, whose records hold their size
+    /// and hash: the dimension and similarity columns show and sort them. Each group's first
+    /// row in load order is its reference, the picture the others are measured against.
+    void SetPictures(bool On);
+    bool Pictures() const { return FPictures; }
+    /// The reference of the group of the shown row Row: the picture it is measured against
+    /// (the row's own record for the reference itself); null outside the pictures mode.
+    const TDuplicateFile* ReferenceOf(int Row) const;
+    /// The picture after the reference in the group of the shown row Row, in load order;
+    /// null outside the pictures mode or for a group of one.
+    const TDuplicateFile* SecondOfGroup(int Row) const;
 
     /// Appends every group of Result in one batch; returns the number of rows added.
     int LoadResults(const TDuplicateResult& Result);
@@ -137,6 +160,8 @@ signals:
     void CheckedCountChanged(int Count);
     /// The totals changed: the checks, the filter or the rows.
     void TotalsChanged();
+    /// The rows became pictures of the similar-pictures mode, or stopped being them.
+    void PicturesChanged(bool On);
 
 private:
     void AppendGroup(const TDuplicateGroup& Group);
@@ -150,6 +175,8 @@ private:
     int RemoveLoneRows();
     /// Counts the ticked rows anew, shown and hidden apart.
     void RecountChecks();
+    /// Each group's reference anew after rows left: its first row left in load order.
+    void RecountReferences();
     bool CustomView() const { return FOrder.Custom(); }
 
     std::vector<TFileItemData> FRows;
@@ -159,6 +186,9 @@ private:
     TResultsOrder FOrder;
     std::unordered_map<const TDuplicateFile*, QString> FFailures;
     const TFolderContents* FFolders = nullptr;
+    bool FPictures = false;
+    /// Per group number, its reference picture; filled in the pictures mode only.
+    std::vector<const TDuplicateFile*> FReferences;
     QStringList FHeaders;
     bool FLocalized = false;
     std::string FLocaleName;
@@ -177,3 +207,7 @@ private:
 
 /// A colour of the configuration (0x00BBGGRR, red in the low byte) as a QColor.
 QColor ColorFromRef(std::uint32_t Ref);
+
+/// A picture's dimensions as its record of the similar-pictures mode holds them,
+/// "4032 × 3024"; empty for a record without them.
+QString PictureDimensionsText(const TDuplicateFile& File);

@@ -476,9 +476,43 @@ void TResultsPane::PreviewFocusedRow() {
             return;
         }
     }
+    if (current.isValid() && current.row() < FModel->rowCount() && FModel->Pictures() &&
+        PreviewPicturePair(current.row()))
+        return;
     pnlPreview->ShowFile(current.isValid() && current.row() < FModel->rowCount()
                              ? FModel->ItemData(current.row()).DupFile
                              : nullptr);
+}
+
+bool TResultsPane::PreviewPicturePair(int Row) {
+    // The focused picture on the left, what it is measured against on the right: its group's
+    // reference, or for the reference itself the next picture of its group, so that the
+    // panel keeps its layout while the focus walks through a group.
+    const TDuplicateFile* file = FModel->ItemData(Row).DupFile;
+    const TDuplicateFile* reference = FModel->ReferenceOf(Row);
+    if (!reference)
+        return false;
+    const bool isReference = reference == file;
+    const TDuplicateFile* other = isReference ? FModel->SecondOfGroup(Row) : reference;
+    if (!other)
+        return false;
+    const auto caption = [reference](const QString& Title, const TDuplicateFile& Picture) {
+        QString text = Title + u'\n' + PictureDimensionsText(Picture);
+        if (&Picture != reference)
+            if (const int percent = PictureSimilarityTo(*reference, Picture); percent >= 0)
+                text += QStringLiteral(" \u00B7 %1\u00A0%").arg(percent);
+        return text;
+    };
+    const QString referenceTitle = LangText("Results", "PreviewReference", "Reference");
+    if (isReference)
+        pnlPreview->ShowPicturePair(
+            *file, caption(referenceTitle, *file), *other,
+            caption(LangText("Results", "PreviewNextInGroup", "Next in its group"), *other));
+    else
+        pnlPreview->ShowPicturePair(
+            *file, caption(LangText("Results", "PreviewThisPicture", "This picture"), *file),
+            *other, caption(referenceTitle, *other));
+    return true;
 }
 
 void TResultsPane::OpenRow(const QModelIndex& Index) {
@@ -580,6 +614,7 @@ bool TResultsPane::OpenResultsFrom(const QString& File) {
     FResultProtected = FOpenedResult->ProtectedFolders;
     FModel->SetProtectedFolders(ProtectedFolders());
     FModel->SetGroupColors(AppConfig.GroupColor1, AppConfig.GroupColor2);
+    FModel->SetPictures(FScanMode == dtPictures);
     FModel->LoadResults(FOpenedResult->Result);
     std::int64_t changed = 0;
     MarkOpenedRows(changed);

@@ -106,6 +106,8 @@ private:
     void UpdateTotals();
     void ShowPreviewPanel(bool On);
     void PreviewFocusedRow();
+    /// Shows the picture of Row beside the one it is measured against; false when it has none.
+    bool PreviewPicturePair(int Row);
     void OpenRow(const QModelIndex& Index);
     void OpenSelectedFiles(int Tag);
     void TickFolderOfSelectedRow(bool Tick, bool WithSubfolders);

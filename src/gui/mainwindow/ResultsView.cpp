@@ -17,13 +17,14 @@
 namespace {
 
 using TWidths = std::array<int, TFileListModel::colCount>;
-constexpr TWidths kColumnWidths = {150, 300, 80, 120, 120};
+constexpr TWidths kColumnWidths = {150, 300, 80, 120, 120, 90, 70};
 // Room for the check box and a line of text; the bracket still fits left of the box.
 constexpr int kCompactRowHeight = 22;
 
 // Texts as wide as the widest a column usually shows.
 const double kWideDate = 45285.99896; // 2023-12-25 23:58:30
 constexpr std::int64_t kWideSize = 1073741823;
+const char* const kWideDimensions = "12000 \u00D7 9000";
 
 } // namespace
 
@@ -73,6 +74,8 @@ void TResultsView::SetFileModel(TFileListModel* Model) {
     for (int column = 0; column < TFileListModel::colCount; ++column)
         horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
     FUserSized = false;
+    ShowPictureColumns(Model->Pictures());
+    connect(Model, &TFileListModel::PicturesChanged, this, &TResultsView::ShowPictureColumns);
     // The name column follows the names listed.
     connect(Model, &QAbstractItemModel::modelReset, this, &TResultsView::FitColumns);
     connect(Model, &QAbstractItemModel::rowsInserted, this, &TResultsView::FitColumns);
@@ -94,9 +97,16 @@ void TResultsView::FitColumns() {
     const std::string wideDate = DateTimeText(kWideDate, FModel->DisplayLocale());
     fit(TFileListModel::colLastDate, wideDate);
     fit(TFileListModel::colCreateDate, wideDate);
+    fit(TFileListModel::colDimensions, kWideDimensions);
+    // The short picture columns as wide as their captions too, the sort mark beside them.
+    for (int column : {TFileListModel::colDimensions, TFileListModel::colSimilarity})
+        fit(column,
+            FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() +
+                "  ");
     int used = 0;
-    for (int width : widths)
-        used += width;
+    for (int column = 0; column < TFileListModel::colCount; ++column)
+        if (!isColumnHidden(column))
+            used += widths[static_cast<std::size_t>(column)];
     int spare = viewport()->width() - used;
     if (spare >= 0) {
         // The names first, as far as the longest of the first rows needs and two fifths
@@ -131,6 +141,26 @@ void TResultsView::FitColumns() {
     for (int column = 0; column < TFileListModel::colCount; ++column)
         horizontalHeader()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
     FFitting = false;
+}
+
+void TResultsView::ShowPictureColumns(bool On) {
+    if (!FModel)
+        return;
+    // Hiding and showing resize the sections: that is no sizing by hand.
+    FFitting = true;
+    // Copies made by a mail, a messenger or an export were all created lately: the creation
+    // time tells pictures apart less than their sizes do, and gives its room to them.
+    setColumnHidden(TFileListModel::colCreateDate, On);
+    for (int column : {TFileListModel::colDimensions, TFileListModel::colSimilarity})
+        setColumnHidden(column, !On);
+    FFitting = false;
+    // An order by a column no longer shown would go on without a mark on the header.
+    const int sorted = FModel->SortColumn();
+    if (sorted >= 0 && sorted < TFileListModel::colCount && isColumnHidden(sorted)) {
+        ApplyOrder(TFileListModel::SortNone, Qt::AscendingOrder);
+        emit OrderChanged(TFileListModel::SortNone, Qt::AscendingOrder);
+    }
+    FitColumns();
 }
 
 void TResultsView::resizeEvent(QResizeEvent* Event) {

@@ -42,10 +42,16 @@ public:
     /// The row under the mouse, or -1.
     int HotRow() const { return FHotRow; }
 
-    /// Column widths: at least 150, 300, 80, 120 and 120 pixels, the size and date
-    /// columns as wide as their texts in the current font, and the room left over shared by
-    /// the name and folder columns, until the user sizes a column by hand.
+    /// Column widths: at least 150, 300, 80, 120 and 120 pixels (90 and 70 for the picture
+    /// columns when shown), the size, date and picture columns as wide as their texts in the
+    /// current font, and the room left over shared by the name and folder columns, until the
+    /// user sizes a column by hand.
     void FitColumns();
+
+    /// Shows the dimension and similarity columns in place of the creation time (the
+    /// similar-pictures mode), or the other way round. Hiding the column the list is sorted
+    /// by returns to the order found.
+    void ShowPictureColumns(bool On);
 
     /// Sorts the list (TFileListModel::sort's keys) and shows it on the header.
     void ApplyOrder(int Column, Qt::SortOrder Order);

@@ -124,8 +124,16 @@ void TfrmTRKMain::LocalizeColumns() {
         {"FolderColSize", "Total size"}, {"FolderColLastDate", "Newest change"},
         {"FolderColFiles", "Files"},
     };
+    // The similar-pictures mode's own columns, hidden in every other mode.
+    const std::pair<const char*, const char*> pictureColumns[] = {
+        {"PictureColDimensions", "Dimensions"},
+        {"PictureColSimilarity", "Similarity"},
+    };
     for (const auto& [key, fallback] :
          FileModel()->FolderContents() ? std::span(folderColumns) : std::span(columns))
+        headers << GetLangText(QStringLiteral("Message"), QLatin1String(key),
+                               QLatin1String(fallback));
+    for (const auto& [key, fallback] : pictureColumns)
         headers << GetLangText(QStringLiteral("Message"), QLatin1String(key),
                                QLatin1String(fallback));
     FileModel()->SetHeaderTexts(headers);

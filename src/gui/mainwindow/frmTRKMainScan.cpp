@@ -61,7 +61,7 @@ void TfrmTRKMain::ApplyFace(TFace Face) {
     for (const auto& [control, shown] : table)
         if (shown)
             control->setVisible(true);
-    cbbSimilarity->setVisible(idle && cbbMode->currentIndex() == 4);
+    cbbSimilarity->setVisible(idle && cbbMode->currentIndex() == dtPictures);
     g1->SetWaiting(scanning);
     FAnimation->setAccessibleName(StatusText());
     ShowBackupChoice();
@@ -273,6 +273,8 @@ int TfrmTRKMain::LoadResults(const TDuplicateResult* Result) {
     FileModel()->SetFolderContents(FPane->ScanMode() == dtFolders ? FHolder->FolderContents()
                                                                   : nullptr);
     LocalizeColumns();
+    // After the captions: the picture columns are sized to them as they appear.
+    FileModel()->SetPictures(FPane->ScanMode() == dtPictures);
     return FileModel()->LoadResults(*Result);
 }
 

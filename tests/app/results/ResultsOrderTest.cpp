@@ -6,6 +6,7 @@
 
 #include "engine/DuplicateFile.h"
 #include "engine/FileStore.h"
+#include "engine/PictureHash.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -180,6 +181,113 @@ TEST(ResultsOrder, ChecksCountShownAndHiddenApart) {
     EXPECT_EQ(counts.Checked, 2);
     EXPECT_EQ(counts.CheckedBytes, 100);
     EXPECT_EQ(counts.HiddenChecked, 2);
+}
+
+/// Two groups of pictures as the similar-pictures mode delivers them: each led by its
+/// reference, the largest, and the copies in no particular order.
+class TPictureRows {
+public:
+    struct TPicture {
+        const char* Folder;
+        const char* Name;
+        std::uint32_t Width;
+        std::uint32_t Height;
+        TPictureHash Hash;
+    };
+
+    TPictureRows() {
+        constexpr TPictureHash a = 0x5A5A'F0F0'1234'5678ull & ~TPictureHash{1};
+        constexpr TPictureHash b = 0x0F0F'3C3C'8765'4320ull;
+        const std::vector<std::vector<TPicture>> groups = {
+            {
+                {"/photos/", "r", 4032, 3024, a},
+                // A quarter-size copy whose hash moved by 4 bits, a half-size one by 1, a
+                // turned one: a turned hash is the same picture (100 %).
+                {"/photos/copies/", "q", 1008, 756, a ^ 0x1E},
+                {"/photos/copies/", "h", 2016, 1512, a ^ 0x2},
+                {"/photos/copies/", "t", 3024, 4032, PictureOrientations(a)[4]},
+            },
+            {
+                {"/photos/", "R", 800, 600, b},
+                {"/photos/", "P", 800, 600, b ^ 0x6},
+            },
+        };
+        for (std::uint32_t g = 0; g < groups.size(); ++g)
+            for (const TPicture& picture : groups[g]) {
+                TDuplicateFile file{};
+                file.FolderEntry = FStore.NewFolder(picture.Folder, 0);
+                file.Name = FStore.CopyText(picture.Name);
+                file.FileSize = 1000;
+                file.Md5 = TPictureInfo{picture.Hash, picture.Width, picture.Height}.Packed();
+                Rows.push_back({&FFiles.emplace_back(file), 0, g});
+            }
+    }
+
+    std::string Names(const TShownRows& Shown) const {
+        std::string names;
+        for (std::uint32_t index : Shown.View)
+            names += Rows[index].DupFile->Name;
+        return names;
+    }
+
+    std::vector<TFileItemData> Rows;
+
+private:
+    TFileStore FStore;
+    std::deque<TDuplicateFile> FFiles;
+};
+
+TEST(ResultsOrder, PicturesSortBySimilarityToTheReferenceAndByPixels) {
+    TPictureRows rows;
+    const auto& files = rows.Rows;
+    EXPECT_EQ(PictureSimilarityTo(*files[0].DupFile, *files[0].DupFile), 100);
+    EXPECT_EQ(PictureSimilarityTo(*files[0].DupFile, *files[3].DupFile), 100);
+    EXPECT_EQ(PictureSimilarityTo(*files[0].DupFile, *files[2].DupFile), 98);
+    EXPECT_EQ(PictureSimilarityTo(*files[0].DupFile, *files[1].DupFile), 93);
+    EXPECT_EQ(PicturePixels(*files[1].DupFile), 1008u * 756u);
+
+    struct TCase {
+        int Key;
+        bool Descending;
+        const char* Names;
+    };
+    const TCase cases[] = {
+        // Equal similarities keep the load order; the groups follow their first row.
+        {TResultsOrder::skSimilarity, false, "qhrtPR"},
+        {TResultsOrder::skSimilarity, true, "rthqRP"},
+        {TResultsOrder::skDimensions, false, "RPqhrt"},
+        {TResultsOrder::skDimensions, true, "rthqRP"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << test.Key << " desc " << test.Descending);
+        TResultsOrder order;
+        order.SetPictures(true);
+        order.SetSort(test.Key, test.Descending);
+        EXPECT_EQ(rows.Names(order.Arrange(rows.Rows)), test.Names);
+    }
+}
+
+TEST(ResultsOrder, SimilarityStaysMeasuredAgainstAHiddenReference) {
+    TPictureRows rows;
+    TResultsOrder order;
+    order.SetPictures(true);
+    order.SetSort(TResultsOrder::skSimilarity, false);
+    // The filter hides the reference: the copies still sort by how alike they are to it,
+    // not to whichever copy happens to be shown first.
+    ASSERT_TRUE(order.SetFilter("/copies/"));
+    for (TFileItemData& row : rows.Rows)
+        row.Hidden = order.Hides(*row.DupFile) ? 1 : 0;
+    EXPECT_EQ(rows.Names(order.Arrange(rows.Rows)), "qht");
+}
+
+TEST(ResultsOrder, PictureKeysOrderNothingOutsideThePicturesMode) {
+    // Other modes keep a digest where a picture keeps its size and hash.
+    TPictureRows rows;
+    TResultsOrder order;
+    for (int key : {int{TResultsOrder::skDimensions}, int{TResultsOrder::skSimilarity}}) {
+        order.SetSort(key, true);
+        EXPECT_EQ(rows.Names(order.Arrange(rows.Rows)), "rqhtRP");
+    }
 }
 
 TEST(ResultsOrder, SetSortRefusesUnknownKeysAndReportsNoChange) {

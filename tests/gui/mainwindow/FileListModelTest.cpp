@@ -7,8 +7,11 @@
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
 #include "app/results/SelectionRules.h"
+#include "engine/PictureHash.h"
+#include "gui/mainwindow/ResultsView.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <set>
 
@@ -371,6 +374,94 @@ private slots:
             if (!FModel->IsChecked(row))
                 kept << QString::fromStdString(FModel->ItemData(row).DupFile->FileName());
         QCOMPARE(kept, (L({"/home/a/z.txt", "/srv/f/y.log", "/home/e/c.iso"})));
+    }
+
+    // The picture columns show each picture's dimensions and how alike it is to its group's
+    // reference, the group's first picture left, in the creation time's place; in every other
+    // mode they are hidden and empty, and an order by them ends with the mode.
+    void pictureColumnsMeasureAgainstTheReference() {
+        TFakeResult pictures;
+        constexpr TPictureHash a = 0x5A5AF0F012345678ull, b = 0x0F0F3C3C87654320ull;
+        const struct {
+            const char* Path;
+            std::uint32_t Width;
+            std::uint32_t Height;
+            TPictureHash Hash;
+            std::uint32_t Group;
+        } entries[] = {
+            {"/p/ref.jpg", 4032, 3024, a, 0},
+            {"/p/small.jpg", 1008, 756, a ^ 0x1E, 0},
+            {"/p/turned.jpg", 3024, 4032, PictureOrientations(a)[4], 0},
+            {"/p/other.png", 800, 600, b, 1},
+            {"/p/other.webp", 800, 600, b ^ 0x6, 1},
+        };
+        pictures.Result().resize(2);
+        for (const auto& entry : entries) {
+            TDuplicateFile& file = pictures.Add(entry.Path, 1000);
+            file.Md5 = TPictureInfo{entry.Hash, entry.Width, entry.Height}.Packed();
+            pictures.Result()[entry.Group].push_back(&file);
+        }
+        TResultsView view;
+        view.SetFileModel(FModel.get());
+        view.resize(1400, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto text = [&](int Row, int Column) {
+            return FModel->data(FModel->index(Row, Column), Qt::DisplayRole).toString();
+        };
+        QVERIFY(view.isColumnHidden(TFileListModel::colDimensions));
+        QVERIFY(view.isColumnHidden(TFileListModel::colSimilarity));
+        QCOMPARE(text(0, TFileListModel::colDimensions), QString());
+
+        FModel->ClearFileList();
+        FModel->SetPictures(true);
+        QCOMPARE(FModel->LoadResults(pictures.Result()), 5);
+        QVERIFY(!view.isColumnHidden(TFileListModel::colDimensions));
+        QVERIFY(!view.isColumnHidden(TFileListModel::colSimilarity));
+        QVERIFY(view.isColumnHidden(TFileListModel::colCreateDate));
+        // Shown or hidden, the columns still fill the list: hiding is no sizing by hand.
+        QCOMPARE(view.horizontalHeader()->length(), view.viewport()->width());
+        const char* const shown[][2] = {
+            {"4032 \u00D7 3024", "100 %"}, {"1008 \u00D7 756", "93 %"},
+            {"3024 \u00D7 4032", "100 %"}, // turned: the same picture
+            {"800 \u00D7 600", "100 %"},   {"800 \u00D7 600", "96 %"},
+        };
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(text(row, TFileListModel::colDimensions), QString::fromUtf8(shown[row][0]));
+            QCOMPARE(text(row, TFileListModel::colSimilarity), QString::fromUtf8(shown[row][1]));
+        }
+
+        // A header click sorts inside each group, least alike first; groups stay together.
+        view.ApplyOrder(TFileListModel::colSimilarity, Qt::AscendingOrder);
+        QCOMPARE(ShownPaths(*FModel), (L({"/p/small.jpg", "/p/ref.jpg", "/p/turned.jpg",
+                                          "/p/other.webp", "/p/other.png"})));
+        VerifyGroupsIntact(*FModel);
+        view.ApplyOrder(TFileListModel::colDimensions, Qt::DescendingOrder);
+        QCOMPARE(ShownPaths(*FModel), (L({"/p/ref.jpg", "/p/turned.jpg", "/p/small.jpg",
+                                          "/p/other.png", "/p/other.webp"})));
+
+        // The reference deleted: what is left is measured against the first picture left.
+        FModel->SetDeleted(0, true);
+        QCOMPARE(FModel->RemoveDeletedItems(), 1);
+        const int turned = FModel->RowOfIndex(1);
+        QCOMPARE(QString::fromUtf8(FModel->ItemData(turned).DupFile->Name),
+                 QStringLiteral("turned.jpg"));
+        QCOMPARE(QString::fromUtf8(FModel->ReferenceOf(turned)->Name), QStringLiteral("small.jpg"));
+        QCOMPARE(text(turned, TFileListModel::colSimilarity), QStringLiteral("93 %"));
+
+        // A search in another mode: the columns go, and so does the order by one of them.
+        QSignalSpy order(&view, &TResultsView::OrderChanged);
+        FModel->sort(TFileListModel::colSimilarity, Qt::DescendingOrder);
+        FModel->ClearFileList();
+        QVERIFY(view.isColumnHidden(TFileListModel::colSimilarity));
+        QVERIFY(!view.isColumnHidden(TFileListModel::colCreateDate));
+        QCOMPARE(view.horizontalHeader()->length(), view.viewport()->width());
+        QCOMPARE(FModel->SortColumn(), int(TFileListModel::SortNone));
+        QCOMPARE(order.count(), 1);
+        FModel->LoadResults(pictures.Result());
+        QCOMPARE(text(0, TFileListModel::colDimensions), QString());
+        QCOMPARE(text(0, TFileListModel::colSimilarity), QString());
+        QVERIFY(!FModel->ReferenceOf(0));
     }
 
 private:

@@ -495,6 +495,13 @@ private slots:
         steps->setFocus();
         QTest::keyClick(steps, Qt::Key_Up);
         QCOMPARE(AppConfig.PictureSimilarity, 97);
+        // Back on the start screen after a list, the steps stand beside the mode again, and
+        // beside no other mode.
+        F->Window.ShowIdleState();
+        QVERIFY(steps->isVisible());
+        mode->setCurrentIndex(dtFolders);
+        F->Window.ShowIdleState();
+        QVERIFY(!steps->isVisible());
         mode->setFocus();
         QTest::keyClick(mode, Qt::Key_Home);
         QCOMPARE(AppConfig.CompareMode, 0);

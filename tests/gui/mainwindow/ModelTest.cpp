@@ -210,10 +210,17 @@ private slots:
                  QStringLiteral("Path"));
         QSignalSpy headers(FModel.get(), &QAbstractItemModel::headerDataChanged);
         FModel->SetHeaderTexts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                QStringLiteral("D"), QStringLiteral("E")});
+                                QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                                QStringLiteral("G")});
         QCOMPARE(headers.count(), 1);
         QCOMPARE(FModel->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("E"));
+        QCOMPARE(FModel->headerData(TFileListModel::colSimilarity, Qt::Horizontal, Qt::DisplayRole)
+                     .toString(),
+                 QStringLiteral("G"));
+        // A list short of a caption is refused whole.
+        FModel->SetHeaderTexts({QStringLiteral("a"), QStringLiteral("b")});
+        QCOMPARE(headers.count(), 1);
         FResult->AddGroup({"/a/x", "/b/x"});
         FResult->AddGroup({"/a/y", "/b/y"});
         FModel->AddGroupItems(FResult->Result()[0]);

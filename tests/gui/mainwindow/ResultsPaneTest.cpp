@@ -7,6 +7,7 @@
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
+#include "engine/PictureHash.h"
 #include "gui/mainwindow/FileListModel.h"
 #include "gui/mainwindow/PreviewPanel.h"
 #include "gui/mainwindow/ResultsBar.h"
@@ -14,8 +15,53 @@
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cstring>
+#include <libheif/heif.h>
+
+namespace {
+
+/// Source as a HEIC file made with libheif's own encoder; empty where it has none.
+QByteArray EncodedHeic(const QImage& Source) {
+    const QImage rgb = Source.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    QByteArray out;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
+        heif_error_Ok) {
+        heif_image* image = nullptr;
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+        int stride = 0;
+        std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride, rgb.constScanLine(y),
+                        static_cast<std::size_t>(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        const bool encoded =
+            heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+            heif_error_Ok;
+        heif_encoder_release(encoder);
+        heif_image_release(image);
+        heif_writer writer{};
+        writer.writer_api_version = 1;
+        writer.write = [](heif_context*, const void* Data, size_t Size, void* Target) {
+            static_cast<QByteArray*>(Target)->append(static_cast<const char*>(Data),
+                                                     static_cast<qsizetype>(Size));
+            return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+        };
+        if (encoded)
+            heif_context_write(context, &writer, &out);
+    }
+    heif_context_free(context);
+    return out;
+}
+
+} // namespace
 
 class TResultsPaneTest : public QObject {
     Q_OBJECT
@@ -84,6 +130,144 @@ private slots:
         QVERIFY2(preview.Info.startsWith(QStringLiteral("1 files, 1 folders")),
                  qPrintable(preview.Info));
         FPane->FileModel()->ClearFileList();
+    }
+
+    // In the similar-pictures mode the focused picture stands beside its group's reference,
+    // both fitted into the same box; the reference itself stands beside the next picture.
+    void previewShowsAPictureBesideItsReference() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto draw = [&](const char* Name, QSize Size) {
+            QImage image(Size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(0, 0, Size.width() / 2, Size.height() / 2, Qt::darkBlue);
+            painter.end();
+            const QString path = dir.filePath(QLatin1String(Name));
+            if (!image.save(path))
+                return std::string();
+            return QFile::encodeName(path).toStdString();
+        };
+        TFakeResult pictures;
+        TDuplicateGroup group;
+        const struct {
+            const char* Name;
+            QSize Size;
+            TPictureHash Hash;
+        } entries[] = {{"ref.png", {400, 300}, 0x7000}, {"small.png", {100, 75}, 0x7006}};
+        for (const auto& entry : entries) {
+            const std::string path = draw(entry.Name, entry.Size);
+            QVERIFY(!path.empty());
+            TDuplicateFile& file = pictures.Add(path, 1000);
+            file.Md5 = TPictureInfo{entry.Hash, static_cast<std::uint32_t>(entry.Size.width()),
+                                    static_cast<std::uint32_t>(entry.Size.height())}
+                           .Packed();
+            group.push_back(&file);
+        }
+        pictures.Result().push_back(group);
+        const bool shown = AppConfig.ShowPreview;
+        const auto restore = qScopeGuard([shown] { AppConfig.ShowPreview = shown; });
+        FPane->resize(1000, 600);
+        FPane->show();
+        if (!FPane->PreviewPanel()->isVisible())
+            FPane->ResultsBar()->PreviewButton()->click();
+        FPane->FileModel()->ClearFileList();
+        FPane->FileModel()->SetPictures(true);
+        QCOMPARE(FPane->FileModel()->LoadResults(pictures.Result()), 2);
+        const TPreviewPanel& panel = *FPane->PreviewPanel();
+
+        FPane->FileView()->selectRow(1);
+        QTRY_VERIFY(panel.Content().Pair &&
+                    panel.Content().Caption.startsWith(QStringLiteral("This picture")));
+        const TPreviewContent& copy = panel.Content();
+        QVERIFY2(copy.Caption.contains(QStringLiteral("100 \u00D7 75")), qPrintable(copy.Caption));
+        QVERIFY2(copy.Caption.contains(QStringLiteral("96\u00A0%")), qPrintable(copy.Caption));
+        QVERIFY2(copy.OtherCaption.startsWith(QStringLiteral("Reference\n400 \u00D7 300")),
+                 qPrintable(copy.OtherCaption));
+        // One box for both: the small copy is shown as large as its reference.
+        QVERIFY(!copy.Image.isNull());
+        QCOMPARE(copy.Image.size(), copy.Other.size());
+        QVERIFY(copy.Image.width() > 100);
+        QVERIFY(copy.Info.contains(QStringLiteral("PNG")));
+
+        FPane->FileView()->selectRow(0);
+        QTRY_VERIFY(panel.Content().Caption.startsWith(QStringLiteral("Reference")));
+        QVERIFY2(panel.Content().OtherCaption.startsWith(
+                     QStringLiteral("Next in its group\n100 \u00D7 75")),
+                 qPrintable(panel.Content().OtherCaption));
+        QCOMPARE(panel.Content().Image.size(), panel.Content().Other.size());
+
+        // The reference gone behind the program's back: its side says so.
+        QVERIFY(QFile::remove(QFile::decodeName(QByteArray::fromStdString(group[0]->FileName()))));
+        FPane->FileView()->selectRow(1);
+        QTRY_VERIFY(panel.Content().Caption.startsWith(QStringLiteral("This picture")));
+        QVERIFY(panel.Content().Other.isNull());
+        QVERIFY2(panel.Content().OtherCaption.endsWith(QStringLiteral("no longer there.")),
+                 qPrintable(panel.Content().OtherCaption));
+        FPane->FileModel()->ClearFileList();
+    }
+
+    // A picture that claims more pixels than the pictures mode reads is not decoded.
+    void previewLeavesAPictureBombUndecoded() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A PNG header declaring 50000 x 50000 pixels, and hardly any pixels behind it.
+        const auto chunk = [](const char* Type, const QByteArray& Data) {
+            QByteArray body = QByteArray(Type) + Data;
+            quint32 crc = 0xFFFFFFFFu;
+            for (char byte : body) {
+                crc ^= static_cast<quint8>(byte);
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            crc ^= 0xFFFFFFFFu;
+            const auto bigEndian = [](quint32 Value) {
+                QByteArray bytes(4, '\0');
+                for (int i = 0; i < 4; ++i)
+                    bytes[i] = static_cast<char>((Value >> (24 - 8 * i)) & 0xFF);
+                return bytes;
+            };
+            return bigEndian(static_cast<quint32>(Data.size())) + body + bigEndian(crc);
+        };
+        QByteArray header;
+        for (quint32 side : {50000u, 50000u})
+            for (int i = 0; i < 4; ++i)
+                header.append(static_cast<char>((side >> (24 - 8 * i)) & 0xFF));
+        header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) +
+                               chunk("IDAT", QByteArray(16, '\0')) + chunk("IEND", {});
+        const QString path = dir.filePath(QStringLiteral("bomb.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        file.close();
+        const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(300, 300));
+        QVERIFY(content.Image.isNull());
+        QVERIFY2(content.Info.endsWith(QStringLiteral("too large to preview.")),
+                 qPrintable(content.Info));
+    }
+
+    // A phone's HEIC photo, which Qt's own readers do not read, is previewed in colour.
+    void previewShowsAHeicPhoto() {
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(200, 30, 30));
+        QPainter painter(&photo);
+        painter.fillRect(160, 0, 160, 240, QColor(30, 30, 200));
+        painter.end();
+        const QByteArray heic = EncodedHeic(photo);
+        if (heic.isEmpty())
+            QSKIP("libheif has no HEVC encoder here");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("IMG_0001.HEIC"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(heic) == heic.size());
+        file.close();
+        const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(160, 160));
+        QCOMPARE(content.Image.size(), QSize(160, 120));
+        const QColor left = content.Image.pixelColor(30, 60);
+        const QColor right = content.Image.pixelColor(130, 60);
+        QVERIFY2(left.red() > 150 && left.blue() < 90, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 150 && right.red() < 90, qPrintable(right.name()));
     }
 
     void lockKeepsTheTicks() {
