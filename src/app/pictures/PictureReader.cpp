@@ -266,7 +266,13 @@ TPictureSkip TPictureReader::Decode(const std::uint8_t* data, std::size_t size, 
 }
 
 std::shared_ptr<const TPictureDecoder> TPictureReader::Shared() {
-    static const auto reader = std::make_shared<const TPictureReader>();
+    static const auto reader = [] {
+        // Qt's image plugins are loaded here, on the caller's thread, not by the first worker
+        // that reads a picture: without an application object they would belong to that
+        // worker, whose thread data is gone when the plugins are unloaded at exit.
+        QImageReader::supportedImageFormats();
+        return std::make_shared<const TPictureReader>();
+    }();
     return reader;
 }
 

@@ -101,7 +101,7 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
     const QByteArray head = file.peek(kTextBytes);
     const QMimeType type =
         QMimeDatabase().mimeTypeForFileNameAndData(QFile::decodeName(Path), head);
-    content.Info = type.comment() + u'\n' + QString::fromStdString(FormatFileSize(info.st_size)) +
+    content.Info = type.comment() + u'\n' + QString::fromStdString(LocalizedFileSize(info.st_size)) +
                    u'\n' + LangText("Results", "PreviewModified", "Modified:") + u' ' +
                    TimeText(info.st_mtim) + u'\n' +
                    LangText("Results", "PreviewChanged", "Status changed:") + u' ' +
@@ -236,7 +236,7 @@ void TPreviewPanel::ShowFolder(const TDuplicateFile& Row, const TFolderContent& 
         const std::string_view relative =
             std::string_view(path).substr(std::min(path.size(), Content.Path.size()));
         lines << QString::fromStdString(VisibleText(relative)) + QStringLiteral("  (") +
-                     QString::fromStdString(FormatFileSize(Content.Files[i]->FileSize)) + u')';
+                     QString::fromStdString(LocalizedFileSize(Content.Files[i]->FileSize)) + u')';
     }
     if (Content.Files.size() > kMaxLines)
         lines << QStringLiteral("...");
@@ -246,7 +246,7 @@ void TPreviewPanel::ShowFolder(const TDuplicateFile& Row, const TFolderContent& 
                                    QStringLiteral("%d files, %d folders")),
                        {static_cast<std::int64_t>(Content.Files.size()),
                         static_cast<std::int64_t>(Content.Folders.size())}) +
-        QStringLiteral(", ") + QString::fromStdString(FormatFileSize(Row.FileSize));
+        QStringLiteral(", ") + QString::fromStdString(LocalizedFileSize(Row.FileSize));
     TakeContent(FGeneration, content);
 }
 
