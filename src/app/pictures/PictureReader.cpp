@@ -323,3 +323,57 @@ QImage HeifPreviewImage(QIODevice& File, QSize Bound) {
         return view.copy();
     return view.scaled(Bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
+
+QImage RawPreviewImage(QIODevice& File, QSize Bound) {
+    constexpr qint64 kMaxBytes = 256 << 20;
+    const QByteArray head = File.peek(TPictureDecoder::kHeadBytes);
+    const TKind kind = KindOf(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                              static_cast<std::size_t>(head.size()));
+    if ((kind != TKind::Raw && kind != TKind::TiffLike) || File.size() > kMaxBytes)
+        return {};
+    const QByteArray data = File.readAll();
+    TDecodeDeadline deadline(TPictureReader::kTimeLimit);
+    TDeadlineRawStream stream(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                              static_cast<std::size_t>(data.size()), deadline);
+    const auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (raw->open_datastream(&stream) != LIBRAW_SUCCESS || raw->unpack_thumb() != LIBRAW_SUCCESS)
+        return {};
+    const auto& thumb = raw->imgdata.thumbnail;
+    if (!thumb.thumb || thumb.tlength == 0)
+        return {};
+    QImage image;
+    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
+        TDeadlineBuffer buffer(reinterpret_cast<const std::uint8_t*>(thumb.thumb), thumb.tlength,
+                               deadline);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid() || !WithinLimits(static_cast<std::uint64_t>(size.width()),
+                                             static_cast<std::uint64_t>(size.height())))
+            return {};
+        if (size.width() > Bound.width() || size.height() > Bound.height())
+            reader.setScaledSize(size.scaled(Bound, Qt::KeepAspectRatio));
+        image = reader.read();
+    } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3 &&
+               std::size_t{thumb.twidth} * thumb.theight * 3 <= thumb.tlength) {
+        image = QImage(reinterpret_cast<const uchar*>(thumb.thumb), thumb.twidth, thumb.theight,
+                       thumb.twidth * 3, QImage::Format_RGB888)
+                    .copy();
+    }
+    if (image.isNull())
+        return {};
+    const QImageIOHandler::Transformations flip = FlipOf(raw->imgdata.sizes.flip);
+    if (flip != QImageIOHandler::TransformationNone) {
+        QTransform t;
+        if (flip & QImageIOHandler::TransformationRotate90)
+            t.rotate(90);
+        if (flip & QImageIOHandler::TransformationMirror)
+            t.scale(-1, 1);
+        if (flip & QImageIOHandler::TransformationFlip)
+            t.scale(1, -1);
+        image = image.transformed(t);
+    }
+    if (image.width() <= Bound.width() && image.height() <= Bound.height())
+        return image;
+    return image.scaled(Bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}

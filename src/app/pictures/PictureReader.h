@@ -43,3 +43,8 @@ private:
 /// in colour, turned as its container says, fitted into Bound. Null when File holds no such
 /// picture or one beyond the limits above; reads File whole, so call it off the GUI thread.
 QImage HeifPreviewImage(QIODevice& File, QSize Bound);
+
+/// The results' preview of a camera RAW file: the preview the camera stored in it, in colour,
+/// turned as the RAW says, fitted into Bound. Null when File is no RAW libraw knows (a plain
+/// TIFF included) or carries no preview; reads File whole, so call it off the GUI thread.
+QImage RawPreviewImage(QIODevice& File, QSize Bound);

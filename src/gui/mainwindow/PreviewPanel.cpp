@@ -101,11 +101,17 @@ TPreviewContent LoadPreview(const QByteArray& Path, QSize Bound) {
     const QByteArray head = file.peek(kTextBytes);
     const QMimeType type =
         QMimeDatabase().mimeTypeForFileNameAndData(QFile::decodeName(Path), head);
-    content.Info = type.comment() + u'\n' + QString::fromStdString(LocalizedFileSize(info.st_size)) +
-                   u'\n' + LangText("Results", "PreviewModified", "Modified:") + u' ' +
-                   TimeText(info.st_mtim) + u'\n' +
-                   LangText("Results", "PreviewChanged", "Status changed:") + u' ' +
-                   TimeText(info.st_ctim);
+    content.Info =
+        type.comment() + u'\n' + QString::fromStdString(LocalizedFileSize(info.st_size)) + u'\n' +
+        LangText("Results", "PreviewModified", "Modified:") + u' ' + TimeText(info.st_mtim) +
+        u'\n' + LangText("Results", "PreviewChanged", "Status changed:") + u' ' +
+        TimeText(info.st_ctim);
+    // A camera's RAW file shows the picture the camera stored in it, not the thumbnail or
+    // the sensor data Qt's TIFF reader would find.
+    content.Image = RawPreviewImage(file, Bound);
+    if (!content.Image.isNull())
+        return content;
+    file.seek(0);
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     if (reader.canRead()) {

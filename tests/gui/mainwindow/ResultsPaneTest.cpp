@@ -4,6 +4,7 @@
 // and an opened result tells the window what it holds.
 #include "gui/mainwindow/ResultsPane.h"
 
+#include "../../common/DngFile.h"
 #include "FakeResult.h"
 #include "GuiTestSupport.h"
 #include "config/AppConfig.h"
@@ -15,6 +16,7 @@
 #include "gui/toolkit/SkinButton.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -261,6 +263,31 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("IMG_0001.HEIC"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(heic) == heic.size());
+        file.close();
+        const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(160, 160));
+        QCOMPARE(content.Image.size(), QSize(160, 120));
+        const QColor left = content.Image.pixelColor(30, 60);
+        const QColor right = content.Image.pixelColor(130, 60);
+        QVERIFY2(left.red() > 150 && left.blue() < 90, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 150 && right.red() < 90, qPrintable(right.name()));
+    }
+
+    // A camera's RAW file is previewed through the picture the camera stored in it.
+    void previewShowsTheCamerasPictureOfARawFile() {
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(200, 30, 30));
+        QPainter painter(&photo);
+        painter.fillRect(160, 0, 160, 240, QColor(30, 30, 200));
+        painter.end();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("IMG_0002.DNG"));
+        QFile file(path);
+        const QByteArray dng = DngWithPreview(jpeg, 320, 240);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(dng) == dng.size());
         file.close();
         const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(160, 160));
         QCOMPARE(content.Image.size(), QSize(160, 120));
