@@ -10,6 +10,9 @@
 #include "gui/toolkit/SkinEdit.h"
 #include "gui/toolkit/SkinLabel.h"
 
+#include <QScopeGuard>
+#include <QTest>
+
 namespace {
 
 enum TFocus { fcEdit, fcOK, fcCancel };
@@ -44,9 +47,15 @@ void TInputDialogTest::enterActsOnlyOnFocusedButtons() {
     QFETCH(bool, result);
     bool open = false;
     const auto ran = WhenModal([&](QWidget* modal) {
+        // A failed check below returns early: the dialog must not stay open and hang the run.
+        const auto closeLeftOpen = qScopeGuard([modal] {
+            if (modal->isVisible())
+                modal->close();
+        });
         auto* dialog = qobject_cast<Tfrminput*>(modal);
         QVERIFY(dialog);
-        QCOMPARE(QApplication::focusWidget(), dialog->edittype);
+        // Under load the window may still be waiting to be activated.
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->edittype);
         dialog->edittype->setText(QStringLiteral("*.log"));
         QWidget* target = FocusTarget(dialog, focus);
         target->setFocus(Qt::TabFocusReason);

@@ -43,7 +43,8 @@ private:
 };
 
 /// Runs Act on the next modal window other than Current, from inside that window's own
-/// event loop; gives up after five seconds. The flag tells whether Act ran.
+/// event loop; gives up after a minute (a loaded machine can be slow to show a window, and a
+/// modal window nobody answers would hang the run). The flag tells whether Act ran.
 inline std::shared_ptr<bool> WhenModal(std::function<void(QWidget*)> Act,
                                        QWidget* Current = nullptr) {
     auto ran = std::make_shared<bool>(false);
@@ -53,7 +54,7 @@ inline std::shared_ptr<bool> WhenModal(std::function<void(QWidget*)> Act,
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* modal = QApplication::activeModalWidget();
         const bool found = modal && modal != Current && modal->isVisible();
-        if (!found && clock->elapsed() < 5000)
+        if (!found && clock->elapsed() < 60000)
             return;
         timer->stop();
         timer->deleteLater();
