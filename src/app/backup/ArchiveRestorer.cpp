@@ -190,6 +190,7 @@ TRestoreReport TArchiveRestorer::Run() {
 
 bool TArchiveRestorer::RestoreEntries(TRestoreReport& Report) {
     const zip_int64_t count = zip_get_num_entries(FZip, 0);
+    std::vector<std::string> emptyFolders;
     for (zip_int64_t i = 0; i < count; ++i) {
         TEntry entry;
         entry.Index = static_cast<zip_uint64_t>(i);
@@ -203,8 +204,13 @@ bool TArchiveRestorer::RestoreEntries(TRestoreReport& Report) {
             return false;
         }
         entry.Path = raw;
-        if (!entry.Path.empty() && entry.Path.back() == '/')
-            continue; // a folder entry: folders come with their files
+        if (!entry.Path.empty() && entry.Path.back() == '/') {
+            // A folder that held no file, which the deletion's record names as removed: made
+            // once the files are back. Other folders come with their files.
+            if (FDeleted && FDeleted->contains(entry.Path) && !CheckEntryName(entry.Path, false))
+                emptyFolders.push_back(entry.Path);
+            continue;
+        }
         ++Report.Entries;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -244,6 +250,15 @@ bool TArchiveRestorer::RestoreEntries(TRestoreReport& Report) {
         entry.Name = name;
         if (!RestoreEntry(entry, Report))
             return false;
+    }
+    for (std::string& folder : emptyFolders) {
+        folder.pop_back();
+        if (!platform::CreateFolderNoFollow(folder, 0777).Valid()) {
+            Report.Error = errno == ELOOP || errno == ENOTDIR
+                               ? folder + ": a folder on the way is a link or not a folder"
+                               : SystemText(folder);
+            return false;
+        }
     }
     return true;
 }

@@ -205,6 +205,15 @@ std::string TBackupArchive::FailureOfSave() {
     return FFileName + ": " + zip_strerror(FZip);
 }
 
+bool TBackupArchive::AddFolder(const std::string& Path) {
+    if (!FZip)
+        return false;
+    const std::string name = Path.ends_with('/') ? Path : Path + '/';
+    if (zip_dir_add(FZip, name.c_str(), ZIP_FL_ENC_GUESS) < 0)
+        return Fail(FFileName + ": " + zip_strerror(FZip));
+    return true;
+}
+
 bool TBackupArchive::Save() {
     if (!FZip)
         return false;

@@ -14,7 +14,8 @@ struct zip;
 class TArchiveFileSource;
 
 /// The backup archive written before a permanent deletion: a ZIP file (ZIP64 where sizes need
-/// it) whose entries are named by the files' full paths, with no folder entries. Files whose
+/// it) whose entries are named by the files' full paths; folder entries ("/path/") stand only
+/// for folders a deletion of whole folders leaves without any file below them. Files whose
 /// content is already compressed (photos, videos, music, archives) are stored as they are;
 /// the rest is deflated at a moderate level. Each entry carries the file's modification time
 /// to the second in an extended-timestamp field besides the two-second DOS time.
@@ -48,6 +49,9 @@ public:
                        std::function<void()> Written = {});
     /// The same for whatever file stands at Path now: Save reads that file and no other.
     TAddResult AddFile(const std::string& Path, std::function<void()> Written = {});
+    /// Notes an empty folder by its full path, so that a restore brings it back; a folder
+    /// entry alone does not make an archive worth writing.
+    bool AddFolder(const std::string& Path);
     /// Writes the archive, reading every noted file, and gives it its final name. An archive
     /// without entries is not written at all, and that is a success.
     bool Save();

@@ -128,6 +128,7 @@ void TBackupThread::ExecuteFolders() {
         }
     };
     TBackupThread fileRun(folders.FileRows(), fileOptions, forward, FLog);
+    fileRun.SetArchiveFolders(folders.FoldersWithoutFiles());
     files = &fileRun;
     if (!FStop.load())
         fileRun.Execute();
@@ -258,6 +259,11 @@ bool TBackupThread::WriteArchive() {
             added();
         }
     }
+    for (const std::string& folder : FArchiveFolders)
+        if (!archive.AddFolder(folder)) {
+            FBackErrMsg = archive.ErrorText();
+            return false;
+        }
     if (!archive.Save()) {
         FBackErrMsg = archive.ErrorText();
         return false;
@@ -271,7 +277,12 @@ bool TBackupThread::CreateDeletedList() {
     if (FArchiveFile.empty())
         return true; // nothing was archived, so nothing will be deleted
     FDeletedList.emplace();
-    if (FDeletedList->Create(FArchiveFile))
+    // The folders without files are named up front: making one again that the run then kept
+    // costs nothing, while a folder removed and not named would not come back.
+    bool recorded = FDeletedList->Create(FArchiveFile);
+    for (std::size_t i = 0; recorded && i < FArchiveFolders.size(); ++i)
+        recorded = FDeletedList->Append(FArchiveFolders[i]);
+    if (recorded)
         return true;
     FBackErrMsg = TDeletedList::PathFor(FArchiveFile) + ": " + std::strerror(FDeletedList->Error());
     FDeletedList.reset();

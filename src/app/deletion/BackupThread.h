@@ -75,6 +75,11 @@ public:
     const std::string& backerrmsg() const { return FBackErrMsg; }
     /// The archive written, or empty.
     const std::string& ArchiveFile() const { return FArchiveFile; }
+    /// Folders with no file below them that the run's folder removal will take: the archive
+    /// and its record name them too, so that a restore brings the whole folders back.
+    void SetArchiveFolders(std::vector<std::string> Folders) {
+        FArchiveFolders = std::move(Folders);
+    }
     std::int64_t Succeeded() const { return FSucceeded; }
     std::int64_t Failed() const { return FFailed; }
     /// Checked files no longer at their names (a folder renamed since the scan): not removed.
@@ -129,6 +134,7 @@ private:
     bool FScuess = false;
     std::string FBackErrMsg;
     std::string FArchiveFile;
+    std::vector<std::string> FArchiveFolders;
     std::int64_t FSucceeded = 0;
     std::int64_t FFailed = 0;
     std::int64_t FGone = 0;

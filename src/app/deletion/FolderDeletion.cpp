@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -176,6 +177,34 @@ bool TFolderDeletion::AllFilesRemoved(std::size_t Row, const std::vector<bool>& 
         if (FFolderOfFile[f] == Row && FFileRows[f].Checked && !Removed[f])
             return false;
     return true;
+}
+
+std::vector<std::string> TFolderDeletion::FoldersWithoutFiles() const {
+    std::vector<std::string> empty;
+    for (std::size_t row = 0; row < FRows.size(); ++row) {
+        if (!FAccepted[row])
+            continue;
+        const TFolderContent& content = FContents.at(FRows[row].DupFile);
+        const std::string top(content.Path);
+        std::unordered_set<std::string> holding;
+        for (const TDuplicateFile* file : content.Files) {
+            std::string folder = file->FileName();
+            // Every folder from the file's own up to the row's folder holds a file.
+            for (std::size_t slash = folder.rfind('/');
+                 slash != std::string::npos && slash + 1 >= top.size();
+                 slash = folder.rfind('/', slash - 1)) {
+                folder.resize(slash + 1);
+                if (!holding.insert(folder).second || slash == 0)
+                    break;
+            }
+        }
+        if (!holding.contains(top))
+            empty.push_back(top);
+        for (const TSubFolder& sub : content.Folders)
+            if (!holding.contains(std::string(sub.Path)))
+                empty.emplace_back(sub.Path);
+    }
+    return empty;
 }
 
 std::string TFolderDeletion::RemoveFolders(std::size_t Row) const {

@@ -43,6 +43,9 @@ public:
     /// After every file of row Row went: removes its folder and every folder below it,
     /// deepest first. Empty, or why it stays.
     std::string RemoveFolders(std::size_t Row) const;
+    /// The folders of the accepted rows that hold no file at any depth (each ending with '/'):
+    /// their files cannot bring them back, so the backup archive names them itself.
+    std::vector<std::string> FoldersWithoutFiles() const;
 
     /// Empty when the folder and everything below it is still exactly as scanned, else why
     /// not. Protected folders inside it count as a reason.

@@ -3,6 +3,7 @@
 // counterpart in the kept folder, a folder changed since the scan refused whole, the
 // folders removed deepest first, protected folders winning in both directions.
 #include "DeletionFixture.h"
+#include "app/backup/ArchiveRestorer.h"
 #include "engine/SearchHolper.h"
 
 #include <fcntl.h>
@@ -103,6 +104,29 @@ TEST_F(FolderDeletionTest, PermanentWithBackupRemovesTwoGenerationsWholeAndArchi
                                    }),
                       names.end())
                 << generation << "/" << file;
+}
+
+// Folders with no file below them cannot come back with their files: the archive names them,
+// and restoring it gives back the folders whole.
+TEST_F(FolderDeletionTest, ARestoreBringsBackTheEmptyFoldersOfARemovedFolder) {
+    for (const char* generation : {"gen1", "gen2", "gen3"}) {
+        fs::create_directories(Gen(generation, "empty/inner"));
+        fs::create_directories(Gen(generation, "docs/none"));
+    }
+    Scan();
+    Options.RecycleDelete = false;
+    Options.AutoBackup = true;
+    const auto run = Run(Rows({"gen3"}));
+    EXPECT_FALSE(Exists(Gen("gen3")));
+    ASSERT_FALSE(run->ArchiveFile().empty());
+
+    TArchiveRestorer restorer(run->ArchiveFile());
+    const TRestoreReport report = restorer.Run();
+    EXPECT_TRUE(report.Completed) << report.Error;
+    EXPECT_EQ(report.Entries, 4u); // the files; folder entries do not count
+    ExpectWhole("gen3");
+    for (const char* folder : {"empty/inner", "docs/none"})
+        EXPECT_TRUE(fs::is_directory(Gen("gen3", folder))) << folder;
 }
 
 TEST_F(FolderDeletionTest, TrashTakesEveryFileAndTheEmptiedFolders) {
