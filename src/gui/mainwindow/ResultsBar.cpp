@@ -13,6 +13,7 @@
 #include "gui/toolkit/SkinLabel.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr TOrderEntry kOrders[] = {
     {TFileListModel::colFileName, Qt::AscendingOrder},
     {TFileListModel::colFolderName, Qt::AscendingOrder},
     {TFileListModel::colLastDate, Qt::DescendingOrder},
+    // The similar-pictures mode's own, offered only while its list is shown.
+    {TFileListModel::colSimilarity, Qt::DescendingOrder},
+    {TFileListModel::colDimensions, Qt::DescendingOrder},
 };
 
 QString Size(std::int64_t Bytes) {
@@ -111,7 +115,7 @@ TResultsBar::TResultsBar(QWidget* Parent) : QWidget(Parent) {
     connect(&FFilterDelay, &QTimer::timeout, this,
             [this] { emit FilterChanged(edFilter->text()); });
     connect(cbbOrder, &QComboBox::activated, this, [this](int Index) {
-        if (Index >= 0 && Index < static_cast<int>(std::size(kOrders)))
+        if (Index >= 0 && Index < static_cast<int>(std::size(kOrders)) && Index < cbbOrder->count())
             emit OrderChosen(kOrders[Index].Column, kOrders[Index].Order);
     });
     connect(btnPreview, &QPushButton::toggled, this, &TResultsBar::PreviewToggled);
@@ -133,6 +137,10 @@ void TResultsBar::Localize() {
     cbbOrder->addItem(LangText("Results", "OrderName", "By name"));
     cbbOrder->addItem(LangText("Results", "OrderFolder", "By folder"));
     cbbOrder->addItem(LangText("Results", "OrderNewest", "Newest first"));
+    if (FPictureOrders) {
+        cbbOrder->addItem(LangText("Results", "OrderAlike", "Most alike first"));
+        cbbOrder->addItem(LangText("Results", "OrderLargestPictures", "Largest pictures first"));
+    }
     cbbOrder->setCurrentIndex(current < 0 && cbbOrder->count() > 0 ? 0 : current);
     cbbOrder->setAccessibleName(LangText("Results", "Order", "Order"));
     btnPreview->setText(LangText("Results", "Preview", "Preview"));
@@ -148,8 +156,17 @@ void TResultsBar::SetTotals(const TResultTotals& Totals) {
     lblTotals->setText(TotalsText(Totals));
 }
 
+void TResultsBar::SetPictureOrders(bool On) {
+    if (FPictureOrders == On)
+        return;
+    FPictureOrders = On;
+    const int current = cbbOrder->currentIndex();
+    Localize();
+    cbbOrder->setCurrentIndex(current < cbbOrder->count() ? current : 0);
+}
+
 void TResultsBar::ShowOrder(int Column, Qt::SortOrder Order) {
-    for (int i = 0; i < static_cast<int>(std::size(kOrders)); ++i)
+    for (int i = 0; i < std::min(static_cast<int>(std::size(kOrders)), cbbOrder->count()); ++i)
         if (kOrders[i].Column == Column &&
             (Column == TFileListModel::SortNone || kOrders[i].Order == Order)) {
             cbbOrder->setCurrentIndex(i);

@@ -22,6 +22,8 @@ public:
     void SetTotals(const TResultTotals& Totals);
     /// Shows the order a header click chose (an order without an entry leaves the box blank).
     void ShowOrder(int Column, Qt::SortOrder Order);
+    /// Offers the orders by likeness and by picture size (a list of similar pictures).
+    void SetPictureOrders(bool On);
     void SetPreviewOn(bool On);
     QString FilterText() const;
     void ClearFilter();
@@ -41,6 +43,7 @@ signals:
 
 private:
     TSkinEdit* edFilter;
+    bool FPictureOrders = false;
     TSkinComboBox* cbbOrder;
     TSkinButton* btnPreview;
     TSkinButton* btnSaveResult;

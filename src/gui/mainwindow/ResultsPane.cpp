@@ -182,6 +182,7 @@ void TResultsPane::ConnectControls() {
     });
     connect(pnlResults, &TResultsBar::OrderChosen, vtfile, &TResultsView::ApplyOrder);
     connect(vtfile, &TResultsView::OrderChanged, pnlResults, &TResultsBar::ShowOrder);
+    connect(FModel, &TFileListModel::PicturesChanged, pnlResults, &TResultsBar::SetPictureOrders);
     connect(pnlResults, &TResultsBar::PreviewToggled, this, &TResultsPane::ShowPreviewPanel);
     connect(pnlResults, &TResultsBar::SaveClicked, this, &TResultsPane::SaveResults);
     connect(pnlResults, &TResultsBar::OpenClicked, this, &TResultsPane::OpenResults);

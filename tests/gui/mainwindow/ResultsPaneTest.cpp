@@ -14,6 +14,7 @@
 #include "gui/mainwindow/ResultsBar.h"
 #include "gui/mainwindow/ResultsView.h"
 #include "gui/toolkit/SkinButton.h"
+#include "gui/toolkit/SkinComboBox.h"
 #include "gui/toolkit/SkinPopupMenu.h"
 
 #include <QBuffer>
@@ -207,6 +208,23 @@ private slots:
         QVERIFY2(panel.Content().OtherCaption.endsWith(QStringLiteral("no longer there.")),
                  qPrintable(panel.Content().OtherCaption));
         FPane->FileModel()->ClearFileList();
+    }
+
+    // A list of similar pictures offers its own orders in the order box, and only it does.
+    void theOrderBoxOffersLikenessForPictures() {
+        TSkinComboBox* box = FPane->ResultsBar()->OrderBox();
+        const int plain = box->count();
+        FPane->FileModel()->SetPictures(true);
+        QCOMPARE(box->count(), plain + 2);
+        QCOMPARE(box->itemText(plain), QStringLiteral("Most alike first"));
+        QSignalSpy chosen(FPane->ResultsBar(), &TResultsBar::OrderChosen);
+        emit box->activated(plain);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), int(TFileListModel::colSimilarity));
+        QCOMPARE(chosen.at(0).at(1).value<Qt::SortOrder>(), Qt::DescendingOrder);
+        FPane->FileModel()->SetPictures(false);
+        QCOMPARE(box->count(), plain);
+        QVERIFY(box->currentIndex() < plain);
     }
 
     // A picture that claims more pixels than the pictures mode reads is not decoded.
