@@ -251,8 +251,13 @@ bool TArchiveRestorer::RestoreEntries(TRestoreReport& Report) {
         if (!RestoreEntry(entry, Report))
             return false;
     }
-    for (std::string& folder : emptyFolders) {
-        folder.pop_back();
+    return MakeEmptyFolders(emptyFolders, Report);
+}
+
+bool TArchiveRestorer::MakeEmptyFolders(const std::vector<std::string>& Folders,
+                                        TRestoreReport& Report) {
+    for (const std::string& entry : Folders) {
+        const std::string folder = entry.substr(0, entry.size() - 1);
         if (!platform::CreateFolderNoFollow(folder, 0777).Valid()) {
             Report.Error = errno == ELOOP || errno == ENOTDIR
                                ? folder + ": a folder on the way is a link or not a folder"

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/types.h>
 #include <unordered_set>
+#include <vector>
 
 struct zip;
 class TRestoreJournal;
@@ -64,6 +65,9 @@ private:
     enum TPlan { plNew, plSame, plReplace, plBeside, plSkip, plFailed };
 
     bool RestoreEntries(TRestoreReport& Report);
+    /// The folder entries ("/path/") that held no file, made after the files; false with
+    /// Report.Error set when one cannot be made.
+    bool MakeEmptyFolders(const std::vector<std::string>& Folders, TRestoreReport& Report);
     bool RestoreEntry(const TEntry& Entry, TRestoreReport& Report);
     TPlan PlanFor(int Folder, const TEntry& Entry, struct stat& Found, std::string& Error);
     bool SameContent(int Folder, const TEntry& Entry, const struct stat& Found);
