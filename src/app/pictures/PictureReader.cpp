@@ -63,6 +63,20 @@ QSize FitInto(QSize size, int maxSide) {
     return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// image turned and mirrored as transformations say.
+QImage Turned(QImage image, QImageIOHandler::Transformations transformations) {
+    if (transformations == QImageIOHandler::TransformationNone)
+        return image;
+    QTransform t;
+    if (transformations & QImageIOHandler::TransformationRotate90)
+        t.rotate(90);
+    if (transformations & QImageIOHandler::TransformationMirror)
+        t.scale(-1, 1);
+    if (transformations & QImageIOHandler::TransformationFlip)
+        t.scale(1, -1);
+    return image.transformed(t);
+}
+
 TPictureSkip TakeGrey(QImage image, std::uint32_t fullWidth, std::uint32_t fullHeight,
                       TGreyPicture& out) {
     if (image.isNull())
@@ -112,17 +126,8 @@ TPictureSkip DecodeWithQt(const std::uint8_t* data, std::size_t size, int maxSid
     const auto turned = reader.transformation() | extra;
     if (turned & QImageIOHandler::TransformationRotate90)
         full.transpose();
-    if (extra != QImageIOHandler::TransformationNone) {
-        // An orientation the container states outside the embedded picture.
-        QTransform t;
-        if (extra & QImageIOHandler::TransformationRotate90)
-            t.rotate(90);
-        if (extra & QImageIOHandler::TransformationMirror)
-            t.scale(-1, 1);
-        if (extra & QImageIOHandler::TransformationFlip)
-            t.scale(1, -1);
-        image = image.transformed(t);
-    }
+    // An orientation the container states outside the embedded picture.
+    image = Turned(std::move(image), extra);
     if (!declared.isValid() && !WithinLimits(static_cast<std::uint64_t>(full.width()),
                                              static_cast<std::uint64_t>(full.height())))
         return psTooLarge;
@@ -221,15 +226,8 @@ TPictureSkip DecodeRaw(const std::uint8_t* data, std::size_t size, int maxSide,
                std::size_t{thumb.twidth} * thumb.theight * 3 <= thumb.tlength) {
         QImage image(reinterpret_cast<const uchar*>(thumb.thumb), thumb.twidth, thumb.theight,
                      thumb.twidth * 3, QImage::Format_RGB888);
-        QTransform t;
-        if (flip & QImageIOHandler::TransformationRotate90)
-            t.rotate(90);
-        if (flip & QImageIOHandler::TransformationMirror)
-            t.scale(-1, 1);
-        if (flip & QImageIOHandler::TransformationFlip)
-            t.scale(1, -1);
         skip = TakeGrey(
-            image.transformed(t).scaled(FitInto(image.size(), maxSide), Qt::KeepAspectRatio), width,
+            Turned(image, flip).scaled(FitInto(image.size(), maxSide), Qt::KeepAspectRatio), width,
             height, out);
     }
     if (skip == psNone && width > 0 && height > 0) {
@@ -362,17 +360,7 @@ QImage RawPreviewImage(QIODevice& File, QSize Bound) {
     }
     if (image.isNull())
         return {};
-    const QImageIOHandler::Transformations flip = FlipOf(raw->imgdata.sizes.flip);
-    if (flip != QImageIOHandler::TransformationNone) {
-        QTransform t;
-        if (flip & QImageIOHandler::TransformationRotate90)
-            t.rotate(90);
-        if (flip & QImageIOHandler::TransformationMirror)
-            t.scale(-1, 1);
-        if (flip & QImageIOHandler::TransformationFlip)
-            t.scale(1, -1);
-        image = image.transformed(t);
-    }
+    image = Turned(std::move(image), FlipOf(raw->imgdata.sizes.flip));
     if (image.width() <= Bound.width() && image.height() <= Bound.height())
         return image;
     return image.scaled(Bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -266,46 +266,36 @@ private slots:
                  qPrintable(content.Info));
     }
 
-    // A phone's HEIC photo, which Qt's own readers do not read, is previewed in colour.
-    void previewShowsAHeicPhoto() {
-        QImage photo(320, 240, QImage::Format_RGB32);
-        photo.fill(QColor(200, 30, 30));
-        QPainter painter(&photo);
-        painter.fillRect(160, 0, 160, 240, QColor(30, 30, 200));
-        painter.end();
-        const QByteArray heic = EncodedHeic(photo);
-        if (heic.isEmpty())
-            QSKIP("libheif has no HEVC encoder here");
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("IMG_0001.HEIC"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(heic) == heic.size());
-        file.close();
-        const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(160, 160));
-        QCOMPARE(content.Image.size(), QSize(160, 120));
-        const QColor left = content.Image.pixelColor(30, 60);
-        const QColor right = content.Image.pixelColor(130, 60);
-        QVERIFY2(left.red() > 150 && left.blue() < 90, qPrintable(left.name()));
-        QVERIFY2(right.blue() > 150 && right.red() < 90, qPrintable(right.name()));
+    // A phone's HEIC photo, which Qt's own readers do not read, is previewed in colour; so is
+    // a camera's RAW file, through the picture the camera stored in it.
+    void previewShowsPhotosQtDoesNotRead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("HEIC") << QStringLiteral("IMG_0001.HEIC");
+        QTest::newRow("RAW") << QStringLiteral("IMG_0002.DNG");
     }
-
-    // A camera's RAW file is previewed through the picture the camera stored in it.
-    void previewShowsTheCamerasPictureOfARawFile() {
+    void previewShowsPhotosQtDoesNotRead() {
+        QFETCH(QString, name);
         QImage photo(320, 240, QImage::Format_RGB32);
         photo.fill(QColor(200, 30, 30));
         QPainter painter(&photo);
         painter.fillRect(160, 0, 160, 240, QColor(30, 30, 200));
         painter.end();
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90));
+        QByteArray bytes;
+        if (name.endsWith(QStringLiteral(".HEIC"))) {
+            bytes = EncodedHeic(photo);
+            if (bytes.isEmpty())
+                QSKIP("libheif has no HEVC encoder here");
+        } else {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90));
+            bytes = DngWithPreview(jpeg, 320, 240);
+        }
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("IMG_0002.DNG"));
+        const QString path = dir.filePath(name);
         QFile file(path);
-        const QByteArray dng = DngWithPreview(jpeg, 320, 240);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(dng) == dng.size());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         const TPreviewContent content = LoadPreview(QFile::encodeName(path), QSize(160, 160));
         QCOMPARE(content.Image.size(), QSize(160, 120));
