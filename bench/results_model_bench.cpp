@@ -30,11 +30,17 @@ struct TBenchResult {
     TDuplicateResult Groups;
 
     explicit TBenchResult(int Rows) {
-        for (int n = 0; n < 2000; ++n)
-            Folders.push_back(Store.NewFolder("/home/ada/Pictures/Camera " +
-                                                  std::to_string(n / 100) + "/album " +
-                                                  std::to_string(n) + "/",
-                                              0));
+        // Folders as the walk keeps them: a tree of names, each path built where shown.
+        const TFolderEntry* top = Store.NewFolder("/home/ada/", 0);
+        const TFolderEntry* pictures = Store.NewFolderEntry("Pictures/", 0, top);
+        const TFolderEntry* camera = nullptr;
+        for (int n = 0; n < 2000; ++n) {
+            if (n % 100 == 0)
+                camera = Store.NewFolderEntry(
+                    Store.CopyText("Camera " + std::to_string(n / 100) + "/"), 0, pictures);
+            Folders.push_back(Store.NewFolderEntry(
+                Store.CopyText("album " + std::to_string(n) + "/"), 0, camera));
+        }
         Files.reserve(static_cast<std::size_t>(Rows));
         QRandomGenerator random(7);
         while (static_cast<int>(Files.size()) < Rows) {

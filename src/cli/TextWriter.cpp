@@ -8,6 +8,6 @@ void TTextWriter::Write(std::ostream& out, const TResultReport& report) {
             out << '\n';
         first = false;
         for (const TDuplicateFile* file : group)
-            out << file->Folder() << file->Name << '\n';
+            out << file->FileName() << '\n';
     }
 }

@@ -33,9 +33,9 @@ int OpenForReading(int folderFd, const char* name) {
 class TFolderCache {
 public:
     int FolderOf(const TDuplicateFile& file) {
-        if (file.Folder().data() != FFolder) {
-            FFd = platform::OpenFolderNoFollow(file.Folder());
-            FFolder = file.Folder().data();
+        if (file.FolderKey() != FFolder) {
+            FFd = platform::OpenFolderNoFollow(file.FolderPath());
+            FFolder = file.FolderKey();
         }
         FLastSeen = FFolder;
         return FFd.Get();
@@ -44,9 +44,9 @@ public:
     // row; a file that comes alone from its folder (as the files of one size do, from all
     // over the tree) is opened by its whole path in one call instead of three.
     int OpenFile(const TDuplicateFile& file) {
-        if (file.Folder().data() != FFolder && file.Folder().data() != FLastSeen &&
-            file.Folder().size() + std::strlen(file.Name) < PATH_MAX) {
-            FLastSeen = file.Folder().data();
+        if (file.FolderKey() != FFolder && file.FolderKey() != FLastSeen &&
+            file.FolderLength() + std::strlen(file.Name) < PATH_MAX) {
+            FLastSeen = file.FolderKey();
             const int fd = OpenForReading(AT_FDCWD, file.FileName().c_str());
             if (fd >= 0 || errno != ENOSYS)
                 return fd;
@@ -61,8 +61,8 @@ public:
     }
 
 private:
-    const char* FFolder = nullptr;
-    const char* FLastSeen = nullptr;
+    const void* FFolder = nullptr;
+    const void* FLastSeen = nullptr;
     TUniqueFd FFd;
 };
 

@@ -182,7 +182,7 @@ std::vector<TDuplicateFile*> TContentHasher::SplitBySize(const std::vector<TDupl
 void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
     // In the whole-content mode, larger files keep their sample in Md5 until the buckets
     // are built from it; the whole digest, if any, takes its place later.
-    const std::vector<std::size_t> order = ReadingOrder(files);
+    const std::vector<std::uint32_t> order = ReadingOrder(files);
     FFanOut.Run((order.size() + kSampleBatch - 1) / kSampleBatch, 1, [&](std::size_t batch) {
         const std::size_t first = batch * kSampleBatch;
         HashSampleBatch(files, order, first, std::min(order.size(), first + kSampleBatch));
@@ -190,7 +190,7 @@ void TContentHasher::HashSamples(const std::vector<TDuplicateFile*>& files) {
 }
 
 void TContentHasher::HashSampleBatch(const std::vector<TDuplicateFile*>& files,
-                                     const std::vector<std::size_t>& order, std::size_t first,
+                                     const std::vector<std::uint32_t>& order, std::size_t first,
                                      std::size_t last) {
     thread_local std::unique_ptr<char[]> space;
     if (!space)
@@ -285,7 +285,7 @@ void TContentHasher::BuildBuckets(const std::vector<TDuplicateFile*>& files,
                      [](const TBucket& a, const TBucket& b) { return a.Bytes > b.Bytes; });
 }
 
-std::vector<std::size_t> TContentHasher::ReadingOrder(const std::vector<TDuplicateFile*>& files) {
+std::vector<std::uint32_t> TContentHasher::ReadingOrder(const std::vector<TDuplicateFile*>& files) {
     // Elsewhere folder by folder, each folder's path then resolved once per batch; on a
     // rotating disk in the order of the data on the disk, which the reads follow.
     std::vector<std::optional<std::uint64_t>> extents;

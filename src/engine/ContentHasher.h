@@ -72,9 +72,9 @@ private:
     void HashBuckets(std::vector<TBucket>& buckets);
 
     // Samples on lanes.
-    std::vector<std::size_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
+    std::vector<std::uint32_t> ReadingOrder(const std::vector<TDuplicateFile*>& files);
     void HashSampleBatch(const std::vector<TDuplicateFile*>& files,
-                         const std::vector<std::size_t>& order, std::size_t first,
+                         const std::vector<std::uint32_t>& order, std::size_t first,
                          std::size_t last);
     void KeepFirstDigest(const TSampleRead& read, const TMd5Digest& digest);
 

@@ -5,9 +5,9 @@
 
 std::string TDuplicateFile::FileName() const {
     std::string path;
-    const std::string_view folder = Folder();
-    path.reserve(folder.size() + std::char_traits<char>::length(Name));
-    path.append(folder).append(Name);
+    path.reserve(FolderLength() + std::char_traits<char>::length(Name));
+    AppendFolder(path);
+    path.append(Name);
     return path;
 }
 

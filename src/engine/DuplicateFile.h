@@ -14,7 +14,7 @@ using TDateTime = double;
 
 /// One collected file. Records live in the search's file store and are never copied:
 /// the work list, the result groups and the results list all point at the same records.
-/// The folder text and device are shared by every file of the folder, so a record costs
+/// The folder's place and device are shared by every file of the folder, so a record costs
 /// 72 bytes plus its name (the digest, 17 bytes without alignment, sits among the small
 /// fields).
 struct TDuplicateFile {
@@ -31,9 +31,21 @@ struct TDuplicateFile {
     bool bDel;
 
     /// The folder as walked, ending with '/', free of links; empty for a record without one.
-    std::string_view Folder() const {
-        return FolderEntry ? FolderEntry->Folder() : std::string_view();
+    /// Built from the tree of folder names on each call.
+    std::string FolderPath() const {
+        std::string path;
+        AppendFolder(path);
+        return path;
     }
+    /// Appends FolderPath() to Out.
+    void AppendFolder(std::string& Out) const {
+        if (FolderEntry)
+            FolderEntry->AppendPath(Out);
+    }
+    std::size_t FolderLength() const { return FolderEntry ? FolderEntry->Length : 0; }
+    /// The same for the files of one folder, whatever their devices, and different for
+    /// files of different folders: for taking files folder by folder without building paths.
+    const void* FolderKey() const { return FolderEntry ? FolderEntry->Text : nullptr; }
     /// st_dev when collected; 0 for a record without a folder entry.
     std::uint64_t Device() const { return FolderEntry ? FolderEntry->Device : 0; }
 

@@ -14,7 +14,10 @@
 #include "engine/WholeDigests.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,9 +27,9 @@ int CompareNumbers(std::int64_t a, std::int64_t b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// Compares the full paths without composing them: the folder texts first, then the rest.
+// Compares the full paths without composing them: the folders first, then the rest.
 int CompareFileNames(const TDuplicateFile& a, const TDuplicateFile& b) {
-    if (a.Folder().data() == b.Folder().data())
+    if (a.FolderKey() == b.FolderKey())
         return CompareText(a.Name, b.Name);
     const std::string fa = a.FileName(), fb = b.FileName();
     return CompareText(fa, fb);
@@ -423,21 +426,63 @@ void TDuplicateFileThread::CompactResult() {
     // by block as the copying passes it, so that both stores are never held whole at once.
     FFileList = {};
     TFileStore compact;
-    // Folder entries first: they may lie in any block. Each text is copied once, also when
-    // entries of another device share it.
-    std::unordered_map<const char*, std::string_view> texts;
-    std::unordered_map<const TFolderEntry*, const TFolderEntry*> folders;
+    // Folder entries first, with the entries above them: they may lie in any block. Each
+    // name is copied once, also when entries of another device share it. Sorted lists
+    // rather than hash maps, so that a result spread over every folder costs little more;
+    // by address, so that finding an entry's copy reads none of the blocks let go below.
+    const std::less<const TFolderEntry*> before;
+    const auto sortUnique = [&](std::vector<const TFolderEntry*>& entries) {
+        std::sort(entries.begin(), entries.end(), before);
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    };
+    std::vector<const TFolderEntry*> olds;
     for (const auto& group : FDuplicateResult)
-        for (const TDuplicateFile* file : group) {
-            auto [folder, added] = folders.try_emplace(file->FolderEntry);
-            if (!added || !file->FolderEntry)
-                continue;
-            const std::string_view was = file->FolderEntry->Folder();
-            auto [text, newText] = texts.try_emplace(was.data());
-            if (newText)
-                text->second = std::string_view(compact.CopyText(was), was.size());
-            folder->second = compact.NewFolderEntry(text->second, file->FolderEntry->Device);
+        for (const TDuplicateFile* file : group)
+            if (file->FolderEntry)
+                olds.push_back(file->FolderEntry);
+    sortUnique(olds);
+    // The entries above, one level at a time.
+    for (std::vector<const TFolderEntry*> level = olds; !level.empty();) {
+        std::vector<const TFolderEntry*> parents;
+        for (const TFolderEntry* entry : level)
+            if (entry->Parent &&
+                !std::binary_search(olds.begin(), olds.end(), entry->Parent, before))
+                parents.push_back(entry->Parent);
+        sortUnique(parents);
+        const auto middle = static_cast<std::ptrdiff_t>(olds.size());
+        olds.insert(olds.end(), parents.begin(), parents.end());
+        std::inplace_merge(olds.begin(), olds.begin() + middle, olds.end(), before);
+        level = std::move(parents);
+    }
+    std::vector<std::uint32_t> byText(olds.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::less<const char*>()(olds[a]->Text, olds[b]->Text);
+    });
+    std::vector<TFolderEntry*> news(olds.size());
+    const char* lastText = nullptr;
+    const char* lastCopy = nullptr;
+    for (const std::uint32_t k : byText) {
+        const std::uint32_t own = olds[k]->TextLength();
+        if (olds[k]->Text != lastText) {
+            char* copy = static_cast<char*>(compact.Allocate(own, 1));
+            std::memcpy(copy, olds[k]->Text, own);
+            lastText = olds[k]->Text;
+            lastCopy = copy;
         }
+        news[k] = compact.NewFolderEntry(std::string_view(lastCopy, own), olds[k]->Device);
+    }
+    byText = {};
+    const auto copyOf = [&](const TFolderEntry* entry) -> TFolderEntry* {
+        if (!entry)
+            return nullptr;
+        return news[static_cast<std::size_t>(
+            std::lower_bound(olds.begin(), olds.end(), entry, before) - olds.begin())];
+    };
+    for (std::size_t k = 0; k < olds.size(); ++k) {
+        news[k]->Parent = copyOf(olds[k]->Parent);
+        news[k]->Length = olds[k]->Length;
+    }
     // Then the records in the order of their blocks. A name lies in its record's block or
     // the next one, so once the records of a block are reached, every earlier block holds
     // nothing still needed.
@@ -459,7 +504,7 @@ void TDuplicateFileThread::CompactResult() {
         TDuplicateFile* file = *move.Slot;
         TDuplicateFile* copy = compact.NewRecord();
         *copy = *file;
-        copy->FolderEntry = folders.at(file->FolderEntry);
+        copy->FolderEntry = copyOf(file->FolderEntry);
         copy->Name = compact.CopyText(file->Name);
         *move.Slot = copy;
     }
@@ -469,8 +514,10 @@ void TDuplicateFileThread::CompactResult() {
 void TDuplicateFileThread::DropSecondNames(bool keepAlone) {
     // Names of one file share its size, so only the files that passed the size filter need a
     // look, and only within their size: the list is sorted by size, then collection order.
-    std::vector<TDuplicateFile*> kept, run;
-    kept.reserve(FFileList.size());
+    // The kept names are written over the list itself: a run is copied out before any of
+    // it is overwritten, and no run keeps more names than it had.
+    std::vector<TDuplicateFile*> run;
+    std::size_t kept = 0;
     for (std::size_t first = 0; first < FFileList.size();) {
         std::size_t last = first + 1;
         while (last < FFileList.size() && FFileList[last]->FileSize == FFileList[first]->FileSize)
@@ -489,16 +536,16 @@ void TDuplicateFileThread::DropSecondNames(bool keepAlone) {
                                      });
         // A file whose other names were its only partners in size is now alone.
         if (end - run.begin() >= (keepAlone ? 1 : 2)) {
-            const std::size_t from = kept.size();
-            kept.insert(kept.end(), run.begin(), end);
-            std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end(),
-                      [](const TDuplicateFile* a, const TDuplicateFile* b) {
-                          return a->Order < b->Order;
-                      });
+            const auto to = FFileList.begin() + static_cast<std::ptrdiff_t>(kept);
+            const auto toEnd = std::copy(run.begin(), end, to);
+            std::sort(to, toEnd, [](const TDuplicateFile* a, const TDuplicateFile* b) {
+                return a->Order < b->Order;
+            });
+            kept += static_cast<std::size_t>(end - run.begin());
         }
         first = last;
     }
-    FFileList = std::move(kept);
+    FFileList.resize(kept);
 }
 
 void TDuplicateFileThread::RemoveUnmarked(bool needDigest) {

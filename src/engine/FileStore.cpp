@@ -49,9 +49,24 @@ const char* TFileStore::CopyText(std::string_view text) {
     return copy;
 }
 
-const TFolderEntry* TFileStore::NewFolderEntry(std::string_view text, std::uint64_t device) {
+TFolderEntry* TFileStore::NewFolderEntry(std::string_view text, std::uint64_t device,
+                                         const TFolderEntry* parent) {
+    const std::uint32_t above = parent ? parent->Length : 0;
     return new (Allocate(sizeof(TFolderEntry), alignof(TFolderEntry)))
-        TFolderEntry{text.data(), device, static_cast<std::uint32_t>(text.size())};
+        TFolderEntry{text.data(), device, above + static_cast<std::uint32_t>(text.size()), parent};
+}
+
+TDuplicateFile* TFileStore::RecordAfter(const TDuplicateFile* record) const {
+    // Where Allocate put the next record: after the name, aligned, in the name's block when
+    // it fits there, else at the start of the block taken after it.
+    const char* end = record->Name + std::strlen(record->Name) + 1;
+    const std::size_t index = BlockOf(record->Name);
+    const TBlock& block = FBlocks[index];
+    auto at = reinterpret_cast<std::uintptr_t>(end);
+    at = (at + alignof(TDuplicateFile) - 1) & ~std::uintptr_t{alignof(TDuplicateFile) - 1};
+    if (at + sizeof(TDuplicateFile) > reinterpret_cast<std::uintptr_t>(block.Data + block.Size))
+        return reinterpret_cast<TDuplicateFile*>(FBlocks[index + 1].Data);
+    return reinterpret_cast<TDuplicateFile*>(at);
 }
 
 void TFileStore::Adopt(TFileStore& other) {

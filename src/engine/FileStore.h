@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-/// Bump allocator that holds a search's records, names, folder texts and folder entries. Nothing in
-/// it is freed one by one: the whole store goes at once when the next search starts, which keeps a
-/// collected file at a few dozen bytes and avoids a million small heap blocks. Blocks are mapped
+/// Bump allocator that holds a search's records, names and folder entries with their names. Nothing
+/// in it is freed one by one: the whole store goes at once when the next search starts, which keeps
+/// a collected file at a few dozen bytes and avoids a million small heap blocks. Blocks are mapped
 /// from the system directly, so a block let go is memory given back at once. Not thread-safe: each
 /// walking thread fills its own store, which the search then adopts.
 class TFileStore final {
@@ -26,16 +26,23 @@ public:
     }
     /// A NUL-terminated copy of text.
     const char* CopyText(std::string_view text);
-    /// A folder entry for a copy of text.
+    /// A top folder entry for a copy of text, a whole path ending with '/'.
     const TFolderEntry* NewFolder(std::string_view text, std::uint64_t device) {
         return NewFolderEntry(std::string_view(CopyText(text), text.size()), device);
     }
-    /// A folder entry for text itself, not copied: the text must live as long as the entry,
-    /// in this store or one adopted along with it.
-    const TFolderEntry* NewFolderEntry(std::string_view text, std::uint64_t device);
+    /// A folder entry for text itself, not copied: the text (the entry's own part of the path,
+    /// ending with '/') and parent must live as long as the entry, in this store or one
+    /// adopted along with it.
+    TFolderEntry* NewFolderEntry(std::string_view text, std::uint64_t device,
+                                 const TFolderEntry* parent = nullptr);
     TDuplicateFile* NewRecord() {
         return new (Allocate(sizeof(TDuplicateFile), alignof(TDuplicateFile))) TDuplicateFile{};
     }
+
+    /// The record made right after record in a store that holds nothing but records, each
+    /// followed by its name (NewRecord, then CopyText of the name), before any Adopt: the
+    /// records can be stepped through in the order they were made without a list of them.
+    TDuplicateFile* RecordAfter(const TDuplicateFile* record) const;
 
     /// Takes over every block of other, which is left empty.
     void Adopt(TFileStore& other);

@@ -92,7 +92,9 @@ TFolderGroups::TFolderGroups(const TWalkedFolders& walked,
 TFolderGroups::~TFolderGroups() = default;
 
 std::string_view TFolderGroups::NameOf(std::uint32_t folder) const {
-    std::string_view path = FWalked.Folders[folder].Path;
+    // A folder below a location holds its own name; a location its whole path.
+    const TFolderEntry& entry = *FWalked.Folders[folder].Entry;
+    std::string_view path(entry.Text, entry.TextLength());
     if (path.size() > 1)
         path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');
@@ -174,7 +176,7 @@ void TFolderGroups::Collect(std::uint32_t folder, TFolderContent& content) const
     for (const TEntry& entry : entries) {
         if (entry.Folder) {
             const TWalkedFolder& below = FWalked.Folders[entry.Index];
-            content.Folders.push_back({below.Path, below.Device, below.Inode});
+            content.Folders.push_back({below.Path(), below.Device, below.Inode});
             Collect(entry.Index, content);
         } else {
             content.Files.push_back(FFiles[entry.Index]);
@@ -191,7 +193,7 @@ void TFolderGroups::Build(TFileStore& store, TDuplicateResult& result, TFolderCo
     std::vector<std::uint32_t> candidates;
     for (std::uint32_t i = 0; i < count; ++i)
         if (FInfo[i].Ok && (FInfo[i].Files > 0 || FOptions.EmptyFolders) &&
-            FWalked.Folders[i].Path != "/")
+            FWalked.Folders[i].Entry->Length > 1) // not the root folder
             candidates.push_back(i);
     const auto sameContent = [&](std::uint32_t a, std::uint32_t b) {
         return FInfo[a].Bytes == FInfo[b].Bytes && FInfo[a].Files == FInfo[b].Files &&
@@ -205,7 +207,7 @@ void TFolderGroups::Build(TFileStore& store, TDuplicateResult& result, TFolderCo
             return ia.Files < ib.Files;
         if (ia.Digest != ib.Digest)
             return KeyLess(ia.Digest, ib.Digest);
-        return CompareText(FWalked.Folders[a].Path, FWalked.Folders[b].Path) < 0;
+        return CompareText(FWalked.Folders[a].Path(), FWalked.Folders[b].Path()) < 0;
     });
 
     constexpr std::uint32_t kNone = ~0u;
@@ -261,7 +263,8 @@ TDuplicateFile* TFolderGroups::RowOf(std::uint32_t folder, TFileStore& store,
     const TWalkedFolder& walked = FWalked.Folders[folder];
     const TInfo& info = FInfo[folder];
     const std::string_view name = NameOf(folder);
-    const std::string_view parent = walked.Path.substr(0, walked.Path.size() - name.size() - 1);
+    const std::string path = walked.Path();
+    const std::string_view parent = std::string_view(path).substr(0, path.size() - name.size() - 1);
     TDuplicateFile* row = store.NewRecord();
     row->FolderEntry = store.NewFolder(parent, walked.Device);
     row->Name = store.CopyText(name);
@@ -275,7 +278,7 @@ TDuplicateFile* TFolderGroups::RowOf(std::uint32_t folder, TFileStore& store,
     TFolderContent& content = contents[row];
     content.Device = walked.Device;
     content.Inode = walked.Inode;
-    content.Path = walked.Path;
+    content.Path = path;
     Collect(folder, content);
     return row;
 }

@@ -23,7 +23,7 @@ struct TFolderOptions {
 
 /// A folder below a listed folder, as the walk saw it.
 struct TSubFolder {
-    std::string_view Path; ///< full path, ends with '/'
+    std::string Path; ///< full path, ends with '/'
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
 };
@@ -37,7 +37,7 @@ struct TFolderContent {
     /// The folder itself.
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
-    std::string_view Path; ///< ends with '/'
+    std::string Path; ///< ends with '/'
 };
 
 /// The content of each folder row, by the row's record.
@@ -52,7 +52,7 @@ using TFolderContents = std::unordered_map<const TDuplicateFile*, TFolderContent
 /// matching folders are listed: a group whose folders are exactly the counterparts inside
 /// the folders of one other group says nothing new and is left out.
 ///
-/// Each row is a record made in the store: folder text and device of the parent entry,
+/// Each row is a record made in the store: folder path and device of the parent entry,
 /// Name the folder's name, FileSize the bytes of all its files, LastTime and CreateTime the
 /// newest of its files', Inode the folder's, Md5 a digest of its content.
 class TFolderGroups final {

@@ -27,8 +27,6 @@
 
 namespace {
 
-// Entries of a folder are record pointers, or folder nodes tagged in the lowest bit.
-constexpr std::uintptr_t kFolderTag = 1;
 constexpr std::size_t kDentBufferSize = 64 * 1024;
 
 struct linux_dirent64 {
@@ -79,22 +77,35 @@ struct TFolderWalker::TLocation {
 };
 
 struct TFolderWalker::TDirNode {
-    std::string_view Path;                // ends with '/'
-    const TFolderEntry* Folder = nullptr; // made with the folder's first file
-    std::uintptr_t* Entries = nullptr;
-    std::uint32_t Count = 0;
-    std::uint32_t Location = 0;
-    std::uint64_t ParentDev = 0;
+    // Its entry in the store: its name, its parent's entry, its device (the parent's until
+    // it is entered).
+    TFolderEntry* Entry = nullptr;
+    // The folders found in it, in listing order; each says how many of its files came before.
+    TDirNode** Children = nullptr;
+    // Its records: Files of them, the first First, made one after the other in the store
+    // of thread Thread.
+    TDuplicateFile* First = nullptr;
     std::uint64_t Dev = 0;
     std::uint64_t Ino = 0;
+    std::uint32_t ChildCount = 0;
+    std::uint32_t FilesBefore = 0; // in the parent's listing
+    std::uint32_t Thread = 0;
+    std::uint32_t Files = 0;
+    std::uint32_t Location = 0;
     bool Root = false;
     bool Complete = false; // listed whole, nothing left out
 };
 
 struct TFolderWalker::TThreadState {
-    TFileStore Store;    // records, names and folder texts: adopted by the search
-    TFileStore Scaffold; // folder nodes and their entry lists: gone once stitched
-    std::vector<std::uintptr_t> Scratch;
+    explicit TThreadState(std::uint32_t index) : Index(index) {}
+    std::uint32_t Index;
+    // Records and their names only, so that they can be stepped through in the order made
+    // (TFileStore::RecordAfter); adopted by the search.
+    TFileStore Store;
+    TFileStore Folders;        // folder entries and their names: adopted by the search
+    TFileStore Scaffold;       // folder nodes and their lists of folders: gone once stitched
+    std::size_t Made = 0;      // records made
+    std::size_t ListStart = 0; // records made before the folder being listed
     std::vector<TDirNode*> NewFolders;
     std::unique_ptr<char[]> Dents = std::make_unique<char[]>(kDentBufferSize);
 };
@@ -211,14 +222,15 @@ bool TFolderWalker::IsFiltered(std::string_view name, std::int64_t size) const {
 void TFolderWalker::Run(std::vector<TDuplicateFile*>& files, TFileStore& store) {
     const unsigned threads = std::max(1u, FOptions.Threads);
     for (unsigned i = 0; i < threads; ++i)
-        FStates.push_back(std::make_unique<TThreadState>());
+        FStates.push_back(std::make_unique<TThreadState>(i));
 
     std::vector<TDirNode*> roots;
     for (std::size_t i = 0; i < FLocations.size(); ++i) {
         TLocation& location = FLocations[i];
         location.Fd = platform::OpenFolderNoFollow(location.Path);
         auto* node = new (FStates[0]->Scaffold.NewArray<TDirNode>(1)) TDirNode{};
-        node->Path = FStates[0]->Store.CopyText(location.Path);
+        node->Entry = FStates[0]->Folders.NewFolderEntry(
+            std::string_view(FStates[0]->Folders.CopyText(location.Path), location.Path.size()), 0);
         node->Location = static_cast<std::uint32_t>(i);
         node->Root = true;
         roots.push_back(node);
@@ -232,10 +244,15 @@ void TFolderWalker::Run(std::vector<TDuplicateFile*>& files, TFileStore& store) 
     WalkThread(*FStates[0]);
     for (auto& t : helpers)
         t.join();
+    // Not needed for laying out the order, which takes the work list's memory.
+    FClaims.reset();
+    FQueue.reset();
 
     Stitch(roots, files);
-    for (auto& state : FStates)
+    for (auto& state : FStates) {
         store.Adopt(state->Store);
+        store.Adopt(state->Folders);
+    }
     FStates.clear();
 }
 
@@ -249,7 +266,9 @@ void TFolderWalker::WalkThread(TThreadState& state) {
 void TFolderWalker::ScanFolder(TDirNode& node, TThreadState& state) {
     if (FStop.load(std::memory_order_seq_cst) > 0)
         return;
-    const std::string path(WithoutTrailingSlash(node.Path));
+    std::string path = node.Entry->Path();
+    if (path.size() > 1)
+        path.pop_back();
     if (IsExcluded(path))
         return;
 
@@ -261,18 +280,20 @@ void TFolderWalker::ScanFolder(TDirNode& node, TThreadState& state) {
     const TUniqueFd fd =
         path.size() >= PATH_MAX
             ? TUniqueFd()
-            : OpenFolderBelow(location.Fd.Get(),
-                              WithoutTrailingSlash(node.Path.substr(location.Path.size())));
+            : OpenFolderBelow(location.Fd.Get(), WithoutTrailingSlash(std::string_view(path).substr(
+                                                     std::min(path.size(), location.Path.size()))));
     struct stat st {};
     if (fd.Get() >= 0 && fstat(fd.Get(), &st) == 0) {
         const auto dev = static_cast<std::uint64_t>(st.st_dev);
         struct statfs fs {};
-        const bool crossesMount = node.Root || dev != node.ParentDev;
+        // Until entered, a folder's entry holds its parent's device.
+        const bool crossesMount = node.Root || dev != node.Entry->Device;
         if (crossesMount && fstatfs(fd.Get(), &fs) == 0 && platform::IsPseudoFileSystem(fs.f_type))
             return;
         if (!FClaims->Claim({dev, static_cast<std::uint64_t>(st.st_ino)}))
             return;
         node.Dev = dev;
+        node.Entry->Device = dev;
         node.Ino = static_cast<std::uint64_t>(st.st_ino);
         ListFolder(fd.Get(), dev, node, state);
         // A mount point inside a folder is no part of that folder's content.
@@ -282,7 +303,8 @@ void TFolderWalker::ScanFolder(TDirNode& node, TThreadState& state) {
 }
 
 void TFolderWalker::ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThreadState& state) {
-    state.Scratch.clear();
+    node.Thread = state.Index;
+    state.ListStart = state.Made;
     bool whole = true;
     for (;;) {
         const long bytes = syscall(SYS_getdents64, fd, state.Dents.get(), kDentBufferSize);
@@ -311,25 +333,25 @@ void TFolderWalker::ListFolder(int fd, std::uint64_t dev, TDirNode& node, TThrea
         }
     }
     node.Complete = whole;
-    node.Count = static_cast<std::uint32_t>(state.Scratch.size());
-    node.Entries = state.Scaffold.NewArray<std::uintptr_t>(node.Count);
-    std::copy(state.Scratch.begin(), state.Scratch.end(), node.Entries);
+    node.Files = static_cast<std::uint32_t>(state.Made - state.ListStart);
+    node.ChildCount = static_cast<std::uint32_t>(state.NewFolders.size());
+    node.Children = state.Scaffold.NewArray<TDirNode*>(node.ChildCount);
+    std::copy(state.NewFolders.begin(), state.NewFolders.end(), node.Children);
 }
 
 void TFolderWalker::AddFolder(const char* name, std::uint64_t dev, TDirNode& parent,
                               TThreadState& state) {
     const std::size_t nameLength = std::strlen(name);
-    char* path = static_cast<char*>(state.Store.Allocate(parent.Path.size() + nameLength + 2, 1));
-    std::memcpy(path, parent.Path.data(), parent.Path.size());
-    std::memcpy(path + parent.Path.size(), name, nameLength);
-    path[parent.Path.size() + nameLength] = '/';
-    path[parent.Path.size() + nameLength + 1] = '\0';
+    // Only the name is kept: the path is the parent's entry's followed by it.
+    char* text = static_cast<char*>(state.Folders.Allocate(nameLength + 1, 1));
+    std::memcpy(text, name, nameLength);
+    text[nameLength] = '/';
 
     auto* child = new (state.Scaffold.NewArray<TDirNode>(1)) TDirNode{};
-    child->Path = std::string_view(path, parent.Path.size() + nameLength + 1);
-    child->ParentDev = dev;
+    child->Entry =
+        state.Folders.NewFolderEntry(std::string_view(text, nameLength + 1), dev, parent.Entry);
     child->Location = parent.Location;
-    state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(child) | kFolderTag);
+    child->FilesBefore = static_cast<std::uint32_t>(state.Made - state.ListStart);
     state.NewFolders.push_back(child);
 }
 
@@ -360,14 +382,11 @@ bool TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
     // A file bind-mounted here from another file system keeps its own device: it gets an
     // entry of its own, as the device and inode checks before every later step need it.
     const std::uint64_t device = makedev(st.stx_dev_major, st.stx_dev_minor);
-    const TFolderEntry* folder = nullptr;
-    if (device == dev) {
-        if (!node.Folder)
-            node.Folder = state.Store.NewFolderEntry(node.Path, dev);
-        folder = node.Folder;
-    } else {
-        folder = state.Store.NewFolderEntry(node.Path, device);
-    }
+    const TFolderEntry* folder = node.Entry;
+    if (device != dev)
+        folder = state.Folders.NewFolderEntry(
+            std::string_view(node.Entry->Text, node.Entry->TextLength()), device,
+            node.Entry->Parent);
 
     TDuplicateFile* record = state.Store.NewRecord();
     record->FolderEntry = folder;
@@ -380,20 +399,21 @@ bool TFolderWalker::AddFile(int dirFd, const char* name, unsigned char type, std
     if (FOptions.KeepStamps)
         record->KeepStamp(st.stx_mtime.tv_sec * std::int64_t{1'000'000'000} + st.stx_mtime.tv_nsec,
                           st.stx_ctime.tv_sec * std::int64_t{1'000'000'000} + st.stx_ctime.tv_nsec);
-    state.Scratch.push_back(reinterpret_cast<std::uintptr_t>(record));
+    ++state.Made;
+    if (!node.First)
+        node.First = record;
     FCollected.fetch_add(1, std::memory_order_relaxed);
     // A file bind-mounted from elsewhere is no part of the folder's own content.
     return device == dev;
 }
 
 void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicateFile*>& files) {
-    files.reserve(files.size() + static_cast<std::size_t>(FCollected.load()));
     TWalkedFolders* walked = FOptions.Folders;
     const auto noteFolder = [&](const TDirNode* node, std::int32_t parent) {
         if (!walked)
             return std::uint32_t{0};
         TWalkedFolder folder;
-        folder.Path = node->Path;
+        folder.Entry = node->Entry;
         folder.Device = node->Dev;
         folder.Inode = node->Ino;
         folder.Parent = parent;
@@ -401,33 +421,46 @@ void TFolderWalker::Stitch(std::vector<TDirNode*>& roots, std::vector<TDuplicate
         walked->Folders.push_back(folder);
         return static_cast<std::uint32_t>(walked->Folders.size() - 1);
     };
+    // The records in a depth-first walk, a folder's files and folders in listing order;
+    // place(frame, to) takes the folder's records up to its to-th.
     struct TFrame {
         const TDirNode* Node;
-        std::uint32_t Next;
+        TDuplicateFile* Next; // the folder's next record to place
+        std::uint32_t Placed; // its records placed so far
+        std::uint32_t NextChild;
         std::uint32_t Index; // in walked->Folders
     };
-    std::vector<TFrame> stack;
-    for (const TDirNode* root : roots) {
-        stack.push_back({root, 0, noteFolder(root, -1)});
-        while (!stack.empty()) {
-            TFrame& frame = stack.back();
-            if (frame.Next == frame.Node->Count) {
-                stack.pop_back();
-                continue;
-            }
-            const std::uintptr_t entry = frame.Node->Entries[frame.Next++];
-            if (entry & kFolderTag) {
-                const auto* child = reinterpret_cast<const TDirNode*>(entry & ~kFolderTag);
-                const std::uint32_t index =
-                    noteFolder(child, static_cast<std::int32_t>(frame.Index));
-                stack.push_back({child, 0, index});
-                continue;
-            }
-            auto* record = reinterpret_cast<TDuplicateFile*>(entry);
+    const auto place = [&](TFrame& frame, std::uint32_t to) {
+        const TFileStore& made = FStates[frame.Node->Thread]->Store;
+        for (; frame.Placed < to; ++frame.Placed) {
+            TDuplicateFile* record = frame.Next;
             record->Order = static_cast<std::uint32_t>(files.size());
             files.push_back(record);
             if (walked)
                 walked->FolderOf.push_back(frame.Index);
+            if (frame.Placed + 1 < frame.Node->Files)
+                frame.Next = made.RecordAfter(record);
+        }
+    };
+    std::size_t total = 0;
+    for (const auto& state : FStates)
+        total += state->Made;
+    files.reserve(files.size() + total);
+    std::vector<TFrame> stack;
+    for (const TDirNode* root : roots) {
+        stack.push_back({root, root->First, 0, 0, noteFolder(root, -1)});
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            const TDirNode* node = frame.Node;
+            if (frame.NextChild == node->ChildCount) {
+                place(frame, node->Files);
+                stack.pop_back();
+                continue;
+            }
+            const TDirNode* child = node->Children[frame.NextChild++];
+            place(frame, child->FilesBefore);
+            const std::uint32_t index = noteFolder(child, static_cast<std::int32_t>(frame.Index));
+            stack.push_back({child, child->First, 0, 0, index});
         }
     }
 }

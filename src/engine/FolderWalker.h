@@ -16,7 +16,8 @@ class TProgressPoster;
 
 /// A folder the walk entered, for comparing whole folders.
 struct TWalkedFolder {
-    std::string_view Path; ///< ends with '/'; lives in the search's store
+    const TFolderEntry* Entry = nullptr; ///< the folder's place; lives in the search's store
+    std::string Path() const { return Entry->Path(); } ///< ends with '/'
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::int32_t Parent = -1; ///< index in the list; -1 for a location
@@ -63,8 +64,9 @@ struct TWalkOptions {
 /// (hard links, bind-mounted files) are all collected.
 ///
 /// Folders are listed by several threads at once, yet the result is the order a single
-/// depth-first walk would give: each folder keeps its entries in listing order and the
-/// lists are stitched together at the end.
+/// depth-first walk would give: each thread keeps its records in the order it listed them,
+/// each folder where its records lie and which folders it found between them, and the
+/// records are put in order at the end.
 class TFolderWalker final {
 public:
     TFolderWalker(const TWalkOptions& options, const std::atomic<std::int32_t>& stop,
@@ -83,6 +85,7 @@ public:
 private:
     struct TLocation;
     struct TDirNode;
+    struct TRecordList;
     struct TThreadState;
     class TTaskQueue;
     class TClaimSet;

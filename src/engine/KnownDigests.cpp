@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -49,7 +50,7 @@ TKnownDigests::TLookedKeys TKnownDigests::LookUnstamped(const std::vector<TDupli
         if (!stamped[i])
             unstamped.push_back(i);
     std::sort(unstamped.begin(), unstamped.end(), [&](std::size_t a, std::size_t b) {
-        return files[a]->Folder().data() < files[b]->Folder().data();
+        return std::less<const void*>()(files[a]->FolderKey(), files[b]->FolderKey());
     });
     std::vector<std::optional<THashKey>> looked(unstamped.size());
     fanOut.Run(unstamped.size(), 64, [&](std::size_t k) {

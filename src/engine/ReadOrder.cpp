@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <string>
@@ -67,13 +68,13 @@ std::optional<std::uint64_t> TFiemapExtentSource::FirstExtent(int folderFd,
     return map->fm_extents[0].fe_physical;
 }
 
-std::vector<std::size_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
-                                   const std::vector<std::optional<std::uint64_t>>& extents,
-                                   TExtentSource& source) {
-    std::vector<std::size_t> order(files.size());
+std::vector<std::uint32_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
+                                     const std::vector<std::optional<std::uint64_t>>& extents,
+                                     TExtentSource& source) {
+    std::vector<std::uint32_t> order(files.size());
     std::vector<char> rotational(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        order[i] = i;
+        order[i] = static_cast<std::uint32_t>(i);
         rotational[i] = source.Rotational(files[i]->Device()) ? 1 : 0;
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -82,7 +83,7 @@ std::vector<std::size_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
         const TDuplicateFile& fa = *files[a];
         const TDuplicateFile& fb = *files[b];
         if (!rotational[a])
-            return fa.Folder().data() < fb.Folder().data();
+            return std::less<const void*>()(fa.FolderKey(), fb.FolderKey());
         if (fa.Device() != fb.Device())
             return fa.Device() < fb.Device();
         const bool ka = extents[a].has_value(), kb = extents[b].has_value();

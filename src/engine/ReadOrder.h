@@ -37,7 +37,8 @@ private:
 
 /// The order in which to read files: on rotating disks by device and first extent (files
 /// whose extent is unknown follow, by inode), elsewhere as given (folder by folder, which
-/// spares path lookups). extents holds each file's first extent, or nullopt.
-std::vector<std::size_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
-                                   const std::vector<std::optional<std::uint64_t>>& extents,
-                                   TExtentSource& source);
+/// spares path lookups). extents holds each file's first extent, or nullopt. Indexes of
+/// 32 bits: the order of every candidate is held while they are read.
+std::vector<std::uint32_t> DiskOrder(const std::vector<TDuplicateFile*>& files,
+                                     const std::vector<std::optional<std::uint64_t>>& extents,
+                                     TExtentSource& source);

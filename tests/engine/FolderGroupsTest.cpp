@@ -186,7 +186,7 @@ TEST(FolderRows, RowCarriesTotalsAndPairsFilesWithTheirCounterparts) {
     const TFolderContent& first = holder.FolderContents()->at(group[0]);
     const TFolderContent& second = holder.FolderContents()->at(group[1]);
     EXPECT_EQ(group[0]->FileName(), tree.Path("a"));
-    EXPECT_EQ(group[0]->Folder(), tree.Root().string() + "/");
+    EXPECT_EQ(group[0]->FolderPath(), tree.Root().string() + "/");
     EXPECT_EQ(group[0]->FileSize, static_cast<std::int64_t>(kP.size() + kQ.size() + kR.size()));
     struct stat st {};
     ASSERT_EQ(stat(tree.Path("a").c_str(), &st), 0);

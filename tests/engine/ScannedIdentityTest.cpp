@@ -457,7 +457,7 @@ std::string EntryFaults(const std::vector<const TDuplicateFile*>& files, std::si
         if (TId(file->Device(), file->Inode) != IdentityOf(path))
             faults += path + ": not the device and inode of the file\n";
         const auto [entry, added] =
-            shared.try_emplace({std::string(file->Folder()), file->Device()}, file->FolderEntry);
+            shared.try_emplace({file->FolderPath(), file->Device()}, file->FolderEntry);
         if (entry->second != file->FolderEntry)
             faults += path + ": an entry of its own beside its folder's\n";
     }

@@ -411,7 +411,7 @@ TBackupThread::TAttempt TBackupThread::Remove(std::size_t Index, const platform:
         return FGuard.Confirm(FRows, Index, Moved);
     };
     if (!Recycle && FJournal)
-        FJournal->Add(std::string(FRows[Index].DupFile->Folder()));
+        FJournal->Add(FRows[Index].DupFile->FolderPath());
     const TRemoveResult result =
         Recycle ? DeleteToRecycleBin(File, FRows[Index].DupFile->FileName(), prove)
                 : DeleteFileDirect(File, DeleteTempPrefix(::getpid()), prove);

@@ -46,7 +46,7 @@ int CompareBy(int Key, const TDuplicateFile& A, const TDuplicateFile& B) {
     case TResultsOrder::skFileName:
         return CompareFolded(A.Name, B.Name);
     case TResultsOrder::skFolderName:
-        return CompareFolded(A.Folder(), B.Folder());
+        return CompareFolded(A.FolderPath(), B.FolderPath());
     case TResultsOrder::skFileSize:
         return Compare(A.FileSize, B.FileSize);
     case TResultsOrder::skLastDate:
@@ -92,18 +92,18 @@ void CollectShown(std::span<const TFileItemData> Rows, std::vector<std::uint32_t
 }
 
 /// Per row index, the rank of its folder among the shown folders. Folders repeat across the
-/// rows: each distinct folder text is compared once, and the rows by its rank.
+/// rows: each distinct folder's path is built and compared once, and the rows by its rank.
 std::vector<std::uint32_t> FolderRanks(std::span<const TFileItemData> Rows,
                                        const std::vector<std::uint32_t>& Shown) {
-    std::unordered_map<const char*, std::uint32_t> slot;
-    std::vector<std::string_view> folders;
+    std::unordered_map<const void*, std::uint32_t> slot;
+    std::vector<std::string> folders;
     std::vector<std::uint32_t> folderRank(Rows.size());
     for (std::uint32_t index : Shown) {
-        const std::string_view folder = Rows[index].DupFile->Folder();
+        const TDuplicateFile& file = *Rows[index].DupFile;
         const auto [it, added] =
-            slot.try_emplace(folder.data(), static_cast<std::uint32_t>(folders.size()));
+            slot.try_emplace(file.FolderKey(), static_cast<std::uint32_t>(folders.size()));
         if (added)
-            folders.push_back(folder);
+            folders.push_back(file.FolderPath());
         folderRank[index] = it->second;
     }
     std::vector<std::uint32_t> order(folders.size());

@@ -31,7 +31,7 @@ std::pair<std::uint64_t, std::int64_t> PictureSize(const TItemRow& Row) {
 }
 
 std::size_t PathLength(const TItemRow& Row) {
-    return Row.DupFile->Folder().size() + std::char_traits<char>::length(Row.DupFile->Name);
+    return Row.DupFile->FolderLength() + std::char_traits<char>::length(Row.DupFile->Name);
 }
 
 // Below 0 when Candidate is the better keeper under Rule, above 0 when Keeper is, 0 when
@@ -126,7 +126,7 @@ void TickFolder(std::span<TItemRow> Rows, std::string_view Folder, bool Tick, bo
     const std::string folder = NormalPathLexically(Folder);
     const std::vector<std::string> below{folder};
     for (TItemRow& row : Rows) {
-        const std::string own = NormalPathLexically(row.DupFile->Folder());
+        const std::string own = NormalPathLexically(row.DupFile->FolderPath());
         const bool inside = WithSubfolders ? InProtectedFolder(own, below) : own == folder;
         if (Untouchable(row))
             row.Checked = false;

@@ -97,7 +97,7 @@ QString TFileListModel::DisplayText(const TFileItemData& Item, int Column) const
     case colFileName:
         return QString::fromStdString(VisibleText(std::string_view(file.Name)));
     case colFolderName:
-        return QString::fromStdString(VisibleText(file.Folder()));
+        return QString::fromStdString(VisibleText(file.FolderPath()));
     case colFileSize:
         return SizeText(file.FileSize);
     case colLastDate:

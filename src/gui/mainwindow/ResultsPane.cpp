@@ -538,7 +538,7 @@ void TResultsPane::TickFolderOfSelectedRow(bool Tick, bool WithSubfolders) {
     const int row = vtfile->SelectedRow();
     if (row < 0 || row >= FModel->rowCount() || FLocked)
         return;
-    const std::string folder(FModel->ItemData(row).DupFile->Folder());
+    const std::string folder = FModel->ItemData(row).DupFile->FolderPath();
     std::vector<TItemRow> rows = FModel->ItemRows();
     TickFolder(rows, folder, Tick, WithSubfolders);
     FModel->ApplyChecks(rows);
@@ -549,7 +549,7 @@ void TResultsPane::ProtectFolderOfSelectedRow() {
     const int row = vtfile->SelectedRow();
     if (row < 0 || row >= FModel->rowCount())
         return;
-    const std::string folder = NormalPathLexically(FModel->ItemData(row).DupFile->Folder());
+    const std::string folder = NormalPathLexically(FModel->ItemData(row).DupFile->FolderPath());
     if (std::find(AppConfig.ProtectedFolders.begin(), AppConfig.ProtectedFolders.end(), folder) ==
         AppConfig.ProtectedFolders.end())
         AppConfig.ProtectedFolders.push_back(folder);
