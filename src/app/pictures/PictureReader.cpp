@@ -137,8 +137,10 @@ TPictureSkip DecodeWithQt(const std::uint8_t* data, std::size_t size, int maxSid
                     static_cast<std::uint32_t>(full.height()), out);
 }
 
-TPictureSkip DecodeHeif(const std::uint8_t* data, std::size_t size, int maxSide,
-                        TGreyPicture& out) {
+// A HEIC/HEIF or AVIF picture in colour, turned as its container says, fitted into bound
+// (never larger than it is); full gets its own upright size.
+TPictureSkip DecodeHeifColour(const std::uint8_t* data, std::size_t size, QSize bound, QImage& out,
+                              QSize& full) {
     using TContext = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
     using THandle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
     using TImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
@@ -153,11 +155,12 @@ TPictureSkip DecodeHeif(const std::uint8_t* data, std::size_t size, int maxSide,
         return psDamaged;
     THandle handle(rawHandle, &heif_image_handle_release);
     // The width and height here are those after the container's rotation and mirroring.
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
-    if (width <= 0 || height <= 0)
+    full = QSize(heif_image_handle_get_width(handle.get()),
+                 heif_image_handle_get_height(handle.get()));
+    if (full.width() <= 0 || full.height() <= 0)
         return psDamaged;
-    if (!WithinLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+    if (!WithinLimits(static_cast<std::uint64_t>(full.width()),
+                      static_cast<std::uint64_t>(full.height())))
         return psTooLarge;
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
@@ -172,11 +175,25 @@ TPictureSkip DecodeHeif(const std::uint8_t* data, std::size_t size, int maxSide,
     const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || w <= 0 || h <= 0)
         return psDamaged;
-    QImage view(pixels, w, h, stride, QImage::Format_RGB888);
-    QImage small =
-        view.scaled(FitInto(view.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return TakeGrey(std::move(small), static_cast<std::uint32_t>(width),
-                    static_cast<std::uint32_t>(height), out);
+    // The view borrows libheif's pixels: the scaled or copied picture owns its own.
+    const QImage view(pixels, w, h, stride, QImage::Format_RGB888);
+    if (w <= bound.width() && h <= bound.height())
+        out = view.copy();
+    else
+        out = view.scaled(view.size().scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out.isNull() ? psDamaged : psNone;
+}
+
+TPictureSkip DecodeHeif(const std::uint8_t* data, std::size_t size, int maxSide,
+                        TGreyPicture& out) {
+    QImage image;
+    QSize full;
+    const TPictureSkip skip = DecodeHeifColour(data, size, QSize(maxSide, maxSide), image, full);
+    if (skip != psNone)
+        return skip;
+    return TakeGrey(std::move(image), static_cast<std::uint32_t>(full.width()),
+                    static_cast<std::uint32_t>(full.height()), out);
 }
 
 // libraw's orientation code as Qt's transformations.
@@ -285,41 +302,12 @@ QImage HeifPreviewImage(QIODevice& File, QSize Bound) {
         File.size() > kMaxBytes)
         return {};
     const QByteArray data = File.readAll();
-    using TContext = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
-    using THandle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
-    using TImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
-    TContext context(heif_context_alloc(), &heif_context_free);
-    heif_image_handle* rawHandle = nullptr;
-    if (!context ||
-        heif_context_read_from_memory_without_copy(context.get(), data.constData(),
-                                                   static_cast<std::size_t>(data.size()), nullptr)
-                .code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+    QImage image;
+    QSize full;
+    if (DecodeHeifColour(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                         static_cast<std::size_t>(data.size()), Bound, image, full) != psNone)
         return {};
-    THandle handle(rawHandle, &heif_image_handle_release);
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
-    if (!WithinLimits(static_cast<std::uint64_t>(std::max(width, 0)),
-                      static_cast<std::uint64_t>(std::max(height, 0))))
-        return {};
-    heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                          nullptr)
-            .code != heif_error_Ok)
-        return {};
-    TImage image(rawImage, &heif_image_release);
-    int stride = 0;
-    const std::uint8_t* pixels =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!pixels || w <= 0 || h <= 0)
-        return {};
-    // The view borrows libheif's pixels: the scaled or copied picture owns its own.
-    const QImage view(pixels, w, h, stride, QImage::Format_RGB888);
-    if (w <= Bound.width() && h <= Bound.height())
-        return view.copy();
-    return view.scaled(Bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QImage RawPreviewImage(QIODevice& File, QSize Bound) {
